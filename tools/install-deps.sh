@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that the build, the tests and the game need.
+# Idempotent: packages already present are left alone, and the package lists are only
+# refreshed when something must be installed.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config git clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libglm-dev nlohmann-json3-dev libcli11-dev
+  libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev
+  libbullet-dev libsdl2-dev libopenal-dev
+  libegl-dev libgl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
+  libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core
+  xvfb xauth xdg-utils
+)
+
+missing=()
+for pkg in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$pkg")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole test suite twice: once in the normal
+# build and once under AddressSanitizer + UndefinedBehaviorSanitizer.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/tools/install-deps.sh"
+export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+jobs="$(nproc)"
+status=0
+for kind in release asan; do
+  bash "$root/tools/build.sh" "$kind"
+  dir="$root/build"; [ "$kind" = asan ] && dir="$root/build-asan"
+  echo "== tests ($kind) =="
+  if ! ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600; then status=1; fi
+done
+if [ -x "$root/tools/fuzz.sh" ]; then
+  echo "== fuzz targets (bounded) =="
+  bash "$root/tools/fuzz.sh" || status=1
+fi
+exit $status
