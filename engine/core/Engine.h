@@ -1,0 +1,157 @@
+#pragma once
+// The engine: clocks, scenes, the per-frame calling of scripts, routines, invokes, deferred
+// destruction and the systems (physics, audio, rendering, web) plugged into the frame.
+//
+// One frame, in this order:
+//   1. tasks posted from other threads run
+//   2. pending starts, then fixed steps at Time::fixedDeltaTime of scaled time: fixedUpdate,
+//      each system's fixedStep (physics steps and dispatches contacts), routines waiting for a
+//      physics step resume
+//   3. pending starts, update
+//   4. routines resume (frames, scaled and real seconds, predicates), invokes fire
+//   5. lateUpdate
+//   6. systems render (visibility, will-render, drawing)
+//   7. end of frame: destructions, then scene loads and unloads
+// Time scale 0 stops the fixed steps, scaled routines and invokes; real-time waits go on.
+#include "engine/core/Behaviour.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace rv {
+
+class PrefStore;
+class Device;
+class Engine;
+struct ClassInfo;
+
+/// A part of the engine that takes part in the frame (physics, audio, renderer, web client).
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual const char* name() const = 0;
+    virtual void fixedStep(float dt) { (void)dt; }
+    virtual void beforeUpdate() {}
+    virtual void afterLateUpdate() {}
+    virtual void render() {}
+    virtual void endOfFrame() {}
+};
+
+/// Factories of systems that modules register statically; installSystems() creates them.
+struct SystemFactory {
+    int order;  // lower runs first within each phase
+    std::function<std::unique_ptr<EngineSystem>(Engine&)> make;
+};
+bool registerSystemFactory(SystemFactory factory);
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// The engine of this process (the last one constructed and still alive).
+    static Engine& current();
+    static bool hasCurrent();
+
+    Time time;
+    SceneManager& scenes() { return *scenes_; }
+
+    PrefStore& prefs();
+    void setPrefs(std::unique_ptr<PrefStore> store);
+    Device& device();
+    void setDevice(std::unique_ptr<Device> device);
+
+    /// Creates every statically registered system (physics, audio, ...), in order.
+    void installSystems();
+    void addSystem(std::unique_ptr<EngineSystem> system);
+    template <class T>
+    T* system() const {
+        for (auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    /// Runs one frame of `unscaledDt` real seconds.
+    void frame(float unscaledDt);
+
+    /// Destroys a node or component at the end of the frame.
+    void destroy(Object* object);
+    /// Destroys it now (not while it is being called).
+    void destroyImmediate(Object* object);
+
+    /// Runs `task` on the main thread at the start of the next frame; callable from any thread.
+    void post(std::function<void()> task);
+
+    /// Every live component of the class (or derived), in every loaded scene.
+    std::vector<Component*> findObjectsOfClass(const ClassInfo& cls, bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        forEachScene([&](Scene& s) {
+            for (auto& r : s.roots()) r->getComponentsInChildren<T>(out, includeInactive);
+        });
+        return out;
+    }
+    template <class T>
+    T* findObjectOfType(bool includeInactive = false) const {
+        auto all = findObjectsOfType<T>(includeInactive);
+        return all.empty() ? nullptr : all.front();
+    }
+    /// Node by path in any loaded scene ("/Canvas/Panel"); the active scene is searched first.
+    SceneNode* findNode(std::string_view path) const;
+    void forEachScene(const std::function<void(Scene&)>& fn) const;
+
+    // Used by the lifecycle; not for scripts.
+    void registerActive(Behaviour& b);
+    void unregisterActive(Behaviour& b);
+    void addRoutine(const std::shared_ptr<RoutineSlot>& slot);
+    void scheduleInvoke(Behaviour& b, std::string name, double delay, double rate);
+    void cancelInvokes(const Behaviour& b, std::string_view name);
+    bool isInvoking(const Behaviour& b, std::string_view name) const;
+    /// Resumes a routine once, guarding against stopping it while it runs.
+    static void resume(RoutineSlot& slot);
+
+private:
+    void runPendingStarts();
+    void resumeRoutines(bool fixedPhase);
+    void runInvokes();
+    void endOfFrame();
+    void compactActive();
+
+    struct Invoke {
+        Ref<Behaviour> target;
+        std::string name;
+        double due;
+        double rate;  // <= 0: once
+        bool cancelled = false;
+    };
+
+    std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<PrefStore> prefs_;
+    std::unique_ptr<Device> device_;
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::vector<Behaviour*> active_;
+    std::size_t activeHoles_ = 0;
+    std::vector<Ref<Behaviour>> pendingStart_;
+    std::vector<std::shared_ptr<RoutineSlot>> routines_;
+    std::vector<Invoke> invokes_;
+    std::vector<ObjectId> pendingDestroy_;
+    std::mutex postMutex_;
+    std::vector<std::function<void()>> posted_;
+    double fixedAccumulator_ = 0;
+    float smoothWindow_[10] = {};
+    Engine* previous_ = nullptr;
+};
+
+/// Shorthand for Engine::current().
+inline Engine& engine() { return Engine::current(); }
+
+} // namespace rv

@@ -1,0 +1,194 @@
+#include "engine/core/SceneNode.h"
+
+#include "engine/core/Lifecycle.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+
+namespace rv {
+
+Scene* Component::scene() const { return node_ ? node_->scene() : nullptr; }
+
+const ClassInfo* Component::classInfo() const { return Registry::find(std::type_index(typeid(*this))); }
+
+std::string_view Component::className() const {
+    const ClassInfo* info = classInfo();
+    return info ? std::string_view(info->name) : std::string_view();
+}
+
+void Component::setEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (!node_ || !awoken_ || destroying_) return;
+    if (on && node_->activeInHierarchy()) Lifecycle::activateComponent(*this);
+    else if (!on) Lifecycle::deactivateComponent(*this);
+}
+
+SceneNode::SceneNode(std::string n) : name(std::move(n)) {}
+SceneNode::~SceneNode() {
+    // Children first, then components, so that nothing outlives what it hangs off.
+    children_.clear();
+    components_.clear();
+}
+
+SceneNode* SceneNode::createChild(std::string childName) {
+    auto child = std::make_unique<SceneNode>(std::move(childName));
+    SceneNode* raw = child.get();
+    raw->scene_ = scene_;
+    raw->parent_ = this;
+    children_.push_back(std::move(child));
+    return raw;
+}
+
+static void setSceneRecursive(SceneNode& n, Scene* s, void (*assign)(SceneNode&, Scene*)) {
+    assign(n, s);
+    for (auto& c : n.children()) setSceneRecursive(*c, s, assign);
+}
+
+void SceneNode::setParent(SceneNode* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    for (SceneNode* p = newParent; p; p = p->parent_)
+        if (p == this) return;  // would make a cycle
+    Vec3 worldPos = position();
+    Quat worldRot = rotation();
+    Vec3 worldScale = lossyScale();
+    bool wasActive = activeInHierarchy();
+
+    std::unique_ptr<SceneNode> self;
+    auto& from = parent_ ? parent_->children_ : scene_->roots_;
+    auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == this; });
+    if (it == from.end()) return;
+    self = std::move(*it);
+    from.erase(it);
+    parent_ = newParent;
+    Scene* target = newParent ? newParent->scene_ : scene_;
+    if (newParent) newParent->children_.push_back(std::move(self));
+    else target->roots_.push_back(std::move(self));
+    if (target != scene_)
+        setSceneRecursive(*this, target, [](SceneNode& n, Scene* s) { n.scene_ = s; });
+
+    if (worldPositionStays) {
+        setPosition(worldPos);
+        setRotation(worldRot);
+        Vec3 parentScale = parent_ ? parent_->lossyScale() : Vec3(1.0f);
+        setLocalScale(worldScale / glm::max(parentScale, Vec3(1e-6f)));
+    } else {
+        markTransformChanged();
+    }
+    bool nowActive = activeInHierarchy();
+    if (scene_ && !scene_->building_) {
+        if (wasActive && !nowActive) Lifecycle::deactivateTree(*this);
+        else if (!wasActive && nowActive) Lifecycle::activateTree(*this);
+    }
+}
+
+bool SceneNode::activeInHierarchy() const {
+    for (const SceneNode* n = this; n; n = n->parent_)
+        if (!n->activeSelf_) return false;
+    return true;
+}
+
+void SceneNode::setActive(bool active) {
+    if (activeSelf_ == active) return;
+    bool before = activeInHierarchy();
+    activeSelf_ = active;
+    bool after = activeInHierarchy();
+    if (before == after || destroying_ || (scene_ && scene_->building_)) return;
+    if (after) Lifecycle::activateTree(*this);
+    else Lifecycle::deactivateTree(*this);
+}
+
+void SceneNode::markTransformChanged() { ++version_; }
+
+std::uint64_t SceneNode::transformVersion() const {
+    std::uint64_t v = 0;
+    for (const SceneNode* n = this; n; n = n->parent_) v += n->version_;
+    return v;
+}
+
+void SceneNode::setLocalPosition(const Vec3& p) { localPosition_ = p; markTransformChanged(); }
+void SceneNode::setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); markTransformChanged(); }
+void SceneNode::setLocalScale(const Vec3& s) { localScale_ = s; markTransformChanged(); }
+Vec3 SceneNode::localEulerAngles() const { return eulerFromQuat(localRotation_); }
+void SceneNode::setLocalEulerAngles(const Vec3& d) { setLocalRotation(quatFromEuler(d)); }
+
+Mat4 SceneNode::localToWorld() const {
+    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4(1.0f), localScale_);
+    return parent_ ? parent_->localToWorld() * local : local;
+}
+Mat4 SceneNode::worldToLocal() const { return glm::inverse(localToWorld()); }
+
+Vec3 SceneNode::position() const {
+    return parent_ ? Vec3(parent_->localToWorld() * Vec4(localPosition_, 1.0f)) : localPosition_;
+}
+void SceneNode::setPosition(const Vec3& p) {
+    setLocalPosition(parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1.0f)) : p);
+}
+Quat SceneNode::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+void SceneNode::setRotation(const Quat& q) {
+    setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+}
+Vec3 SceneNode::eulerAngles() const { return eulerFromQuat(rotation()); }
+void SceneNode::setEulerAngles(const Vec3& d) { setRotation(quatFromEuler(d)); }
+Vec3 SceneNode::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vec3 SceneNode::forward() const { return rotation() * Vec3(0, 0, 1); }
+Vec3 SceneNode::right() const { return rotation() * Vec3(1, 0, 0); }
+Vec3 SceneNode::up() const { return rotation() * Vec3(0, 1, 0); }
+Vec3 SceneNode::transformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1.0f)); }
+Vec3 SceneNode::inverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocal() * Vec4(p, 1.0f)); }
+
+void SceneNode::attach(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->node_ = this;
+    components_.push_back(std::move(c));
+    if (activeInHierarchy() && !destroying_ && !(scene_ && scene_->building_)) Lifecycle::activateComponent(*raw);
+}
+
+Component* SceneNode::addComponent(const ClassInfo& cls) {
+    if (!cls.factory) return nullptr;
+    auto c = cls.factory();
+    Component* raw = c.get();
+    attach(std::move(c));
+    return raw;
+}
+
+Component* SceneNode::getComponent(std::string_view className) const {
+    const ClassInfo* wanted = Registry::find(className);
+    if (!wanted) return nullptr;
+    for (auto& c : components_) {
+        const ClassInfo* info = c->classInfo();
+        if (info && info->isA(*wanted)) return c.get();
+    }
+    return nullptr;
+}
+
+SceneNode* SceneNode::find(std::string_view relativePath) const {
+    const SceneNode* cur = this;
+    while (!relativePath.empty()) {
+        auto slash = relativePath.find('/');
+        std::string_view part = relativePath.substr(0, slash);
+        relativePath = slash == std::string_view::npos ? std::string_view() : relativePath.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            cur = cur->parent_;
+            if (!cur) return nullptr;
+            continue;
+        }
+        const SceneNode* next = nullptr;
+        for (auto& ch : cur->children_)
+            if (ch->name == part) { next = ch.get(); break; }
+        if (!next) return nullptr;
+        cur = next;
+    }
+    return const_cast<SceneNode*>(cur);
+}
+
+std::string SceneNode::path() const {
+    std::string p = "/" + name;
+    for (const SceneNode* n = parent_; n; n = n->parent_) p = "/" + n->name + p;
+    return p;
+}
+
+} // namespace rv
