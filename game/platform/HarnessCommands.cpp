@@ -1,0 +1,25 @@
+#include "game/platform/HarnessCommands.h"
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+
+namespace rv::game {
+namespace {
+std::map<std::string, HarnessHandler, std::less<>>& handlers() {
+    static std::map<std::string, HarnessHandler, std::less<>> h;
+    return h;
+}
+} // namespace
+
+bool registerHarnessCommand(std::string name, HarnessHandler handler) {
+    handlers()[std::move(name)] = std::move(handler);
+    return true;
+}
+
+const HarnessHandler* findHarnessCommand(std::string_view name) {
+    auto it = handlers().find(name);
+    return it == handlers().end() ? nullptr : &it->second;
+}
+
+} // namespace rv::game
