@@ -1,0 +1,257 @@
+// The file side of the SQLite store: persistence, damaged files, failing disks.
+#include "ScratchDir.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/SqlitePrefStore.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+
+namespace rv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+void runSql(const fs::path& p, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+/// Moved-aside store files (their journal side files not counted).
+std::vector<fs::path> movedAside(const fs::path& dir) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("prefs.sqlite.damaged-", 0) == 0 && !endsWith(name, "-wal") && !endsWith(name, "-shm") &&
+            !endsWith(name, "-journal"))
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+bool anyLineHas(const std::vector<std::string>& lines, const std::string& part) {
+    for (const auto& line : lines)
+        if (line.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// Keys the game really uses, plus ones that would break a store that builds SQL or folds case.
+const std::vector<std::string> kOddKeys = {
+    "FogOnOFF", "generiraniKey", "odabranYes", "Key with spaces", "it's; DROP TABLE int_prefs; --",
+    "\xC4\x8D\xC4\x87\xC5\xBE", std::string("nul\0inside", 10), "",
+};
+
+TEST(SqlitePrefStore, ValuesSurviveReopenWithKeysKeptExactly) {
+    test::ScratchDir dir;
+    const fs::path file = dir.path() / "nested" / "deeper" / "prefs.sqlite";
+    {
+        auto store = SqlitePrefStore::open(file);
+        ASSERT_TRUE(store->persistent());
+        for (std::size_t i = 0; i < kOddKeys.size(); ++i) {
+            store->setInt(kOddKeys[i], static_cast<int>(i) + 1);
+            store->setString(kOddKeys[i], "v" + kOddKeys[i]);
+        }
+        store->setInt("Money", 10);
+        store->setInt("Money", 20);  // only the last write counts
+        store->setString("DateAndTime", "2026-12-23 12:34:56");
+    }
+    EXPECT_TRUE(fs::exists(file));
+    auto store = SqlitePrefStore::open(file);
+    ASSERT_TRUE(store->persistent());
+    for (std::size_t i = 0; i < kOddKeys.size(); ++i) {
+        EXPECT_EQ(store->findInt(kOddKeys[i]), static_cast<int>(i) + 1) << kOddKeys[i];
+        EXPECT_EQ(store->findString(kOddKeys[i]), "v" + kOddKeys[i]) << kOddKeys[i];
+    }
+    EXPECT_FALSE(store->findInt("fogonoff").has_value());
+    EXPECT_FALSE(store->findInt(std::string("nul")).has_value());
+    EXPECT_EQ(store->getInt("Money"), 20);
+    EXPECT_EQ(store->getString("DateAndTime"), "2026-12-23 12:34:56");
+    EXPECT_TRUE(movedAside(file.parent_path()).empty());
+}
+
+TEST(SqlitePrefStore, FileUsesWriteAheadLog) {
+    test::ScratchDir dir;
+    const fs::path file = dir.path() / "prefs.sqlite";
+    SqlitePrefStore::open(file)->setInt("Money", 1);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+TEST(SqlitePrefStore, DamagedOrForeignFileIsMovedAsideAndAFreshStoreStarts) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"garbage bytes",
+         [](const fs::path& p) {
+             std::mt19937 rng(7);
+             std::string bytes(8192, '\0');
+             for (char& c : bytes) c = static_cast<char>(rng());
+             writeFile(p, bytes);
+         }},
+        {"text file", [](const fs::path& p) { writeFile(p, "Money=100\nFogOnOFF=1\n"); }},
+        {"foreign SQLite database",
+         [](const fs::path& p) { runSql(p, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);"); }},
+        {"our tables, other application_id",
+         [](const fs::path& p) {
+             runSql(p, "PRAGMA application_id=42; CREATE TABLE int_prefs(key TEXT PRIMARY KEY, value INTEGER);"
+                       "CREATE TABLE string_prefs(key TEXT PRIMARY KEY, value TEXT);");
+         }},
+        {"newer user_version",
+         [](const fs::path& p) {
+             SqlitePrefStore::open(p)->setInt("Money", 5);
+             runSql(p, "PRAGMA user_version=2;");
+         }},
+        {"our header, tables missing",
+         [](const fs::path& p) {
+             SqlitePrefStore::open(p)->setInt("Money", 5);
+             runSql(p, "DROP TABLE int_prefs;");
+         }},
+        {"damaged page",
+         [](const fs::path& p) {
+             {
+                 auto store = SqlitePrefStore::open(p);
+                 for (int i = 0; i < 200; ++i) store->setInt("Key" + std::to_string(i), i);
+             }
+             std::string bytes = readFile(p);
+             ASSERT_GE(bytes.size(), 3 * 4096u);
+             for (std::size_t i = 4096 + 8; i < 2 * 4096; ++i) bytes[i] = static_cast<char>(0xA5);
+             writeFile(p, bytes);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchDir dir;
+        const fs::path file = dir.path() / "prefs.sqlite";
+        c.make(file);
+        const std::string original = readFile(file);
+        std::size_t cursor = 0;
+        Log::since(cursor);
+        {
+            auto store = SqlitePrefStore::open(file);
+            ASSERT_TRUE(store->persistent());
+            EXPECT_FALSE(store->findInt("Money").has_value());
+            store->setInt("Money", 77);
+        }
+        const auto lines = Log::since(cursor);
+        const auto aside = movedAside(dir.path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(anyLineHas(lines, "moved it aside to \"" + aside[0].string() + "\"")) << testing::PrintToString(lines);
+        EXPECT_EQ(readFile(aside[0]), original);  // kept as found, for a person to look at
+        // The fresh store is a normal one from now on: it reopens without another move.
+        auto store = SqlitePrefStore::open(file);
+        EXPECT_EQ(store->getInt("Money"), 77);
+        EXPECT_EQ(movedAside(dir.path()).size(), 1u);
+    }
+}
+
+TEST(SqlitePrefStore, WriteAheadLogOfAForeignFileGoesAsideWithIt) {
+    test::ScratchDir dir;
+    const fs::path file = dir.path() / "prefs.sqlite";
+    const fs::path wal = fs::path(file.string() + "-wal");
+    {
+        // A foreign database whose last commit is still only in its log, as a crash leaves it.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE scores(points INTEGER);", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        fs::copy_file(wal, dir.path() / "saved-wal");
+        sqlite3_close(db);
+    }
+    fs::copy_file(dir.path() / "saved-wal", wal, fs::copy_options::overwrite_existing);
+    {
+        // Left behind, the log would be replayed into the fresh file and make it foreign again.
+        auto store = SqlitePrefStore::open(file);
+        ASSERT_TRUE(store->persistent());
+        store->setInt("Money", 9);
+    }
+    const auto aside = movedAside(dir.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(fs::exists(aside[0].string() + "-wal"));
+    EXPECT_EQ(SqlitePrefStore::open(file)->getInt("Money"), 9);
+    EXPECT_EQ(movedAside(dir.path()).size(), 1u);
+}
+
+TEST(SqlitePrefStore, FailedWriteIsLoggedKeptForTheRunAndSavedOnceTheDiskRecovers) {
+    test::ScratchDir dir;
+    const fs::path file = dir.path() / "prefs.sqlite";
+    std::size_t cursor = 0;
+    {
+        auto store = SqlitePrefStore::open(file);
+        store->setInt("Money", 100);
+        Log::since(cursor);
+
+        // No file may grow: the same failure a full disk gives a writer.
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tiny = saved;
+        tiny.rlim_cur = 1;
+        setrlimit(RLIMIT_FSIZE, &tiny);
+        store->setInt("Money", 250);
+        store->setString("DateAndTime", "2026-12-23 12:00:00");
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+
+        const auto failed = Log::since(cursor);
+        EXPECT_TRUE(anyLineHas(failed, "could not save \"Money\"")) << testing::PrintToString(failed);
+        EXPECT_TRUE(anyLineHas(failed, "could not save \"DateAndTime\""));
+        EXPECT_EQ(store->getInt("Money"), 250);
+        EXPECT_EQ(store->getString("DateAndTime"), "2026-12-23 12:00:00");
+
+        store->setInt("PlayCounter", 1);
+        EXPECT_TRUE(anyLineHas(Log::since(cursor), "works again"));
+    }
+    auto store = SqlitePrefStore::open(file);
+    EXPECT_EQ(store->getInt("Money"), 250);
+    EXPECT_EQ(store->getString("DateAndTime"), "2026-12-23 12:00:00");
+    EXPECT_EQ(store->getInt("PlayCounter"), 1);
+}
+
+TEST(SqlitePrefStore, UnusableFolderKeepsValuesInMemoryForTheRun) {
+    test::ScratchDir dir;
+    writeFile(dir.path() / "blocker", "a file where a folder should be");
+    std::size_t cursor = 0;
+    Log::since(cursor);
+    auto store = SqlitePrefStore::open(dir.path() / "blocker" / "prefs.sqlite");
+    EXPECT_FALSE(store->persistent());
+    EXPECT_TRUE(anyLineHas(Log::since(cursor), "kept for this run only"));
+    store->setInt("Money", 3);
+    store->setString("generiraniKey", "K1");
+    EXPECT_EQ(store->getInt("Money"), 3);
+    EXPECT_EQ(store->getString("generiraniKey"), "K1");
+}
+
+} // namespace
+} // namespace rv
