@@ -72,6 +72,23 @@ std::string columnText(sqlite3_stmt* stmt, int column) {
     return text == nullptr ? std::string() : std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
 }
 
+/// The path as a file: URI path, every byte that could end or change it percent-encoded.
+std::string uriPath(const fs::path& file) {
+    const std::string raw = fs::absolute(file).string();
+    std::string out;
+    static const char* hex = "0123456789ABCDEF";
+    for (unsigned char c : raw) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
 void syncDir(const fs::path& dir) {
     // A rename or a new file survives a power loss only once its folder is on disk too.
     const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -143,10 +160,12 @@ struct SqlitePrefStore::Impl {
     struct Attempt {
         Verdict verdict;
         std::string reason;
+        int rc = SQLITE_OK;
     };
 
     fs::path file;
     sqlite3* db = nullptr;
+    bool readOnly = false;
     Statement upsertInt;
     Statement upsertString;
     bool failing = false;
@@ -168,7 +187,7 @@ struct SqlitePrefStore::Impl {
 
     Attempt fail(int rc, const std::string& what) const {
         std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        return {isDamage(rc) ? Verdict::Damaged : Verdict::Unusable, what + ": " + message};
+        return {isDamage(rc) ? Verdict::Damaged : Verdict::Unusable, what + ": " + message, rc};
     }
 
     int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
@@ -185,10 +204,15 @@ struct SqlitePrefStore::Impl {
         return SQLITE_OK;
     }
 
-    Attempt attach() {
+    /// readOnly: for a file we may read but not write; its values load, every write fails.
+    Attempt attach(bool readOnly = false) {
         ints.clear();
         strings.clear();
-        int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        // Read-only, SQLite cannot open a write-ahead-log file whose side files it may not
+        // create; "immutable" lets it read the file as it stands.
+        const std::string name = readOnly ? "file:" + uriPath(file) + "?immutable=1" : file.string();
+        const int flags = readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
         if (rc != SQLITE_OK) return fail(rc, "open");
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -211,9 +235,14 @@ struct SqlitePrefStore::Impl {
             if (verdict != "ok") return {Verdict::Damaged, "integrity check: " + verdict};
         }
 
+        if (fresh && readOnly) return {Verdict::Unusable, "read-only and empty", SQLITE_READONLY};
+
         std::string mode;
-        if ((rc = queryRow("PRAGMA journal_mode=WAL", nullptr, &mode)) != SQLITE_OK) return fail(rc, "journal mode");
-        if (mode != "wal")
+        rc = readOnly ? SQLITE_READONLY : queryRow("PRAGMA journal_mode=WAL", nullptr, &mode);
+        // A read-only file still gives its values; its writes fail and are logged one by one.
+        if (rc != SQLITE_OK && (isDamage(rc) || fresh)) return fail(rc, "journal mode");
+        if (rc != SQLITE_OK) mode = sqlite3_errmsg(db);
+        if (mode != "wal" && !readOnly)
             log("prefs: write-ahead log not available for " + quoted(file) + " (journal mode " + mode +
                 "); writes stay durable but are slower");
         // FULL syncs the log on every commit: a write that returned survives a power loss too.
@@ -340,6 +369,16 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& file) {
             " and started a fresh store");
         attempt = impl->attach();
     }
+    if (attempt.verdict == Impl::Verdict::Unusable && (attempt.rc & 0xff) == SQLITE_READONLY) {
+        // Without write access to the folder SQLite cannot even read a write-ahead-log file
+        // the normal way; read what is there, and let each write fail with its own log line.
+        impl->close();
+        if (impl->attach(true).verdict == Impl::Verdict::Ok) {
+            impl->readOnly = true;
+            log("prefs: " + quoted(file) + " is read-only; changes are kept for this run only");
+            return std::unique_ptr<SqlitePrefStore>(new SqlitePrefStore(std::move(impl)));
+        }
+    }
     if (attempt.verdict != Impl::Verdict::Ok) {
         impl->close();
         impl->ints.clear();
@@ -398,7 +437,7 @@ std::optional<std::string> SqlitePrefStore::findString(const std::string& key) {
     return it->second.value;
 }
 
-bool SqlitePrefStore::persistent() const { return impl_->db != nullptr; }
+bool SqlitePrefStore::persistent() const { return impl_->db != nullptr && !impl_->readOnly; }
 
 const fs::path& SqlitePrefStore::file() const { return impl_->file; }
 

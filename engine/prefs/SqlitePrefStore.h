@@ -25,7 +25,8 @@ public:
     std::optional<int> findInt(const std::string& key) override;
     std::optional<std::string> findString(const std::string& key) override;
 
-    /// False when the file could not be opened and nothing written in this run reaches disk.
+    /// False when nothing written in this run reaches the disk (the file is unusable or
+    /// read-only); values written are still kept in memory.
     bool persistent() const;
     const std::filesystem::path& file() const;
 

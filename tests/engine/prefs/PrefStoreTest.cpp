@@ -17,6 +17,8 @@ struct StoreKind {
     std::function<std::unique_ptr<PrefStore>(const std::filesystem::path& dir)> make;
 };
 
+void PrintTo(const StoreKind& kind, std::ostream* os) { *os << kind.name; }
+
 class PrefStoreTest : public testing::TestWithParam<StoreKind> {
 protected:
     void SetUp() override { store = GetParam().make(dir.path()); }

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <fstream>
@@ -237,6 +238,39 @@ TEST(SqlitePrefStore, FailedWriteIsLoggedKeptForTheRunAndSavedOnceTheDiskRecover
     EXPECT_EQ(store->getInt("Money"), 250);
     EXPECT_EQ(store->getString("DateAndTime"), "2026-12-23 12:00:00");
     EXPECT_EQ(store->getInt("PlayCounter"), 1);
+}
+
+TEST(SqlitePrefStore, ReadOnlyFileGivesItsValuesAndKeepsWritesForTheRun) {
+    test::ScratchDir scratch;
+    const fs::path dir = scratch.path() / "data";
+    const fs::path file = dir / "prefs.sqlite";
+    SqlitePrefStore::open(file)->setInt("Money", 5);
+    fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    auto check = [&] {
+        std::size_t cursor = 0;
+        Log::since(cursor);
+        auto store = SqlitePrefStore::open(file);
+        bool ok = !store->persistent() && store->getInt("Money") == 5;
+        store->setInt("Money", 6);
+        ok = ok && store->getInt("Money") == 6 && anyLineHas(Log::since(cursor), "could not save \"Money\"");
+        return ok;
+    };
+    if (geteuid() == 0) {
+        // Permissions do not bind root: check as an unprivileged user in a child process.
+        EXPECT_EXIT(
+            {
+                if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+                _exit(check() ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    } else {
+        EXPECT_TRUE(check());
+    }
+    fs::permissions(dir, fs::perms::owner_all);
+    EXPECT_EQ(SqlitePrefStore::open(file)->getInt("Money"), 5);
 }
 
 TEST(SqlitePrefStore, UnusableFolderKeepsValuesInMemoryForTheRun) {

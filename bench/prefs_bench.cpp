@@ -1,0 +1,107 @@
+// Preferences store: durable SQLite writes against in-memory writes, and cached reads.
+// The store file goes to a scratch folder under $TMPDIR (or /tmp); it must be a real disk for
+// the sync cost to show.
+#include "engine/prefs/MemoryPrefStore.h"
+#include "engine/prefs/SqlitePrefStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScratchFile {
+public:
+    ScratchFile() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = (fs::path(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") / "prefs-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
+    }
+    ~ScratchFile() {
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+    fs::path file() const { return dir_ / "prefs.sqlite"; }
+
+private:
+    fs::path dir_;
+};
+
+const std::vector<std::string>& keys() {
+    static const std::vector<std::string> k = [] {
+        std::vector<std::string> v;
+        for (const char* name : {"Money", "FinishedLevelID", "LevelID", "Timer", "LevelMoney", "MapSection",
+                                 "SelectedVehicle", "TransportMoney", "PlayCounter", "FogOnOFF", "odabranYes",
+                                 "Egg1", "Egg2", "Egg3", "Egg4", "Egg5"})
+            v.emplace_back(name);
+        return v;
+    }();
+    return k;
+}
+
+std::unique_ptr<rv::PrefStore> makeStore(bool sqlite, const ScratchFile& scratch) {
+    if (sqlite) return rv::SqlitePrefStore::open(scratch.file());
+    return std::make_unique<rv::MemoryPrefStore>();
+}
+
+// Each write changes the value, so the store cannot skip it as unchanged.
+void writeInts(benchmark::State& state, bool sqlite) {
+    ScratchFile scratch;
+    auto store = makeStore(sqlite, scratch);
+    const auto& k = keys();
+    int n = 0;
+    for (auto _ : state) {
+        store->setInt(k[static_cast<std::size_t>(n) % k.size()], n);
+        ++n;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void writeStrings(benchmark::State& state, bool sqlite) {
+    ScratchFile scratch;
+    auto store = makeStore(sqlite, scratch);
+    int n = 0;
+    for (auto _ : state) {
+        store->setString("DateAndTime", "2026-12-23 12:00:" + std::to_string(n));
+        ++n;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void readInts(benchmark::State& state, bool sqlite) {
+    ScratchFile scratch;
+    auto store = makeStore(sqlite, scratch);
+    const auto& k = keys();
+    for (std::size_t i = 0; i < k.size(); ++i) store->setInt(k[i], static_cast<int>(i));
+    std::size_t n = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(store->getInt(k[n % k.size()]));
+        ++n;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_MemoryWriteInt(benchmark::State& state) { writeInts(state, false); }
+void BM_SqliteDurableWriteInt(benchmark::State& state) { writeInts(state, true); }
+void BM_MemoryWriteString(benchmark::State& state) { writeStrings(state, false); }
+void BM_SqliteDurableWriteString(benchmark::State& state) { writeStrings(state, true); }
+void BM_MemoryReadInt(benchmark::State& state) { readInts(state, false); }
+void BM_SqliteCachedReadInt(benchmark::State& state) { readInts(state, true); }
+
+// Disk syncs wait without using the CPU: real time is what a caller feels.
+BENCHMARK(BM_MemoryWriteInt)->UseRealTime();
+BENCHMARK(BM_SqliteDurableWriteInt)->UseRealTime();
+BENCHMARK(BM_MemoryWriteString)->UseRealTime();
+BENCHMARK(BM_SqliteDurableWriteString)->UseRealTime();
+BENCHMARK(BM_MemoryReadInt)->UseRealTime();
+BENCHMARK(BM_SqliteCachedReadInt)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
