@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libglm-dev nlohmann-json3-dev libcli11-dev
-  libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev
+  libsqlite3-dev libcurl4-openssl-dev ca-certificates libcpp-httplib-dev
   libbullet-dev libsdl2-dev libopenal-dev
   libegl-dev libgl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
   libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core

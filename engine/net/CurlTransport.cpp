@@ -48,7 +48,8 @@ struct CurlTransport::Transfer {
         std::string_view line(data, n);
         // A new status line starts each answer (redirects, 100 Continue): keep the last one.
         if (line.starts_with("HTTP/")) {
-            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
+                line.remove_suffix(1);
             t->statusLine.assign(line);
             t->body.clear();
         }
@@ -92,8 +93,9 @@ void CurlTransport::start(std::shared_ptr<WebRequest> request) {
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
     // Signals would be raised on the game's thread for DNS time-outs: never.
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(opts.connectTimeout.count()));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(opts.totalTimeout.count()));
+    // To curl 0 means "no limit"; here every request has one.
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, static_cast<long>(opts.connectTimeout.count())));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(opts.totalTimeout.count())));
     // Refuses early when the server announces a larger body; onBody catches the rest.
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(opts.maxBodyBytes));
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");

@@ -14,7 +14,8 @@ namespace rv {
 struct WebOptions {
     /// Longest wait for the connection (DNS, TCP and TLS handshake).
     std::chrono::milliseconds connectTimeout{10'000};
-    /// Longest time for the whole request, redirects included.
+    /// Longest time for the whole request, redirects included. Neither time-out can be switched
+    /// off: 0 or less counts as 1 ms.
     std::chrono::milliseconds totalTimeout{30'000};
     /// Largest body accepted, in bytes; a longer answer fails with an error.
     std::size_t maxBodyBytes = 8u * 1024 * 1024;

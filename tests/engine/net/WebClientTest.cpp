@@ -149,7 +149,10 @@ TEST_F(WebClientTest, AnswersArriveTogetherThroughOnePoll) {
     };
     std::vector<std::shared_ptr<WebRequest>> requests;
     for (const auto& row : rows) requests.push_back(client.get(row.url, row.options));
-    EXPECT_EQ(client.pending(), std::size(rows));
+    // https is let through to the network (where this plain server cannot do the handshake).
+    auto https = client.get("https" + server.url("/text").substr(4));
+    requests.push_back(https);
+    EXPECT_EQ(client.pending(), std::size(rows) + 1);
     for (const auto& r : requests) EXPECT_FALSE(r->isDone());
     ASSERT_TRUE(pumpUntilDone(client, requests));
     for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -161,6 +164,8 @@ TEST_F(WebClientTest, AnswersArriveTogetherThroughOnePoll) {
         EXPECT_EQ(r.text(), rows[i].body);
         EXPECT_EQ(r.bytes().size(), rows[i].body.size());
     }
+    EXPECT_FALSE(https->error().empty());
+    EXPECT_NE(https->error(), "Unsupported protocol");
     EXPECT_EQ(client.pending(), 0u);
 }
 
