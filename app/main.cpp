@@ -1,2 +1,134 @@
+// The `roadvane` program: play (window), sim (headless harness), prefs (store tool).
+#include "app/SimHarness.h"
+
+#include "engine/core/Log.h"
+#include "engine/prefs/DataDir.h"
+#include "engine/prefs/SqlitePrefStore.h"
+
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
-int main() { std::puts("Road Vane 3D"); return 0; }
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+namespace {
+
+std::filesystem::path makeFreshDataDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "roadvane-sim-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) {
+        std::perror("mkdtemp");
+        std::exit(2);
+    }
+    return tmpl;
+}
+
+int runSim(rv::app::SimOptions options, const std::string& script, bool demo, bool fresh, bool echoLog) {
+    std::filesystem::path freshDir;
+    if (fresh || demo) {
+        if (options.host.dataDir.empty()) {
+            freshDir = makeFreshDataDir();
+            options.host.dataDir = freshDir;
+        }
+    }
+    rv::Log::setEcho(echoLog);
+    int failures = 0;
+    {
+        rv::app::SimHarness harness(options);
+        std::string path = script;
+        if (demo) path = std::string(ROADVANE_ASSET_DIR) + "/demo/demo.jsonl";
+        if (path.empty() || path == "-") {
+            failures = harness.run(std::cin, std::cout);
+        } else {
+            std::ifstream in(path);
+            if (!in) {
+                std::cerr << "roadvane sim: cannot read script " << path << "\n";
+                return 2;
+            }
+            failures = harness.run(in, std::cout);
+        }
+    }
+    if (!freshDir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(freshDir, ec);
+    }
+    if (options.check && failures > 0) {
+        std::cerr << "roadvane sim: " << failures << " expectation(s) failed\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Road Vane 3D"};
+    app.require_subcommand(1);
+
+    rv::app::SimOptions sim;
+    std::string dataDir, script, now, screen = "1280x720";
+    bool demo = false, fresh = false, echoLog = false;
+    auto* simCmd = app.add_subcommand("sim", "run the game headless, driven by JSON commands (one per line)");
+    simCmd->add_option("--dt", sim.dt, "frame time in seconds (default 1/60)")->check(CLI::PositiveNumber);
+    simCmd->add_option("--scene", sim.startScene, "build index to start at (default 0)");
+    simCmd->add_option("--data-dir", dataDir, "data folder (default $ROADVANE_DATA_DIR or the XDG data folder)");
+    simCmd->add_flag("--fresh-data-dir", fresh, "use a new empty data folder, removed at the end");
+    simCmd->add_option("--seed", sim.host.seed, "seed of the random numbers");
+    simCmd->add_option("--now", now, "local clock at start, \"yyyy-MM-dd HH:mm:ss\"");
+    simCmd->add_option("--screen", screen, "screen size WxH");
+    simCmd->add_option("--script", script, "file of commands (default: standard input)");
+    simCmd->add_flag("--check", sim.check, "compare answers with each line's \"expect\"; exit 1 on a mismatch");
+    simCmd->add_flag("--demo", demo, "play the short scripted demo session and print its answers");
+    simCmd->add_flag("--echo-log", echoLog, "copy the engine log to standard error");
+
+    std::string playData;
+    auto* playCmd = app.add_subcommand("play", "play the game in a window");
+    playCmd->add_option("--data-dir", playData, "data folder");
+
+    std::string prefsData, prefsKey, prefsString;
+    std::optional<int> prefsInt;
+    auto* prefsCmd = app.add_subcommand("prefs", "read or write one stored value");
+    prefsCmd->add_option("--data-dir", prefsData, "data folder");
+    prefsCmd->add_option("key", prefsKey, "key (case-sensitive)")->required();
+    prefsCmd->add_option("--int", prefsInt, "write this integer");
+    prefsCmd->add_option("--string", prefsString, "write this string");
+
+    CLI11_PARSE(app, argc, argv);
+
+    if (*simCmd) {
+        sim.host.dataDir = dataDir;
+        if (!now.empty()) {
+            rv::LocalDateTime t;
+            if (!rv::LocalDateTime::parse(now, t)) {
+                std::cerr << "roadvane sim: --now must look like \"2026-12-23 12:00:00\"\n";
+                return 2;
+            }
+            sim.host.now = t;
+        }
+        int w = 0, h = 0;
+        if (std::sscanf(screen.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) {
+            std::cerr << "roadvane sim: --screen must look like 1280x720\n";
+            return 2;
+        }
+        sim.host.screenWidth = w;
+        sim.host.screenHeight = h;
+        return runSim(sim, script, demo, fresh, echoLog);
+    }
+    if (*playCmd) {
+        std::cerr << "The windowed game is not available in this build yet; playing the headless demo.\n";
+        sim.host.dataDir = playData;
+        return runSim(sim, "", true, playData.empty(), false);
+    }
+    if (*prefsCmd) {
+        std::filesystem::path dir = prefsData.empty() ? rv::defaultDataDir() : std::filesystem::path(prefsData);
+        auto store = rv::SqlitePrefStore::open(dir / rv::kPrefsFileName);
+        if (prefsInt) store->setInt(prefsKey, *prefsInt);
+        if (prefsCmd->count("--string")) store->setString(prefsKey, prefsString);
+        auto i = store->findInt(prefsKey);
+        auto s = store->findString(prefsKey);
+        std::cout << prefsKey << ": int=" << (i ? std::to_string(*i) : "unset")
+                  << " string=" << (s ? "\"" + *s + "\"" : "unset") << "\n";
+        return 0;
+    }
+    return 0;
+}

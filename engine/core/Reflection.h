@@ -57,6 +57,8 @@ struct ClassInfo {
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
     std::vector<RoutineInfo> routines;
+    /// The class's live `instance`, when it has one (nullptr otherwise).
+    std::function<Component*()> instance;
 
     const FieldInfo* field(std::string_view n) const;
     const OperationInfo* operation(std::string_view n) const;
@@ -305,6 +307,12 @@ public:
         info_.routines.push_back(RoutineInfo{name, detail::argKindOf<A>(), [fn](Component& c, const Value& v) {
             return (static_cast<T&>(c).*fn)(detail::argAs<A>(v));
         }});
+        return *this;
+    }
+    /// Declares the class's static `instance` handle, so tools can reach the live manager.
+    template <class U>
+    ClassBuilder& instance(Ref<U>* handle) {
+        info_.instance = [handle]() -> Component* { return handle->get(); };
         return *this;
     }
     /// Declares the registered base class: its fields, operations and routines are looked up too.

@@ -1,0 +1,30 @@
+#include "app/GameHost.h"
+
+#include "engine/core/Log.h"
+#include "engine/prefs/DataDir.h"
+#include "engine/prefs/SqlitePrefStore.h"
+
+namespace rv::app {
+
+GameHost::GameHost(const HostOptions& options) {
+    engine_ = std::make_unique<Engine>();
+    dataDir_ = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
+    engine_->setPrefs(SqlitePrefStore::open(dataDir_ / kPrefsFileName));
+    if (options.simulatedDevice) {
+        auto device = std::make_unique<SimDevice>(options.seed, options.now.value_or(LocalDateTime{2026, 1, 1, 12, 0, 0}));
+        device->screen = {options.screenWidth, options.screenHeight};
+        device->cacheDir = dataDir_ / "cache";
+        simDevice_ = device.get();
+        engine_->setDevice(std::move(device));
+    } else {
+        auto device = std::make_unique<SystemDevice>(options.seed);
+        device->screen = {options.screenWidth, options.screenHeight};
+        engine_->setDevice(std::move(device));
+    }
+    engine_->scenes().loadBuildTable();
+    engine_->installSystems();
+}
+
+GameHost::~GameHost() = default;
+
+} // namespace rv::app

@@ -1,0 +1,35 @@
+#pragma once
+// Sets up the engine the way a launch does: data folder and store, device, systems, scenes.
+#include "engine/core/Engine.h"
+#include "engine/device/Device.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace rv::app {
+
+struct HostOptions {
+    std::filesystem::path dataDir;   // empty: the default data folder
+    std::uint32_t seed = 1;
+    std::optional<LocalDateTime> now;  // start of the local clock (sim); empty: 2026-01-01 12:00:00
+    int screenWidth = 1280, screenHeight = 720;
+    bool simulatedDevice = true;     // SimDevice (harness) or SystemDevice (play)
+};
+
+class GameHost {
+public:
+    explicit GameHost(const HostOptions& options);
+    ~GameHost();
+    Engine& engine() { return *engine_; }
+    SimDevice* simDevice() { return simDevice_; }
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+
+private:
+    std::unique_ptr<Engine> engine_;
+    SimDevice* simDevice_ = nullptr;
+    std::filesystem::path dataDir_;
+};
+
+} // namespace rv::app
