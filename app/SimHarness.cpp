@@ -318,9 +318,7 @@ struct SimHarness::Impl {
                       {"time", eng().time.unscaledTime},
                       {"targetFrameRate", eng().time.targetFrameRate},
                       {"vSyncCount", eng().time.vSyncCount}};
-            // Subsystems add their own state (master volume, fog, ...).
-            if (auto* extra = game::findHarnessCommand("state.extra"))
-                for (auto& [k, v] : (*extra)(cmd).items()) j[k] = v;
+            game::contributeHarnessState(j);  // master volume, fog, ... from their subsystems
             return j;
         }
         if (what == "log") {

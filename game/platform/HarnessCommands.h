@@ -22,4 +22,10 @@ bool registerHarnessCommand(std::string name, HarnessHandler handler);
 /// The handler for a "do" name, or nullptr.
 const HarnessHandler* findHarnessCommand(std::string_view name);
 
+/// Adds members to the answer of {"do":"state"} (master volume, fog, ...); any number of
+/// subsystems may register one, from a static initialiser.
+using HarnessStateContributor = std::function<void(nlohmann::json& state)>;
+bool addHarnessStateContributor(HarnessStateContributor contributor);
+void contributeHarnessState(nlohmann::json& state);
+
 } // namespace rv::game
