@@ -1,0 +1,19 @@
+#pragma once
+// Texts the front end shows and the log lines and analytics events it writes.
+namespace rv::game::texts {
+
+inline constexpr const char* Loading = "LOADING...";
+inline constexpr const char* StartingGame = "STARTING GAME...";
+inline constexpr const char* NoAdManager = "LevelLoader.LevelSceneName - Error ADMANAGER INSTANCE";
+inline constexpr const char* MainMenuScene = "MainMenu";
+inline constexpr const char* LevelsState = "Levels";
+
+} // namespace rv::game::texts
+
+namespace rv::game::events {
+
+inline constexpr const char* PurchaseOf[] = {nullptr, "Cargo2Unlocked", "Cargo3Unlocked", "Cargo4Unlocked",
+                                              "Cargo5Unlocked", "Cargo2DriveUnlocked"};
+inline constexpr const char* DriveVehicle = "DriveVehicle";
+
+} // namespace rv::game::events
