@@ -78,6 +78,9 @@ void Behaviour::stopAllRoutines() {
             slot->handle = {};
         }
     }
+    // Slots leave the owner's list here, so the scheduler must no longer reach the owner.
+    for (auto& slot : routines_)
+        if (!slot->running) slot->owner = nullptr;
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& s) { return !s->running; }),
                     routines_.end());
 }

@@ -119,7 +119,9 @@ void Engine::resume(RoutineSlot& slot) {
     slot.handle.promise().wait = {};
     slot.handle.resume();
     slot.running = false;
-    if (slot.cancelled || slot.handle.done()) {
+    slot.done = slot.handle.done();
+    if (!slot.done) slot.wait = std::move(slot.handle.promise().wait);
+    if (slot.cancelled || slot.done) {
         // Stopped from inside itself, or returned: free the frame now that it is not running.
         slot.handle.destroy();
         slot.handle = {};
@@ -131,9 +133,11 @@ void Engine::resumeRoutines(bool fixedPhase) {
     using K = RoutineWait::Kind;
     const std::size_t count = routines_.size();  // routines started now wait for the next pass
     for (std::size_t i = 0; i < count; ++i) {
-        std::shared_ptr<RoutineSlot> slot = routines_[i];
+        // The vector may grow while a routine runs, but slots are only dropped below, so the
+        // slot itself stays alive for this pass.
+        RoutineSlot* slot = routines_[i].get();
         if (slot->finished()) continue;
-        const RoutineWait& w = slot->handle.promise().wait;
+        const RoutineWait& w = slot->wait;
         bool due = false;
         if (fixedPhase) {
             due = w.kind == K::FixedStep && time.fixedStepCount > w.counter;

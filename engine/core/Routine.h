@@ -98,7 +98,9 @@ struct RoutineSlot {
     std::string name;  // set when started by name
     bool running = false;
     bool cancelled = false;
-    bool finished() const { return !handle || cancelled || handle.done(); }
+    bool done = false;
+    RoutineWait wait;  // copied out of the frame after each resume, so polling stays in the slot
+    bool finished() const { return !handle || cancelled || done; }
 };
 using RoutineHandle = std::weak_ptr<RoutineSlot>;
 
