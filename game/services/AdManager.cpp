@@ -8,7 +8,8 @@
 #include "game/platform/AppSettings.h"
 #include "game/platform/MasterVolume.h"
 #include "game/platform/PrefKeys.h"
-#include "game/services/LiveScripts.h"
+#include "game/level/InGameCanvasManager.h"
+#include "game/menus/LevelLoader.h"
 #include "game/services/RewardAdManager.h"
 
 namespace rv::game {
@@ -17,11 +18,14 @@ Ref<AdManager> AdManager::instance;
 
 namespace {
 
-void callReward(void (RewardAdManager::*fn)(), const char* operation) {
-    if (RewardAdManager* r = RewardAdManager::instance.get()) {
-        (r->*fn)();
+// Calls `fn` on the live instance of a script that another part of the game owns; a missing
+// one is logged (the scene whose index selects the handler is expected to hold it).
+template <class T>
+void callInstance(const Ref<T>& instance, void (T::*fn)(), const char* what) {
+    if (T* t = instance.get()) {
+        (t->*fn)();
     } else {
-        log(std::string("AdManager: no RewardAdManager in this scene for ") + operation);
+        log(std::string("AdManager: no live ") + what);
     }
 }
 
@@ -29,13 +33,13 @@ void callReward(void (RewardAdManager::*fn)(), const char* operation) {
 
 AdManager::Handoff AdManager::defaultHandoff() {
     Handoff h;
-    h.respawnGame = [] { callLiveOperation("InGameCanvasManager", "respawnGame", "AdManager"); };
-    h.restartLevel = [] { callLiveOperation("InGameCanvasManager", "restartLevel", "AdManager"); };
-    h.giveReward = [] { callReward(&RewardAdManager::giveReward, "giveReward"); };
-    h.showNoAdDialog = [] { callReward(&RewardAdManager::showNoAdDialog, "showNoAdDialog"); };
-    h.loadingAd = [] { callReward(&RewardAdManager::loadingAd, "loadingAd"); };
-    h.loadedAd = [] { callReward(&RewardAdManager::loadedAd, "loadedAd"); };
-    h.activateLevelLoad = [] { callLiveOperation("LevelLoader", "ActivateLevelLoad", "AdManager"); };
+    h.respawnGame = [] { callInstance(InGameCanvasManager::instance, &InGameCanvasManager::respawnGame, "InGameCanvasManager.respawnGame"); };
+    h.restartLevel = [] { callInstance(InGameCanvasManager::instance, &InGameCanvasManager::restartLevel, "InGameCanvasManager.restartLevel"); };
+    h.giveReward = [] { callInstance(RewardAdManager::instance, &RewardAdManager::giveReward, "RewardAdManager.giveReward"); };
+    h.showNoAdDialog = [] { callInstance(RewardAdManager::instance, &RewardAdManager::showNoAdDialog, "RewardAdManager.showNoAdDialog"); };
+    h.loadingAd = [] { callInstance(RewardAdManager::instance, &RewardAdManager::loadingAd, "RewardAdManager.loadingAd"); };
+    h.loadedAd = [] { callInstance(RewardAdManager::instance, &RewardAdManager::loadedAd, "RewardAdManager.loadedAd"); };
+    h.activateLevelLoad = [] { callInstance(LevelLoader::instance, &LevelLoader::ActivateLevelLoad, "LevelLoader.ActivateLevelLoad"); };
     h.setMasterVolume = [](float volume) { setMasterAudioVolume(volume); };
     return h;
 }

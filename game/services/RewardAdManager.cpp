@@ -6,7 +6,7 @@
 #include "engine/ui/UiText.h"
 #include "game/platform/PrefKeys.h"
 #include "game/services/AdManager.h"
-#include "game/services/LiveScripts.h"
+#include "game/menus/VehicleSelection.h"
 #include "game/services/ServiceTexts.h"
 
 #include <limits>
@@ -73,7 +73,7 @@ void RewardAdManager::giveReward() {
         setLabel(texts::RewardPaid + std::to_string(rewardMoney3));
     }
     if (UiText* t = moneyText.get()) t->text = "$" + std::to_string(money);
-    setLiveField("VehicleSelection", "money", Value(money));
+    if (VehicleSelection* v = VehicleSelection::instance.get()) v->money = money;
 }
 
 void RewardAdManager::loadingAd() { setLabel(texts::LoadingVideoAd); }
