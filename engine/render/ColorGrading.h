@@ -1,0 +1,20 @@
+#pragma once
+// A colour-grading effect on a camera: while enabled, the renderer grades the camera's picture
+// with these values (the component's `enabled` flag switches it).
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace rv {
+
+class ColorGrading : public Component {
+public:
+    float saturation = 1.15f;   ///< 1: unchanged
+    float contrast = 1.08f;     ///< 1: unchanged, around mid grey
+    float exposure = 0.0f;      ///< stops
+    Color tint{1.0f, 0.97f, 0.92f, 1};  ///< multiplied in; white leaves the picture as it is
+
+    /// Whether the renderer applies it now (enabled on an active node).
+    bool applied() const { return isActiveAndEnabled(); }
+};
+
+} // namespace rv

@@ -1,0 +1,15 @@
+#pragma once
+// The game's own sounds, synthesised on first use and registered by name in the clip library,
+// so scene files set clip fields with these names ("clip": "ambient").
+namespace rv::game::sounds {
+
+inline constexpr const char* Click = "click";          // button press
+inline constexpr const char* Pickup = "pickup";        // gift egg, parked car
+inline constexpr const char* Ambient = "ambient";      // level background loop
+inline constexpr const char* EngineHum = "engineHum";  // vehicle engine loop (pitch follows speed)
+inline constexpr const char* MenuMusic = "menuMusic";  // main-menu music loop
+
+/// Registers the generators (done at start-up by a static initialiser; safe to call again).
+void registerGameSounds();
+
+} // namespace rv::game::sounds
