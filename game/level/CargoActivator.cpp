@@ -1,0 +1,56 @@
+#include "game/level/CargoActivator.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Reflection.h"
+#include "engine/prefs/PrefStore.h"
+#include "game/level/LevelLinks.h"
+#include "game/level/LifeManager.h"
+#include "game/platform/AnalyticsSdk.h"
+#include "game/platform/PrefKeys.h"
+
+#include <string>
+
+namespace rv::game {
+
+namespace {
+void showNode(const rv::Ref<rv::SceneNode>& n, bool shown) {
+    if (n) n->setActive(shown);
+}
+} // namespace
+
+void CargoActivator::start() {
+    pickedCargo = rv::engine().prefs().getInt(keys::SelectedVehicle);
+    if (LifeManager* lives = LifeManager::instance.get()) lives->pickedCargo = pickedCargo;
+    const rv::Ref<rv::SceneNode>* cargo[] = {&Cargo0, &Cargo1, &Cargo2, &Cargo3, &Cargo4};
+    const rv::Ref<rv::SceneNode>* fixed[] = {&Cargo0Static, &Cargo1Static, &Cargo2Static, &Cargo3Static,
+                                             &Cargo4Static};
+    if (pickedCargo >= 0 && pickedCargo <= 4) {
+        showNode(*cargo[pickedCargo], true);
+        showNode(*fixed[pickedCargo], true);
+        // The events count from 1 while the vehicles count from 0.
+        analytics().logEvent("Cargo" + std::to_string(pickedCargo + 1));
+    } else if (pickedCargo == 5) {
+        showNode(maintruck, false);
+        showNode(raceCar, true);
+        if (raceCar) levelLinks().cameraSetTarget(*raceCar);
+        analytics().logEvent("Cargo5Drive");
+    }
+}
+
+RV_REFLECT(CargoActivator) {
+    c.field("Cargo0", &CargoActivator::Cargo0);
+    c.field("Cargo1", &CargoActivator::Cargo1);
+    c.field("Cargo2", &CargoActivator::Cargo2);
+    c.field("Cargo3", &CargoActivator::Cargo3);
+    c.field("Cargo4", &CargoActivator::Cargo4);
+    c.field("Cargo0Static", &CargoActivator::Cargo0Static);
+    c.field("Cargo1Static", &CargoActivator::Cargo1Static);
+    c.field("Cargo2Static", &CargoActivator::Cargo2Static);
+    c.field("Cargo3Static", &CargoActivator::Cargo3Static);
+    c.field("Cargo4Static", &CargoActivator::Cargo4Static);
+    c.field("maintruck", &CargoActivator::maintruck);
+    c.field("raceCar", &CargoActivator::raceCar);
+    c.field("pickedCargo", &CargoActivator::pickedCargo);
+}
+
+} // namespace rv::game
