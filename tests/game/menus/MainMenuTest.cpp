@@ -1,0 +1,196 @@
+// The main menu scene: panel switching, the next-level opening, the transitions' triggers.
+#include "MenusFixture.h"
+
+#include "engine/ui/Animator.h"
+#include "engine/ui/UiButton.h"
+#include "game/menus/AnimationManager.h"
+#include "game/menus/FadeInOutManager.h"
+#include "game/menus/LevelSelection.h"
+#include "game/menus/MenuManager.h"
+#include "game/menus/VehicleSelection.h"
+#include "game/platform/PrefKeys.h"
+
+#include <map>
+#include <set>
+
+namespace rv::game::test {
+namespace {
+
+const char* const panelPaths[] = {"/Menus/MainMenuCanvas", "/Menus/VehicleSelectionCanvas", "/Menus/KeyGenerationCanvas",
+                                  "/Menus/LevelSelectionCanvas", "/Menus/SettingsCanvas", "/MainVehicle",
+                                  "/SelectionVehicle", "/Menus/MainMenuCanvas/MainPanel",
+                                  "/Menus/MainMenuCanvas/ExitPanel"};
+
+class MainMenuTest : public MenusTest {
+protected:
+    std::set<std::string> shown() {
+        std::set<std::string> out;
+        for (const char* p : panelPaths)
+            if (node(p)->activeSelf()) out.insert(p);
+        return out;
+    }
+    void setAll(bool on) {
+        for (const char* p : panelPaths) node(p)->setActive(on);
+    }
+};
+
+TEST_F(MainMenuTest, FirstFrameShowsTheMainPanel) {
+    loadMainMenu();
+    EXPECT_EQ(engine.time.targetFrameRate, 60);
+    EXPECT_EQ(engine.time.vSyncCount, 0);
+    auto s = shown();
+    EXPECT_TRUE(s.count("/Menus/MainMenuCanvas"));
+    for (const char* p : {"/Menus/VehicleSelectionCanvas", "/Menus/KeyGenerationCanvas", "/Menus/LevelSelectionCanvas",
+                          "/Menus/SettingsCanvas"})
+        EXPECT_FALSE(s.count(p)) << p;
+    EXPECT_EQ(comp<Animator>("/Menus")->currentStateName(), "Menu");
+}
+
+TEST_F(MainMenuTest, NextLevelOpensOnTheLevelSelectionOnce) {
+    prefs().setInt(keys::NextLevel, 1);
+    loadMainMenu();
+    EXPECT_EQ(prefs().getInt(keys::NextLevel, -1), 0);
+    EXPECT_TRUE(node("/Menus/LevelSelectionCanvas")->activeSelf());
+    EXPECT_FALSE(node("/Menus/MainMenuCanvas")->activeSelf());
+    Animator* anim = comp<Animator>("/Menus");
+    EXPECT_EQ(anim->currentStateName(), "Levels");
+    EXPECT_FALSE(anim->inTransition()) << "jumps without a transition";
+    EXPECT_EQ(VehicleSelection::instance->counter, 0);
+    EXPECT_TRUE(node("/SelectionVehicle/Truck0")->activeSelf()) << "garage reset shows the first truck";
+}
+
+TEST_F(MainMenuTest, MenuOperationsResetShowAndHide) {
+    const std::string M = "/Menus/MainMenuCanvas", V = "/Menus/VehicleSelectionCanvas", K = "/Menus/KeyGenerationCanvas",
+                      L = "/Menus/LevelSelectionCanvas", S = "/Menus/SettingsCanvas", MV = "/MainVehicle",
+                      SV = "/SelectionVehicle", MP = "/Menus/MainMenuCanvas/MainPanel",
+                      EP = "/Menus/MainMenuCanvas/ExitPanel";
+    struct Row {
+        const char* op;
+        bool resetsGarage, resetsLevels;
+        std::set<std::string> shows, hides;
+    };
+    const Row rows[] = {
+        {"goMainMenu", true, true, {MV, M}, {K, V, L, S}},
+        {"goVehicleSelect", false, true, {SV, V}, {K, M, L, S}},
+        {"goLevelSelect", true, false, {L}, {K, M, V, S}},
+        {"goSettings", true, true, {S}, {K, M, V, L}},
+        {"goKeyGenerator", false, false, {K}, {MV, SV, M, L, S, V}},
+        {"activateExitPanel", false, false, {EP}, {MP}},
+        {"deactivateExitPanel", false, false, {MP}, {EP}},
+    };
+    loadMainMenu();
+    MenuManager* menu = comp<MenuManager>("/Managers/MenuManager");
+    for (const Row& row : rows) {
+        for (bool start : {false, true}) {
+            SCOPED_TRACE(std::string(row.op) + (start ? " from all shown" : " from all hidden"));
+            setAll(start);
+            VehicleSelection::instance->counter = 3;
+            LevelSelection::instance->counter = 2;
+            ASSERT_EQ(callOperation(*menu, row.op, Value()), "");
+            for (const char* p : panelPaths) {
+                bool expected = row.shows.count(p) ? true : row.hides.count(p) ? false : start;
+                EXPECT_EQ(node(p)->activeSelf(), expected) << p;
+            }
+            EXPECT_EQ(VehicleSelection::instance->counter, row.resetsGarage ? 0 : 3);
+            EXPECT_EQ(LevelSelection::instance->counter, row.resetsLevels ? 0 : 2);
+        }
+    }
+}
+
+TEST_F(MainMenuTest, LeavingTheGarageResetsItAndTheLevelPages) {
+    loadMainMenu();
+    auto click = [&](const std::string& path) { ASSERT_TRUE(comp<UiButton>(path)->click()) << path; };
+    click("/Menus/MainMenuCanvas/MainPanel/PlayButton");
+    click("/Menus/VehicleSelectionCanvas/RightButton");
+    click("/Menus/VehicleSelectionCanvas/RightButton");
+    EXPECT_TRUE(node("/SelectionVehicle/Truck2")->activeSelf());
+    click("/Menus/VehicleSelectionCanvas/BackButton");
+    EXPECT_EQ(VehicleSelection::instance->counter, 0);
+    EXPECT_TRUE(node("/SelectionVehicle/Truck0")->activeSelf());
+    EXPECT_FALSE(node("/SelectionVehicle/Truck2")->activeSelf());
+    click("/Menus/MainMenuCanvas/MainPanel/LevelsButton");
+    click("/Menus/LevelSelectionCanvas/RightButton");
+    EXPECT_EQ(LevelSelection::instance->counter, 1);
+    click("/Menus/LevelSelectionCanvas/BackButton");
+    EXPECT_EQ(LevelSelection::instance->counter, 0);
+    EXPECT_TRUE(node("/Menus/LevelSelectionCanvas/Buttons/Level1")->activeSelf());
+    EXPECT_FALSE(node("/Menus/LevelSelectionCanvas/Buttons/Level11")->activeSelf());
+}
+
+TEST_F(MainMenuTest, TransitionOperationsFireTheirTriggers) {
+    const std::map<std::string, std::pair<std::string, std::string>> rows = {
+        // operation -> (trigger, state it leads to in the menu's controller)
+        {"playToCar", {"ToCar", "Car"}},
+        {"playToSettingsFromCar", {"ToSettingsFromCar", "Settings"}},
+        {"playToMenuFromVehicle", {"ToMenuFromVehicle", "Menu"}},
+        {"playToSettingsFromMenu", {"ToSettingsFromMenu", "Settings"}},
+        {"playLevelSelect", {"ToLevelSelect", "Levels"}},
+        {"playToCarFromLevel", {"ToCarFromLevel", "Car"}},
+        {"playToMenuFromLevel", {"ToMenuFromLevel", "Menu"}},
+        {"playToSettingsFromLevel", {"ToSettingsFromLevel", "Settings"}},
+        {"playToMenuFromSettings", {"ToMenuFromSettings", "Menu"}},
+        {"playToCarFromSettings", {"ToCarFromSettings", "Car"}},
+        {"playToExit", {"ToExit", "Exit"}},
+        {"playToMenuFromExit", {"ToMenuFromExit", "Menu"}},
+    };
+    loadMainMenu();
+    auto* am = comp<AnimationManager>("/Managers/AnimationManager");
+    Animator* anim = comp<Animator>("/Menus");
+    std::set<int> ids;
+    for (auto& [op, expect] : rows) {
+        SCOPED_TRACE(op);
+        const int id = Animator::stringToHash(expect.first);
+        ids.insert(id);
+        const FieldInfo* f = am->classInfo()->field(
+            std::string(1, static_cast<char>(std::tolower(expect.first[0]))) + expect.first.substr(1));
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->get(*am).number(), id) << "trigger id computed from its name";
+        anim->play(expect.second == "Menu" ? "Car" : "Menu");
+        ASSERT_EQ(callOperation(*am, op, Value()), "");
+        EXPECT_TRUE(anim->isTriggerSet(id));
+        frames(1);
+        EXPECT_EQ(anim->nextStateName(), expect.second);
+        frames(30);
+        EXPECT_EQ(anim->currentStateName(), expect.second);
+        EXPECT_FALSE(anim->isTriggerSet(id));
+    }
+    EXPECT_EQ(ids.size(), 12u);
+    am->playLevelSelectAnim();
+    EXPECT_EQ(anim->currentStateName(), "Levels");
+}
+
+TEST_F(MainMenuTest, FaderUncoversAndFadesTheMusicOutsideTheMainMenu) {
+    for (int index : {1, 2, 6}) {
+        SCOPED_TRACE(index);
+        int musicFades = 0, unpauses = 0;
+        links::overrides().fadeMainMenuMusic = [&] { ++musicFades; return true; };
+        links::overrides().unpauseAudioListener = [&] { ++unpauses; };
+        engine.time.timeScale = 0;
+        Scene& s = engine.scenes().createScene("S", index);
+        SceneNode* cover = s.createNode("Cover");
+        auto* img = cover->addComponent<UiImage>();
+        SceneNode* holder = s.createNode("Fader");
+        holder->setActive(false);
+        auto* fader = holder->addComponent<FadeInOutManager>();
+        fader->fadeImage = img;
+        fader->fadeTime = 0.5f;
+        holder->setActive(true);  // created
+        EXPECT_EQ(fader->sceneIndex, index);
+        EXPECT_EQ(musicFades, index == 1 ? 0 : 1);
+        EXPECT_EQ(unpauses, 1);
+        EXPECT_EQ(engine.time.timeScale, 1.0f);
+        EXPECT_FLOAT_EQ(img->fadeAlpha(), 1.0f);
+        frames(15, 1.0f / 60);
+        EXPECT_NEAR(img->fadeAlpha(), 0.5f, 0.02f);
+        EXPECT_TRUE(cover->activeSelf());
+        frames(16, 1.0f / 60);
+        EXPECT_FALSE(cover->activeSelf()) << "hidden fadeTime after the uncovering";
+        fader->FadeIn();
+        EXPECT_TRUE(cover->activeSelf());
+        EXPECT_FLOAT_EQ(img->fadeAlpha(), 0.0f);
+        engine.scenes().unloadAll();
+    }
+}
+
+} // namespace
+} // namespace rv::game::test
