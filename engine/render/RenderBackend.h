@@ -1,0 +1,97 @@
+#pragma once
+// What the renderer system hands a backend each frame: per camera the view, the environment
+// (fog, ambient, sun) and the draws left after culling; then the colour effect and the overlay
+// (UI quads in pixels). The GL backend draws them; the null backend only counts.
+#include "engine/core/Math.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ImageCodec.h"
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace rv {
+
+class Mesh;
+class Material;
+class Texture;
+
+/// One draw call: a sub-mesh with a material, placed by `modelCount` matrices (more than one:
+/// instanced), found at [firstModel, firstModel + modelCount) of the frame's model list.
+struct DrawItem {
+    const Mesh* mesh = nullptr;
+    std::size_t subMesh = 0;
+    const Material* material = nullptr;
+    std::size_t firstModel = 0;
+    std::size_t modelCount = 1;
+};
+
+struct CameraView {
+    Mat4 view{1.0f};
+    Mat4 projection{1.0f};
+    Vec3 position{0.0f};
+    int x = 0, y = 0, width = 0, height = 0;  ///< viewport in pixels, from the bottom-left
+    CameraClear clear = CameraClear::Color;
+    Color background{0, 0, 0, 1};
+};
+
+enum class FogMode { Linear = 1, Exponential = 2, ExponentialSquared = 3 };
+
+/// Scene lighting and fog as the shaders see them.
+struct Environment {
+    bool fog = false;
+    Color fogColor{0.5f, 0.5f, 0.5f, 1};
+    FogMode fogMode = FogMode::ExponentialSquared;
+    float fogDensity = 0.01f;
+    float fogStart = 0, fogEnd = 300;
+    /// Ambient light from above, the horizon and below (equal for flat ambient), times intensity.
+    Color ambientSky{0.2f, 0.2f, 0.2f, 1}, ambientEquator{0.2f, 0.2f, 0.2f, 1}, ambientGround{0.2f, 0.2f, 0.2f, 1};
+    float ambientIntensity = 1;
+    /// Direction the sunlight travels, and its colour.
+    Vec3 sunDirection = glm::normalize(Vec3(-0.3f, -1.0f, 0.5f));
+    Color sunColor{1, 0.96f, 0.9f, 1};
+};
+
+/// The full-screen colour step after the cameras (a simple grade).
+struct ColorEffect {
+    bool enabled = false;
+    float saturation = 1.0f;
+    float contrast = 1.0f;
+    float brightness = 0.0f;
+    Color tint{1, 1, 1, 1};
+};
+
+/// A screen quad for the overlay, in pixels from the top-left corner of the target.
+struct OverlayQuad {
+    Vec2 min{0.0f}, max{0.0f};
+    Vec4 uv{0, 0, 1, 1};  ///< u0, v0, u1, v1 (v from the bottom of the picture)
+    Color color{1, 1, 1, 1};
+    const Texture* texture = nullptr;  ///< nullptr: a plain rectangle in the colour
+};
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    virtual const char* name() const = 0;
+    /// Whether it produces pixels (readPixels works).
+    virtual bool drawsPixels() const = 0;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+
+    virtual void beginFrame() = 0;
+    /// Draws one camera's items; returns the number of draw calls issued.
+    virtual std::size_t drawCamera(const CameraView& view, const Environment& env, std::span<const DrawItem> items,
+                                   std::span<const Mat4> models) = 0;
+    virtual void applyColorEffect(const ColorEffect& effect) = 0;
+    /// Returns the number of draw calls issued.
+    virtual std::size_t drawOverlay(std::span<const OverlayQuad> quads) = 0;
+    /// Finishes the frame (a window shows it).
+    virtual void endFrame() = 0;
+    /// Waits until the GPU has finished the frame (for timing).
+    virtual void finish() {}
+    /// The last finished frame, rows top to bottom; nullopt when the backend draws nothing.
+    virtual std::optional<Image> readPixels() = 0;
+};
+
+} // namespace rv

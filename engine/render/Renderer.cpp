@@ -1,0 +1,165 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneNode.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Frustum.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/NullRenderBackend.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <tuple>
+
+namespace rv {
+
+namespace {
+[[maybe_unused]] const bool registered = registerSystemFactory(
+    {Renderer::kOrder, [](Engine& e) { return std::unique_ptr<EngineSystem>(new Renderer(e)); }});
+
+struct Candidate {
+    Ref<MeshRenderer> renderer;
+    Bounds world;
+    bool drawable = false;
+    std::vector<ObjectId> cameras;
+};
+} // namespace
+
+Renderer::Renderer(Engine& engine) : engine_(engine), backend_(std::make_unique<NullRenderBackend>()) {}
+Renderer::~Renderer() = default;
+
+void Renderer::setBackend(std::unique_ptr<RenderBackend> backend) {
+    backend_ = backend ? std::move(backend) : std::make_unique<NullRenderBackend>();
+}
+
+void Renderer::refreshFromScene() {}
+
+void Renderer::renderFrame() {
+    stats_ = {};
+    refreshFromScene();
+
+    std::vector<Camera*> cameras;
+    for (Camera* c : engine_.findObjectsOfType<Camera>())
+        if (c->isActiveAndEnabled()) cameras.push_back(c);
+    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    stats_.cameras = cameras.size();
+
+    const int targetW = backend_->width(), targetH = backend_->height();
+    std::vector<CameraView> views(cameras.size());
+    std::vector<Ref<Camera>> cameraRefs;
+    for (std::size_t i = 0; i < cameras.size(); ++i) {
+        Camera& c = *cameras[i];
+        CameraView& v = views[i];
+        v.view = c.viewMatrix();
+        v.projection = c.projectionMatrix(c.aspectFor(targetW, targetH));
+        v.position = c.node().position();
+        v.x = static_cast<int>(std::clamp(c.rectX, 0.0f, 1.0f) * targetW);
+        v.y = static_cast<int>(std::clamp(c.rectY, 0.0f, 1.0f) * targetH);
+        v.width = std::max(1, static_cast<int>(std::clamp(c.rectWidth, 0.0f, 1.0f) * targetW));
+        v.height = std::max(1, static_cast<int>(std::clamp(c.rectHeight, 0.0f, 1.0f) * targetH));
+        v.clear = c.clearFlags;
+        v.background = c.backgroundColor;
+        cameraRefs.emplace_back(&c);
+    }
+
+    // Culling: which cameras see each renderer.
+    std::vector<Candidate> candidates;
+    std::vector<std::vector<std::size_t>> seenBy(cameras.size());
+    for (MeshRenderer* r : engine_.findObjectsOfType<MeshRenderer>()) {
+        if (!r->isActiveAndEnabled()) continue;
+        Candidate cand;
+        cand.renderer = r;
+        auto* filter = r->node().getComponent<MeshFilter>();
+        if (filter && filter->mesh && filter->mesh->vertexCount() > 0 && r->material) {
+            cand.drawable = true;
+            cand.world = filter->mesh->bounds().transformed(r->node().localToWorld());
+        }
+        candidates.push_back(std::move(cand));
+    }
+    for (std::size_t ci = 0; ci < cameras.size(); ++ci) {
+        const Frustum frustum(views[ci].projection * views[ci].view);
+        const ObjectId camId = cameras[ci]->objectId();
+        for (std::size_t k = 0; k < candidates.size(); ++k) {
+            Candidate& cand = candidates[k];
+            if (!cand.drawable || !frustum.intersects(cand.world)) continue;
+            cand.cameras.push_back(camId);
+            seenBy[ci].push_back(k);
+        }
+    }
+    for (auto& cand : candidates) {
+        if (cand.drawable) ++stats_.renderers;
+        if (!cand.cameras.empty()) ++stats_.visibleRenderers;
+        MeshRenderer* r = cand.renderer.get();
+        if (r && r->isActiveAndEnabled()) r->updateVisibility(std::move(cand.cameras));
+    }
+
+    backend_->beginFrame();
+    for (std::size_t ci = 0; ci < cameras.size(); ++ci) {
+        if (!cameraRefs[ci]) continue;
+        for (std::size_t k : seenBy[ci])
+            if (MeshRenderer* r = candidates[k].renderer.get(); r && r->isActiveAndEnabled()) r->notifyWillRender();
+
+        // Draw list; renderers sharing an instancing material and a mesh become one draw.
+        models_.clear();
+        items_.clear();
+        using Key = std::tuple<const Mesh*, std::size_t, const Material*>;
+        std::map<Key, std::vector<Mat4>> instanced;
+        std::vector<Key> instancedOrder;
+        for (std::size_t k : seenBy[ci]) {
+            MeshRenderer* r = candidates[k].renderer.get();
+            if (!r || !r->isActiveAndEnabled() || !r->material) continue;
+            auto* filter = r->node().getComponent<MeshFilter>();
+            if (!filter || !filter->mesh) continue;
+            const Mesh* mesh = filter->mesh.get();
+            const Material* mat = r->material.get();
+            const Mat4 model = r->node().localToWorld();
+            for (std::size_t s = 0; s < mesh->subMeshCount(); ++s) {
+                if (mesh->triangles(s).empty()) continue;
+                stats_.triangles += mesh->triangles(s).size() / 3;
+                if (mat->enableInstancing) {
+                    Key key{mesh, s, mat};
+                    auto [it, fresh] = instanced.try_emplace(key);
+                    if (fresh) instancedOrder.push_back(key);
+                    it->second.push_back(model);
+                    continue;
+                }
+                items_.push_back({mesh, s, mat, models_.size(), 1});
+                models_.push_back(model);
+            }
+        }
+        for (auto& key : instancedOrder) {
+            auto& list = instanced[key];
+            items_.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key), models_.size(), list.size()});
+            models_.insert(models_.end(), list.begin(), list.end());
+        }
+        // Shared meshes and materials are alive for the call: the renderers hold them.
+        stats_.drawCalls += backend_->drawCamera(views[ci], environment, items_, models_);
+    }
+    if (colorEffect.enabled) backend_->applyColorEffect(colorEffect);
+    quads_.clear();
+    if (overlay_) overlay_(quads_);
+    stats_.drawCalls += backend_->drawOverlay(quads_);
+    backend_->endFrame();
+}
+
+std::optional<Image> Renderer::readPixels() { return backend_->readPixels(); }
+
+bool Renderer::saveScreenshot(const std::filesystem::path& file, std::string* error) {
+    auto image = readPixels();
+    if (!image) {
+        if (error) *error = std::string("the ") + backend_->name() + " backend has no pixels";
+        return false;
+    }
+    auto png = encodePng(*image);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out || !out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()))) {
+        if (error) *error = "cannot write " + file.string();
+        return false;
+    }
+    return true;
+}
+
+} // namespace rv

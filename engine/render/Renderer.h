@@ -1,0 +1,77 @@
+#pragma once
+// The renderer system (order 900). Each frame, after lateUpdate: every enabled camera culls
+// the enabled renderers against its frustum; renderers whose set of seeing cameras became
+// non-empty / empty get onBecameVisible / onBecameInvisible; then per camera, in depth order,
+// onWillRender on each renderer it sees, and the draws go to the backend. Then the colour
+// effect and the overlay (UI). The null backend (the default) draws nothing but keeps all of
+// this, so headless runs see the same notifications.
+#include "engine/core/Engine.h"
+#include "engine/render/RenderBackend.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rv {
+
+class MeshRenderer;
+
+struct FrameStats {
+    std::size_t cameras = 0;
+    std::size_t renderers = 0;         ///< enabled renderers with a mesh
+    std::size_t visibleRenderers = 0;  ///< seen by at least one camera
+    std::size_t drawCalls = 0;         ///< scene and overlay draw calls issued
+    std::size_t triangles = 0;
+};
+
+class Renderer : public EngineSystem {
+public:
+    static constexpr int kOrder = 900;
+
+    explicit Renderer(Engine& engine);
+    ~Renderer() override;
+    const char* name() const override { return "render"; }
+    void render() override { renderFrame(); }
+
+    /// Replaces the backend (null when given nullptr).
+    void setBackend(std::unique_ptr<RenderBackend> backend);
+    RenderBackend& backend() { return *backend_; }
+
+    /// Culls, notifies and draws one frame (the engine calls it after lateUpdate).
+    void renderFrame();
+    const FrameStats& lastFrame() const { return stats_; }
+
+    /// Scene lighting and fog. Refreshed from the scene's render settings each frame when a
+    /// scene has them; otherwise what is set here is used.
+    Environment environment;
+    /// The full-screen colour step, refreshed from the main camera's colour grading each frame
+    /// when it carries one.
+    ColorEffect colorEffect;
+    /// Terrain tree distance: renderers under a terrain's tree root farther than this from the
+    /// camera are culled (negative: no limit). Refreshed from the scene's terrain.
+    float treeDistance = -1;
+
+    /// Called each frame after the cameras to collect UI quads to draw on top.
+    void setOverlay(std::function<void(std::vector<OverlayQuad>&)> provider) { overlay_ = std::move(provider); }
+
+    /// The last frame's pixels (nullopt on the null backend).
+    std::optional<Image> readPixels();
+    /// Writes the last frame as PNG; false with the reason in `error`.
+    bool saveScreenshot(const std::filesystem::path& file, std::string* error = nullptr);
+
+private:
+    void refreshFromScene();
+
+    Engine& engine_;
+    std::unique_ptr<RenderBackend> backend_;
+    FrameStats stats_;
+    std::function<void(std::vector<OverlayQuad>&)> overlay_;
+    std::vector<Mat4> models_;
+    std::vector<DrawItem> items_;
+    std::vector<OverlayQuad> quads_;
+};
+
+} // namespace rv

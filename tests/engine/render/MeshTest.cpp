@@ -1,0 +1,152 @@
+// Meshes (merging, channel checks, bounds), boxes, frustum tests and materials.
+#include "engine/core/Log.h"
+#include "engine/render/Bounds.h"
+#include "engine/render/Frustum.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/PrimitiveMesh.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace rv;
+
+std::shared_ptr<Mesh> triangle() {
+    auto m = std::make_shared<Mesh>("tri");
+    m->setVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    m->setNormals({{0, 0, -1}, {0, 0, -1}, {0, 0, -1}});
+    m->setUv({{0, 0}, {1, 0}, {0, 1}});
+    m->setTriangles({0, 2, 1});
+    return m;
+}
+
+TEST(MeshTest, CombinePlacesEachPartAndOffsetsIndices) {
+    auto tri = triangle();
+    auto box = PrimitiveMesh::box();
+    const Mat4 moved = glm::translate(Mat4(1.0f), Vec3(10, 0, 0)) * glm::scale(Mat4(1.0f), Vec3(2, 1, 1));
+    Mesh merged;
+    merged.combineMeshes({{tri, Mat4(1.0f)}, {box, moved}, {tri, glm::rotate(Mat4(1.0f), glm::radians(90.0f), Vec3(0, 0, 1))}});
+    ASSERT_EQ(merged.vertexCount(), 3 + box->vertexCount() + 3);
+    EXPECT_EQ(merged.subMeshCount(), 1u);
+    EXPECT_EQ(merged.vertices()[1], Vec3(1, 0, 0));
+    EXPECT_EQ(merged.vertices()[3], Vec3(10, 0, 0) + Vec3(2, 1, 1) * box->vertices()[0]);
+    const Vec3 turned = merged.vertices()[3 + box->vertexCount() + 1];
+    EXPECT_NEAR(turned.x, 0, 1e-6f);
+    EXPECT_NEAR(turned.y, 1, 1e-6f);
+    // The triangle lacked tangents: defaults keep the channel aligned with the vertices.
+    EXPECT_EQ(merged.tangents().size(), merged.vertexCount());
+    EXPECT_EQ(merged.tangents()[0], Vec4(1, 0, 0, 1));
+    EXPECT_EQ(merged.triangles(0)[3], box->triangles(0)[0] + 3);
+    EXPECT_EQ(merged.triangles(0).back(), tri->triangles(0).back() + 3 + box->vertexCount());
+    EXPECT_FLOAT_EQ(merged.bounds().max().x, 11.0f);
+
+    Mesh kept;
+    kept.combineMeshes({{tri, Mat4(1.0f)}, {tri, Mat4(1.0f)}}, false);
+    EXPECT_EQ(kept.subMeshCount(), 2u);
+    EXPECT_EQ(kept.triangles(1)[0], 3u);
+}
+
+TEST(MeshTest, BadChannelsAndIndicesAreRefused) {
+    Log::clear();
+    auto m = triangle();
+    const auto before = m->triangles(0);
+    EXPECT_FALSE(m->setTriangles({0, 1, 3}));
+    EXPECT_FALSE(m->setTriangles({0, 1}));
+    EXPECT_FALSE(m->setNormals({{0, 1, 0}}));
+    EXPECT_FALSE(m->setUv({{0, 0}, {1, 1}}));
+    EXPECT_EQ(m->triangles(0), before);
+    EXPECT_EQ(m->normals().size(), 3u);
+    EXPECT_EQ(Log::lines().size(), 4u) << "each refusal says why";
+    EXPECT_TRUE(m->setNormals({})) << "an empty channel is allowed";
+}
+
+TEST(MeshTest, PrimitivesAreComplete) {
+    for (auto& mesh : {PrimitiveMesh::box(), PrimitiveMesh::plane(), PrimitiveMesh::quad(), PrimitiveMesh::sphere(),
+                       PrimitiveMesh::cylinder()}) {
+        SCOPED_TRACE(mesh->name);
+        ASSERT_GT(mesh->vertexCount(), 0u);
+        EXPECT_EQ(mesh->normals().size(), mesh->vertexCount());
+        EXPECT_EQ(mesh->tangents().size(), mesh->vertexCount());
+        EXPECT_EQ(mesh->uv().size(), mesh->vertexCount());
+        EXPECT_EQ(mesh->indexCount() % 3, 0u);
+        EXPECT_EQ(PrimitiveMesh::byName(mesh->name), mesh);
+    }
+    EXPECT_EQ(PrimitiveMesh::box()->bounds(), Bounds(Vec3(0.0f), Vec3(1.0f)));
+    EXPECT_FALSE(PrimitiveMesh::byName("Teapot"));
+}
+
+TEST(BoundsTest, TransformedEnclosesTheTurnedBox) {
+    Bounds b(Vec3(1, 0, 0), Vec3(2, 2, 2));
+    Bounds t = b.transformed(glm::rotate(Mat4(1.0f), glm::radians(45.0f), Vec3(0, 1, 0)));
+    EXPECT_NEAR(t.extents.x, std::sqrt(2.0f), 1e-5f);
+    EXPECT_NEAR(t.extents.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(t.center.x, std::sqrt(0.5f), 1e-5f);
+    Bounds grown;
+    grown.encapsulate(Bounds(Vec3(5, 0, 0), Vec3(2, 2, 2)));
+    EXPECT_EQ(grown.min(), Vec3(0, -1, -1));
+    EXPECT_EQ(grown.max(), Vec3(6, 1, 1));
+}
+
+TEST(FrustumTest, BoxesInsideOutsideAndAcrossPlanes) {
+    // Eye at the origin looking along -z (GL eye space), 90 degrees, near 1, far 100.
+    const Frustum f(glm::perspective(glm::radians(90.0f), 1.0f, 1.0f, 100.0f));
+    struct Row {
+        Vec3 centre;
+        float size;
+        bool seen;
+    } rows[] = {
+        {{0, 0, -10}, 1, true},    {{0, 0, 10}, 1, false},    // in front / behind
+        {{20, 0, -10}, 1, false},  {{10.4f, 0, -10}, 1, true},  // beside / straddling a side plane
+        {{0, 0, -150}, 1, false},  {{0, 0, -100.4f}, 1, true},  // past / straddling the far plane
+        {{0, 0, -0.2f}, 0.5f, false}, {{0, 0, 0}, 0, false},    // before the near plane
+    };
+    for (auto& r : rows)
+        EXPECT_EQ(f.intersects(Bounds(r.centre, Vec3(r.size))), r.seen)
+            << r.centre.x << "," << r.centre.y << "," << r.centre.z;
+}
+
+TEST(MaterialTest, CopiesAreIndependentAndKeywordsOrdered) {
+    Material a("batching");
+    a.enableKeyword("B");
+    a.enableKeyword("A");
+    a.enableKeyword("B");
+    a.setMatrix("ModelMatrix0", Mat4(2.0f));
+    Material b(a);
+    b.disableKeyword("B");
+    b.setMatrix("ModelMatrix0", Mat4(3.0f));
+    EXPECT_EQ(a.shaderKeywords(), (std::vector<std::string>{"B", "A"}));
+    EXPECT_EQ(b.shaderKeywords(), std::vector<std::string>{"A"});
+    EXPECT_EQ(*a.findMatrix("ModelMatrix0"), Mat4(2.0f));
+    EXPECT_EQ(a.variantKey(), "A B ");
+    EXPECT_EQ(b.variantKey(), "A ");
+    EXPECT_EQ(b.shader, "batching");
+}
+
+TEST(TextureTest, FailedDecodeKeepsThePictureAndSpritesAreCut) {
+    Texture t(16, 16);
+    const std::uint8_t junk[] = {1, 2, 3, 4, 5};
+    std::string error;
+    EXPECT_FALSE(t.loadImage(junk, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(t.width(), 16);
+
+    Image img{64, 32, std::vector<std::uint8_t>(64 * 32 * 4, 200)};
+    auto png = encodePng(img);
+    ASSERT_TRUE(t.loadImage(png));
+    EXPECT_EQ(t.width(), 64);
+    EXPECT_EQ(t.height(), 32);
+    auto again = std::make_shared<Texture>(1, 1);
+    ASSERT_TRUE(again->loadImage(t.encodeToJpg()));
+    EXPECT_EQ(again->height(), 32);
+
+    auto sprite = Sprite::create(again, {0, 0, 480, 320}, {0, 0});
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->rect(), (PixelRect{0, 0, 64, 32}));
+    EXPECT_EQ(sprite->uvRect(), Vec4(0, 0, 1, 1));
+    EXPECT_FALSE(Sprite::create(nullptr, {0, 0, 1, 1}, {0, 0}));
+}
+
+} // namespace
