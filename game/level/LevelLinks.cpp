@@ -3,6 +3,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/level/InGameCanvasManager.h"
+#include "game/menus/LoadingScreenManager.h"
+#include "game/services/AdManager.h"
 
 #include <string>
 
@@ -15,50 +20,36 @@ std::unique_ptr<LevelLinks>& installed() {
     return links;
 }
 
-// The live object of a class reached by its registered name, so that this file builds before
-// the class's own subsystem does.
-rv::Component* liveObject(const char* className) {
-    const rv::ClassInfo* cls = rv::Registry::find(className);
-    if (!cls || !rv::Engine::hasCurrent()) return nullptr;
-    auto all = rv::engine().findObjectsOfClass(*cls);
-    return all.empty() ? nullptr : all.front();
-}
-
-rv::Value callOn(const char* className, const char* op, const rv::Value& arg = {}) {
-    rv::Component* c = liveObject(className);
-    if (!c) {
-        rv::log(std::string("Level: no ") + className + " for " + op);
-        return {};
-    }
-    rv::Value result;
-    if (auto err = rv::callOperation(*c, op, arg, &result); !err.empty())
-        rv::log(std::string("Level: ") + className + "." + op + ": " + err);
-    return result;
-}
-
 } // namespace
 
 bool LevelLinks::isRewardLoaded() {
-    rv::Value v = callOn("AdManager", "IsRewardLoaded");
-    return v.is<bool>() && v.as<bool>();
+    AdManager* ads = AdManager::instance.get();
+    return ads && ads->IsRewardLoaded();
 }
 
-void LevelLinks::showRewardAd() { callOn("AdManager", "ShowRewardAd"); }
+void LevelLinks::showRewardAd() {
+    if (AdManager* ads = AdManager::instance.get()) ads->ShowRewardAd();
+    else rv::log("Level: no AdManager for ShowRewardAd");
+}
 
-void LevelLinks::showInterstitialAd() { callOn("AdManager", "ShowInterstitialAd"); }
-
-void LevelLinks::loadSceneWithLoadingScreen(int buildIndex) {
-    if (rv::Component* c = liveObject("LoadingScreenManager")) {
-        rv::callOperation(*c, "LoadScene", rv::Value(buildIndex));
+void LevelLinks::showInterstitialAd() {
+    if (AdManager* ads = AdManager::instance.get()) {
+        ads->ShowInterstitialAd();
         return;
     }
-    rv::log("Level: no LoadingScreenManager; loading scene " + std::to_string(buildIndex) + " directly");
-    rv::engine().scenes().loadScene(buildIndex);
+    // Without an ad manager nothing would ever continue the restart: continue it next frame,
+    // as the ad manager does when it has no interstitial.
+    rv::log("Level: no AdManager for ShowInterstitialAd; restarting without one");
+    rv::engine().post([] {
+        if (InGameCanvasManager* menus = InGameCanvasManager::instance.get()) menus->restartLevel();
+    });
 }
 
-void LevelLinks::setMasterVolume(float volume) { (void)volume; }
+void LevelLinks::loadSceneWithLoadingScreen(int buildIndex) { LoadingScreenManager::LoadScene(buildIndex); }
 
-void LevelLinks::setMasterPause(bool paused) { (void)paused; }
+void LevelLinks::setMasterVolume(float volume) { rv::AudioSystem::setMasterVolume(volume); }
+
+void LevelLinks::setMasterPause(bool paused) { rv::AudioSystem::setMasterPause(paused); }
 
 void LevelLinks::setControlEnabled(rv::SceneNode& vehicle, bool enabled) {
     if (rv::Component* c = vehicle.getComponent("VehicleController")) {
@@ -66,9 +57,13 @@ void LevelLinks::setControlEnabled(rv::SceneNode& vehicle, bool enabled) {
     }
 }
 
-void LevelLinks::stopLinearVelocity(rv::SceneNode& body) { (void)body; }
+void LevelLinks::stopLinearVelocity(rv::SceneNode& body) {
+    if (rv::Rigidbody* rb = body.getComponent<rv::Rigidbody>()) rb->setVelocity(rv::Vec3(0.0f));
+}
 
-void LevelLinks::cameraSetTarget(rv::SceneNode& target) { (void)target; }
+void LevelLinks::cameraSetTarget(rv::SceneNode& target) {
+    rv::log("Level: no ChaseCamera to follow " + target.name);
+}
 
 void LevelLinks::cameraChaseAndSnap(rv::SceneNode& camera) { (void)camera; }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The ambient loop of a level (faded in at the start) and the one-shot click and pickup sounds.
 // One sound manager lives for the whole run; a duplicate in a later scene removes itself.
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Behaviour.h"
 
 namespace rv::game {
@@ -9,6 +11,9 @@ class SoundManager : public rv::Behaviour {
 public:
     static rv::Ref<SoundManager> instance;
 
+    rv::Ref<rv::AudioSource> audioSource1;  ///< the ambient loop; also carries the one-shots
+    rv::AudioClipPtr buttonSound;
+    rv::AudioClipPtr pickupSound;
     float FadeDuration = 0;  ///< seconds of the ambient fade-in
 
     void awake() override;
