@@ -75,7 +75,7 @@ Routine LoadingScreenManager::LoadAsync(int levelNum) {
     }
 
     if (mode == LoadMode::Additive)
-        if (Component* listener = audioListener.get()) listener->setEnabled(false);
+        if (AudioListener* listener = audioListener.get()) listener->setEnabled(false);
     if (UiImage* bar = progressBar.get()) bar->setFillAmount(0.9f);
     if (UiText* t = loadingText.get()) t->text = texts::StartingGame;
 

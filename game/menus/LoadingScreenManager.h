@@ -2,6 +2,7 @@
 // The loading scene's script: every scene change that shows progress goes through LoadScene,
 // which loads the loading scene at once; the loading scene then loads the target in the
 // background with a progress bar, fades and hands over.
+#include "engine/audio/AudioListener.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/SceneManager.h"
 #include "engine/ui/UiImage.h"
@@ -31,7 +32,7 @@ public:
     float fadeDuration = 0.25f;         ///< seconds of each fade
     LoadSceneMode loadSceneMode = LoadSceneMode::Single;
     ThreadPriority loadThreadPriority = ThreadPriority::Normal;
-    rv::Ref<rv::Component> audioListener;  ///< switched off at the end of an additive load
+    rv::Ref<rv::AudioListener> audioListener;  ///< switched off at the end of an additive load
     std::shared_ptr<rv::AsyncLoad> operation;
     rv::Scene* currentScene = nullptr;  ///< the loading scene itself, remembered when created
 

@@ -1,6 +1,6 @@
 #pragma once
 // Calls from the front end into other subsystems' managers (ads, reward money, menu music,
-// audio pause). They reach the live manager of the current scenes; tests can replace each call.
+// audio pause), each through the manager's live instance; tests can replace each call.
 #include <functional>
 
 namespace rv::game::links {

@@ -1,6 +1,7 @@
 // The loading scene's sequence and the level loader's stages, on the real loading scene.
 #include "MenusFixture.h"
 
+#include "engine/audio/AudioListener.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
 #include "game/menus/LevelLoader.h"
@@ -114,7 +115,7 @@ TEST_F(LoadingSceneTest, LoadThatNeverFinishesKeepsTheScreenAndLeavesAnUnchanged
 TEST_F(LoadingSceneTest, AdditiveLoadSwitchesTheListenerOffAndUnloadsTheLoadingScene) {
     Scene& keep = engine.scenes().createScene("Keep");
     SceneNode* listenerNode = keep.createNode("Listener");
-    auto* listener = listenerNode->addComponent<UiText>();  // any component stands for the listener
+    auto* listener = listenerNode->addComponent<AudioListener>();
     engine.scenes().dontDestroyOnLoad(*listenerNode);
     LoadingScreenManager::LoadScene(3);
     frames(1);
@@ -149,8 +150,8 @@ TEST_F(LoadingSceneTest, LevelLoaderStagesWithAndWithoutInterstitial) {
         ASSERT_EQ(LevelLoader::instance.get(), loader);
 
         int adsShown = 0;
-        links::overrides().showInterstitialAd = [&] {
-            if (!row.adManager) return false;
+        links::overrides().showInterstitialAd = nullptr;  // no ad manager: the real lookup finds none
+        if (row.adManager) links::overrides().showInterstitialAd = [&] {
             ++adsShown;
             // The ad manager hands the close over in a later frame.
             engine.post([] { LevelLoader::instance->ActivateLevelLoad(); });
