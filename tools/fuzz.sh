@@ -2,6 +2,7 @@
 # Builds the libFuzzer targets with clang, ASan and UBSan in ./build-fuzz and runs each one for
 # a bounded time: FUZZ_SECONDS per target (default 20). Fails on any finding (crash, sanitizer
 # report, leak, time-out) and prints each target's runs, execs/s and corpus size.
+# A token dictionary fuzz/<target>.dict is used when present.
 # Skips, without failing, on a machine without clang or its libFuzzer runtime.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -38,8 +39,10 @@ for bin in "$dir"/fuzz/fuzz_*; do
   artifacts="$dir/artifacts/$name"
   mkdir -p "$work" "$artifacts" "$seeds"
   log="$dir/$name.log"
+  extra=()
+  if [ -f "$root/fuzz/$name.dict" ]; then extra=(-dict="$root/fuzz/$name.dict"); fi
   if "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-       -artifact_prefix="$artifacts/" "$work" "$seeds" >"$log" 2>&1; then
+       -artifact_prefix="$artifacts/" "${extra[@]}" "$work" "$seeds" >"$log" 2>&1; then
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
     rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)"
     files="$(find "$work" -type f | wc -l)"
