@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang, ASan and UBSan in ./build-fuzz and runs each one for
 # a bounded time: FUZZ_SECONDS per target (default 20). Fails on any finding (crash, sanitizer
-# report, leak, time-out) and prints each target's runs, execs/s and corpus size.
+# report, leak, time-out, one allocation over 256 MB) and prints each target's runs, execs/s and
+# corpus size.
 # A token dictionary fuzz/<target>.dict is used when present.
 # Skips, without failing, on a machine without clang or its libFuzzer runtime.
 set -euo pipefail
@@ -41,7 +42,7 @@ for bin in "$dir"/fuzz/fuzz_*; do
   log="$dir/$name.log"
   extra=()
   if [ -f "$root/fuzz/$name.dict" ]; then extra=(-dict="$root/fuzz/$name.dict"); fi
-  if "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  if "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=256 -print_final_stats=1 \
        -artifact_prefix="$artifacts/" "${extra[@]}" "$work" "$seeds" >"$log" 2>&1; then
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
     rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)"

@@ -23,6 +23,15 @@ constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A
 // Progressive JPEGs may hold any number of scans, each a full pass over the coefficients: a tiny
 // file could keep the decoder busy for minutes. Real encoders write about ten.
 constexpr int kMaxJpegScans = 256;
+// libpng allocates a chunk's declared length before reading it, so a file of a few bytes can ask
+// for 2 GiB. Pixel data (IDAT) has its own limit from the image size; other chunks stay below this.
+constexpr png_alloc_size_t kMaxPngChunkBytes = 8u * 1024 * 1024;
+// Chunks a texture has no use for; libpng skips them unread instead of decompressing them.
+constexpr png_byte kIgnoredPngChunks[] = {
+    'i', 'C', 'C', 'P', '\0', 'i', 'T', 'X', 't', '\0', 's', 'P', 'L', 'T', '\0', 't', 'E', 'X', 't', '\0',
+    'z', 'T', 'X', 't', '\0', 'e', 'X', 'I', 'f', '\0', 'h', 'I', 'S', 'T', '\0', 'p', 'C', 'A', 'L', '\0',
+    's', 'C', 'A', 'L', '\0', 't', 'I', 'M', 'E', '\0',
+};
 
 bool withinLimit(std::uint64_t width, std::uint64_t height, int maxPixels) {
     return width > 0 && height > 0 && maxPixels > 0 &&
@@ -68,6 +77,9 @@ void pngRead(png_structp png, png_bytep out, png_size_t count) {
 // Runs under the setjmp of decodePng; libpng errors leave it by longjmp.
 bool readPngBody(png_structp png, png_infop info, PngReader& reader) {
     png_set_read_fn(png, &reader, pngRead);
+    png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kIgnoredPngChunks,
+                                static_cast<int>(sizeof kIgnoredPngChunks / 5));
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colorType = 0;
