@@ -1,0 +1,62 @@
+// What the harness's {"do":"state"} shows of the mixer and the applied graphics options, and
+// the hand-over of the ad manager's master volume to the mixer.
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/render/ColorGrading.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Terrain.h"
+#include "game/platform/HarnessCommands.h"
+#include "game/platform/MasterVolume.h"
+#include "game/settings/OptimizationManager.h"
+
+#include <nlohmann/json.hpp>
+
+namespace rv::game {
+
+namespace {
+nlohmann::json colorJson(const Color& c) { return nlohmann::json::array({c.r, c.g, c.b, c.a}); }
+
+void contribute(nlohmann::json& state) {
+    state["masterVolume"] = AudioSystem::masterVolume();
+    state["masterPause"] = AudioSystem::masterPause();
+    AudioSystem* audio = AudioSystem::current();
+    state["audioOutput"] = audio ? audio->backendName() : "none";
+    state["soundingSources"] = audio ? audio->soundingSources().size() : 0;
+
+    if (!Engine::hasCurrent()) return;
+    Engine& e = Engine::current();
+    // The lighting of the level being played: the options script's scene, else the active one.
+    Scene* scene = e.scenes().activeScene();
+    OptimizationManager* options = OptimizationManager::instance.get();
+    if (options && options->scene()) scene = options->scene();
+    if (RenderSettings* rs = scene ? RenderSettings::find(*scene) : nullptr) {
+        state["fog"] = rs->fog;
+        state["ambientIntensity"] = rs->ambientIntensity;
+        state["ambientLight"] = colorJson(rs->ambientLight);
+        state["ambientSkyColor"] = colorJson(rs->ambientSkyColor);
+        state["ambientEquatorColor"] = colorJson(rs->ambientEquatorColor);
+        state["ambientGroundColor"] = colorJson(rs->ambientGroundColor);
+    } else {
+        state["fog"] = nullptr;
+    }
+    Terrain* terrain = options ? options->terrain.get() : e.findObjectOfType<Terrain>();
+    if (terrain)
+        state["terrain"] = {{"treeDistance", terrain->treeDistance},
+                            {"detailObjectDensity", terrain->detailObjectDensity},
+                            {"detailObjectDistance", terrain->detailObjectDistance}};
+    else
+        state["terrain"] = nullptr;
+    ColorGrading* grading = options ? options->colorGrading.get() : e.findObjectOfType<ColorGrading>(true);
+    state["colorGrading"] = grading ? nlohmann::json(grading->enabled()) : nlohmann::json(nullptr);
+    SceneNode* side = options ? options->sideObjects.get() : nullptr;
+    state["sideObjects"] = side ? nlohmann::json(side->activeSelf()) : nlohmann::json(nullptr);
+}
+
+[[maybe_unused]] const bool registered = [] {
+    addHarnessStateContributor(contribute);
+    setMasterVolumeSink([](float volume) { AudioSystem::setMasterVolume(volume); });
+    return true;
+}();
+} // namespace
+
+} // namespace rv::game
