@@ -4,6 +4,7 @@
 // Meshes are shared by handle (std::shared_ptr); the GPU copy follows version().
 #include "engine/core/Math.h"
 #include "engine/render/Bounds.h"
+#include "engine/render/ResourceId.h"
 
 #include <cstdint>
 #include <memory>
@@ -71,6 +72,8 @@ public:
 
     /// Grows whenever the geometry changes (the GPU copy is refreshed when it differs).
     std::uint64_t version() const { return version_; }
+    /// Unique to this mesh object (a copy gets its own).
+    std::uint64_t uid() const { return uid_.value(); }
 
 private:
     bool checkChannel(std::size_t n, const char* channel) const;
@@ -83,6 +86,7 @@ private:
     std::vector<std::vector<std::uint32_t>> subMeshes_;
     Bounds bounds_;
     std::uint64_t version_ = 1;
+    ResourceId uid_;
 };
 
 } // namespace rv

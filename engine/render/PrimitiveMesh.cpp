@@ -96,7 +96,7 @@ Mesh PrimitiveMesh::makeSphere(int slices, int stacks) {
     for (std::uint32_t s = 0; s < std::uint32_t(stacks); ++s)
         for (std::uint32_t i = 0; i < std::uint32_t(slices); ++i) {
             std::uint32_t a = s * row + i, c = a + 1, d = a + row, e = d + 1;
-            b.idx.insert(b.idx.end(), {a, d, e, a, e, c});
+            b.idx.insert(b.idx.end(), {a, e, d, a, c, e});
         }
     return b.build("Sphere");
 }
@@ -114,7 +114,7 @@ Mesh PrimitiveMesh::makeCylinder(int slices) {
     }
     for (std::uint32_t i = 0; i < std::uint32_t(slices); ++i) {
         std::uint32_t a = 2 * i, d = a + 1, c = a + 2, e = a + 3;
-        b.idx.insert(b.idx.end(), {a, d, e, a, e, c});
+        b.idx.insert(b.idx.end(), {a, e, d, a, c, e});
     }
     for (int cap = 0; cap < 2; ++cap) {
         const float y = cap ? h : -h;

@@ -50,7 +50,7 @@ struct Environment {
     float ambientIntensity = 1;
     /// Direction the sunlight travels, and its colour.
     Vec3 sunDirection = glm::normalize(Vec3(-0.3f, -1.0f, 0.5f));
-    Color sunColor{1, 0.96f, 0.9f, 1};
+    Color sunColor{0.8f, 0.77f, 0.72f, 1};
 };
 
 /// The full-screen colour step after the cameras (a simple grade).
@@ -90,6 +90,8 @@ public:
     virtual void endFrame() = 0;
     /// Waits until the GPU has finished the frame (for timing).
     virtual void finish() {}
+    /// Vertical sync for a window: 0 off, 1 every blank.
+    virtual void setVSync(int count) { (void)count; }
     /// The last finished frame, rows top to bottom; nullopt when the backend draws nothing.
     virtual std::optional<Image> readPixels() = 0;
 };

@@ -40,6 +40,8 @@ void Renderer::refreshFromScene() {}
 void Renderer::renderFrame() {
     stats_ = {};
     refreshFromScene();
+    backend_->setVSync(engine_.time.vSyncCount);
+    backend_->beginFrame();  // first: a window's size decides the cameras' aspect
 
     std::vector<Camera*> cameras;
     for (Camera* c : engine_.findObjectsOfType<Camera>())
@@ -96,7 +98,6 @@ void Renderer::renderFrame() {
         if (r && r->isActiveAndEnabled()) r->updateVisibility(std::move(cand.cameras));
     }
 
-    backend_->beginFrame();
     for (std::size_t ci = 0; ci < cameras.size(); ++ci) {
         if (!cameraRefs[ci]) continue;
         for (std::size_t k : seenBy[ci])

@@ -2,6 +2,7 @@
 // A picture the renderer can draw with: 8-bit RGBA pixels (rows top to bottom), its wrap mode,
 // decoding from PNG/JPEG bytes and encoding back. Shared by handle; the GPU copy follows version().
 #include "engine/render/ImageCodec.h"
+#include "engine/render/ResourceId.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -41,6 +42,8 @@ public:
     std::vector<std::uint8_t> encodeToPng() const;
 
     std::uint64_t version() const { return version_; }
+    /// Unique to this texture object (a copy gets its own).
+    std::uint64_t uid() const { return uid_.value(); }
 
     /// Loads a picture file; nullptr (and `error`) when it cannot be read or decoded.
     static std::shared_ptr<Texture> loadFile(const std::filesystem::path& file, std::string* error = nullptr);
@@ -50,6 +53,7 @@ public:
 private:
     Image image_;
     std::uint64_t version_ = 1;
+    ResourceId uid_;
 };
 
 } // namespace rv

@@ -1,0 +1,12 @@
+// Unlit and cut out: billboards are flat pictures of trees and bushes.
+#include "common.glsl"
+
+in vec2 v_uv;
+in vec3 v_eye;
+out vec4 fragColor;
+
+void main() {
+    vec4 albedo = rv_Color * texture(rv_MainTex, v_uv);
+    if (albedo.a < rv_Cutoff) discard;
+    fragColor = vec4(rvFog(albedo.rgb, length(v_eye)), albedo.a);
+}

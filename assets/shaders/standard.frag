@@ -1,0 +1,19 @@
+#include "common.glsl"
+
+in vec3 v_normal;
+in vec2 v_uv;
+in vec3 v_eye;
+out vec4 fragColor;
+
+void main() {
+    vec4 albedo = rv_Color * texture(rv_MainTex, v_uv);
+#ifdef ALPHA_TEST
+    if (albedo.a < rv_Cutoff) discard;
+#endif
+#ifdef UNLIT
+    vec3 colour = albedo.rgb;
+#else
+    vec3 colour = rvLit(albedo.rgb, normalize(v_normal));
+#endif
+    fragColor = vec4(rvFog(colour, length(v_eye)), albedo.a);
+}

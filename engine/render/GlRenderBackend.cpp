@@ -1,0 +1,446 @@
+#define GL_GLEXT_PROTOTYPES
+#include "engine/render/GlRenderBackend.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/EglOffscreenContext.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/SdlWindowContext.h"
+#include "engine/render/Texture.h"
+
+#include <GL/glcorearb.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cstring>
+
+namespace rv {
+
+namespace {
+constexpr std::int64_t kEvictAfterFrames = 300;
+constexpr int kFloatsPerVertex = 12;  // position 3, normal 3, tangent 4, uv 2
+
+void setVec3(GlProgram& p, const char* name, const Vec3& v) {
+    if (int loc = p.location(name); loc >= 0) glUniform3f(loc, v.x, v.y, v.z);
+}
+Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+} // namespace
+
+std::unique_ptr<GlRenderBackend> GlRenderBackend::createOffscreen(int width, int height, std::string* error) {
+    auto ctx = EglOffscreenContext::create(error);
+    if (!ctx) return nullptr;
+    return std::make_unique<GlRenderBackend>(std::move(ctx), width, height);
+}
+
+std::unique_ptr<GlRenderBackend> GlRenderBackend::createWindow(const std::string& title, int width, int height,
+                                                               std::string* error) {
+    auto ctx = SdlWindowContext::create(title, width, height, error);
+    if (!ctx) return nullptr;
+    return std::make_unique<GlRenderBackend>(std::move(ctx), width, height);
+}
+
+GlRenderBackend::GlRenderBackend(std::unique_ptr<GlContext> context, int width, int height)
+    : context_(std::move(context)), width_(std::max(1, width)), height_(std::max(1, height)) {
+    context_->makeCurrent();
+    if (const auto* r = glGetString(GL_RENDERER)) rendererName_ = reinterpret_cast<const char*>(r);
+    const std::uint8_t whitePixel[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, whitePixel);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenVertexArrays(1, &emptyVao_);
+    glGenVertexArrays(1, &uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    const GLsizei uiStride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, uiStride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, uiStride, reinterpret_cast<void*>(2 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, uiStride, reinterpret_cast<void*>(4 * sizeof(float)));
+    glBindVertexArray(0);
+    createTargets();
+}
+
+GlRenderBackend::~GlRenderBackend() {
+    context_->makeCurrent();
+    shaders_.clear();
+    for (auto& [id, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        unsigned buffers[3] = {m.vbo, m.ebo, m.instanceVbo};
+        glDeleteBuffers(3, buffers);
+    }
+    for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
+    destroyTargets();
+    glDeleteTextures(1, &white_);
+    glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteVertexArrays(1, &uiVao_);
+    glDeleteBuffers(1, &uiVbo_);
+}
+
+void GlRenderBackend::createTargets() {
+    targetW_ = width_;
+    targetH_ = height_;
+    glGenFramebuffers(2, fbo_);
+    glGenTextures(2, colour_);
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
+    for (int i = 0; i < 2; ++i) {
+        glBindTexture(GL_TEXTURE_2D, colour_[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_[i], 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            log("GL backend: frame target " + std::to_string(width_) + " x " + std::to_string(height_) +
+                " is incomplete");
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    current_ = 0;
+}
+
+void GlRenderBackend::destroyTargets() {
+    glDeleteFramebuffers(2, fbo_);
+    glDeleteTextures(2, colour_);
+    glDeleteRenderbuffers(1, &depth_);
+}
+
+void GlRenderBackend::resize(int width, int height) {
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+}
+
+void GlRenderBackend::beginFrame() {
+    context_->makeCurrent();
+    ++frame_;
+    if (context_->hasWindow()) {
+        int w = 0, h = 0;
+        context_->drawableSize(w, h);
+        if (w > 0 && h > 0) resize(w, h);
+    }
+    if (targetW_ != width_ || targetH_ != height_) {
+        destroyTargets();
+        createTargets();
+    }
+    current_ = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_[current_]);
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+GlRenderBackend::GpuMesh* GlRenderBackend::gpuMesh(const Mesh& mesh) {
+    GpuMesh& g = meshes_[mesh.uid()];
+    g.lastUsed = frame_;
+    if (g.vao && g.version == mesh.version()) return &g;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ebo);
+        glGenBuffers(1, &g.instanceVbo);
+    }
+    g.version = mesh.version();
+    const std::size_t n = mesh.vertexCount();
+    // Interleaved; a channel that does not match the vertex count is drawn with a default.
+    const bool hasN = mesh.normals().size() == n, hasT = mesh.tangents().size() == n, hasUv = mesh.uv().size() == n;
+    std::vector<float> data(n * kFloatsPerVertex);
+    for (std::size_t i = 0; i < n; ++i) {
+        float* d = &data[i * kFloatsPerVertex];
+        const Vec3& p = mesh.vertices()[i];
+        const Vec3 nn = hasN ? mesh.normals()[i] : Vec3(0, 1, 0);
+        const Vec4 t = hasT ? mesh.tangents()[i] : Vec4(1, 0, 0, 1);
+        const Vec2 uv = hasUv ? mesh.uv()[i] : Vec2(0.0f);
+        d[0] = p.x, d[1] = p.y, d[2] = p.z;
+        d[3] = nn.x, d[4] = nn.y, d[5] = nn.z;
+        d[6] = t.x, d[7] = t.y, d[8] = t.z, d[9] = t.w;
+        d[10] = uv.x, d[11] = uv.y;
+    }
+    std::vector<std::uint32_t> indices;
+    indices.reserve(mesh.indexCount());
+    g.ranges.clear();
+    for (std::size_t s = 0; s < mesh.subMeshCount(); ++s) {
+        g.ranges.emplace_back(indices.size(), mesh.triangles(s).size());
+        indices.insert(indices.end(), mesh.triangles(s).begin(), mesh.triangles(s).end());
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+    const GLsizei stride = kFloatsPerVertex * sizeof(float);
+    const int sizes[4] = {3, 3, 4, 2}, offsets[4] = {0, 3, 6, 10};
+    for (int a = 0; a < 4; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(static_cast<std::uintptr_t>(offsets[a] * sizeof(float))));
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    // Per-instance model matrices: four vec4 columns at locations 4..7.
+    glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
+    for (int c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(4 + c);
+        glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                              reinterpret_cast<void*>(static_cast<std::uintptr_t>(c * sizeof(Vec4))));
+        glVertexAttribDivisor(4 + c, 1);
+    }
+    glBindVertexArray(0);
+    return &g;
+}
+
+unsigned GlRenderBackend::gpuTexture(const Texture* texture) {
+    if (!texture) return white_;
+    GpuTexture& g = textures_[texture->uid()];
+    g.lastUsed = frame_;
+    if (!g.id) glGenTextures(1, &g.id);
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    if (g.version != texture->version()) {
+        g.version = texture->version();
+        const Image& img = texture->image();
+        // Pictures are stored top row first; GL wants the bottom row first (v = 0 at the bottom).
+        std::vector<std::uint8_t> flipped(img.rgba.size());
+        const std::size_t row = static_cast<std::size_t>(img.width) * 4;
+        for (int y = 0; y < img.height; ++y)
+            std::memcpy(&flipped[(img.height - 1 - y) * row], &img.rgba[y * row], row);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        g.filter = -1;
+    }
+    const int wrap = texture->wrapMode == TextureWrap::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    if (g.wrap != wrap) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        g.wrap = wrap;
+    }
+    const int filter = texture->filterMode == TextureFilter::Point ? 0 : 1;
+    if (g.filter != filter) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter ? GL_LINEAR : GL_NEAREST);
+        g.filter = filter;
+    }
+    return g.id;
+}
+
+void GlRenderBackend::setCameraUniforms(GlProgram& p, const CameraView& view, const Environment& env) {
+    if (p.cameraSerial == cameraSerial_) return;
+    p.cameraSerial = cameraSerial_;
+    if (int loc = p.location("rv_View"); loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(view.view));
+    if (int loc = p.location("rv_Projection"); loc >= 0)
+        glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(view.projection));
+    setVec3(p, "rv_AmbientSky", rgb(env.ambientSky) * env.ambientIntensity);
+    setVec3(p, "rv_AmbientEquator", rgb(env.ambientEquator) * env.ambientIntensity);
+    setVec3(p, "rv_AmbientGround", rgb(env.ambientGround) * env.ambientIntensity);
+    setVec3(p, "rv_SunDirection", glm::normalize(env.sunDirection));
+    setVec3(p, "rv_SunColor", rgb(env.sunColor));
+    if (int loc = p.location("rv_FogMode"); loc >= 0) glUniform1i(loc, env.fog ? static_cast<int>(env.fogMode) : 0);
+    if (int loc = p.location("rv_FogColor"); loc >= 0)
+        glUniform4f(loc, env.fogColor.r, env.fogColor.g, env.fogColor.b, env.fogColor.a);
+    setVec3(p, "rv_FogParams", {env.fogDensity, env.fogStart, env.fogEnd});
+    if (int loc = p.location("rv_MainTex"); loc >= 0) glUniform1i(loc, 0);
+}
+
+std::size_t GlRenderBackend::drawCamera(const CameraView& view, const Environment& env, std::span<const DrawItem> items,
+                                        std::span<const Mat4> models) {
+    ++cameraSerial_;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_[current_]);
+    glViewport(view.x, view.y, view.width, view.height);
+    glScissor(view.x, view.y, view.width, view.height);
+    glEnable(GL_SCISSOR_TEST);
+    if (view.clear == CameraClear::Color) {
+        glClearColor(view.background.r, view.background.g, view.background.b, view.background.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (view.clear == CameraClear::DepthOnly) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // meshes wind clockwise as seen from their front
+    glDisable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+
+    static const std::vector<std::string> kInstanced{"INSTANCING_ON"}, kSingle;
+    std::size_t calls = 0;
+    GlProgram* bound = nullptr;
+    for (const DrawItem& item : items) {
+        if (!item.mesh || !item.material || item.subMesh >= item.mesh->subMeshCount()) continue;
+        const Material& mat = *item.material;
+        const bool instanced = item.modelCount > 1;
+        GlProgram* p = shaders_.get(mat.shader, mat.variantKey(), mat.shaderKeywords(), instanced ? kInstanced : kSingle);
+        if (!p) continue;
+        if (p != bound) {
+            glUseProgram(p->id());
+            bound = p;
+        }
+        setCameraUniforms(*p, view, env);
+        const Mat4& model = models[item.firstModel];
+        if (!instanced) {
+            if (int loc = p->location("rv_Model"); loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(model));
+            if (int loc = p->location("rv_NormalMatrix"); loc >= 0) {
+                const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
+                glUniformMatrix3fv(loc, 1, GL_FALSE, glm::value_ptr(nm));
+            }
+        }
+        if (int loc = p->location("rv_Color"); loc >= 0) glUniform4f(loc, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+        if (int loc = p->location("rv_Cutoff"); loc >= 0) glUniform1f(loc, mat.getFloat("_Cutoff", 0.5f));
+        for (auto& [name, m] : mat.matrices())
+            if (int loc = p->location(name); loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(m));
+        for (auto& [name, f] : mat.floats())
+            if (int loc = p->location(name); loc >= 0) glUniform1f(loc, f);
+        for (auto& [name, v] : mat.vectors())
+            if (int loc = p->location(name); loc >= 0) glUniform4f(loc, v.x, v.y, v.z, v.w);
+        glBindTexture(GL_TEXTURE_2D, gpuTexture(mat.mainTexture.get()));
+
+        GpuMesh* g = gpuMesh(*item.mesh);
+        const auto [first, count] = g->ranges[item.subMesh];
+        if (count == 0) continue;
+        glBindVertexArray(g->vao);
+        const void* offset = reinterpret_cast<const void*>(first * sizeof(std::uint32_t));
+        if (instanced) {
+            glBindBuffer(GL_ARRAY_BUFFER, g->instanceVbo);
+            const auto bytes = static_cast<GLsizeiptr>(item.modelCount * sizeof(Mat4));
+            if (item.modelCount > g->instanceCapacity) {
+                glBufferData(GL_ARRAY_BUFFER, bytes, &models[item.firstModel], GL_STREAM_DRAW);
+                g->instanceCapacity = item.modelCount;
+            } else {
+                glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, &models[item.firstModel]);
+            }
+            glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, offset,
+                                    static_cast<GLsizei>(item.modelCount));
+        } else {
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, offset);
+        }
+        ++calls;
+    }
+    glBindVertexArray(0);
+    return calls;
+}
+
+void GlRenderBackend::applyColorEffect(const ColorEffect& effect) {
+    GlProgram* p = shaders_.get("color_effect", "", {});
+    if (!p) return;
+    const int target = 1 - current_;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_[target]);
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(p->id());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, colour_[current_]);
+    if (int loc = p->location("rv_MainTex"); loc >= 0) glUniform1i(loc, 0);
+    if (int loc = p->location("rv_Saturation"); loc >= 0) glUniform1f(loc, effect.saturation);
+    if (int loc = p->location("rv_Contrast"); loc >= 0) glUniform1f(loc, effect.contrast);
+    if (int loc = p->location("rv_Brightness"); loc >= 0) glUniform1f(loc, effect.brightness);
+    if (int loc = p->location("rv_Tint"); loc >= 0) glUniform4f(loc, effect.tint.r, effect.tint.g, effect.tint.b, effect.tint.a);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    current_ = target;
+}
+
+std::size_t GlRenderBackend::drawOverlay(std::span<const OverlayQuad> quads) {
+    if (quads.empty()) return 0;
+    GlProgram* p = shaders_.get("ui", "", {});
+    if (!p) return 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_[current_]);
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(p->id());
+    if (int loc = p->location("rv_TargetSize"); loc >= 0) glUniform2f(loc, float(width_), float(height_));
+    if (int loc = p->location("rv_MainTex"); loc >= 0) glUniform1i(loc, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    std::size_t calls = 0;
+    // Runs of quads with the same texture go out in one draw.
+    for (std::size_t start = 0; start < quads.size();) {
+        const Texture* tex = quads[start].texture;
+        std::size_t end = start;
+        uiVertices_.clear();
+        while (end < quads.size() && quads[end].texture == tex) {
+            const OverlayQuad& q = quads[end++];
+            const float corners[6][4] = {{q.min.x, q.min.y, q.uv.x, q.uv.w}, {q.max.x, q.min.y, q.uv.z, q.uv.w},
+                                         {q.max.x, q.max.y, q.uv.z, q.uv.y}, {q.min.x, q.min.y, q.uv.x, q.uv.w},
+                                         {q.max.x, q.max.y, q.uv.z, q.uv.y}, {q.min.x, q.max.y, q.uv.x, q.uv.y}};
+            for (auto& c : corners)
+                uiVertices_.insert(uiVertices_.end(), {c[0], c[1], c[2], c[3], q.color.r, q.color.g, q.color.b, q.color.a});
+        }
+        glBindTexture(GL_TEXTURE_2D, gpuTexture(tex));
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(float)), uiVertices_.data(),
+                     GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices_.size() / 8));
+        ++calls;
+        start = end;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    return calls;
+}
+
+void GlRenderBackend::evictUnused() {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (frame_ - it->second.lastUsed > kEvictAfterFrames) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            unsigned buffers[3] = {it->second.vbo, it->second.ebo, it->second.instanceVbo};
+            glDeleteBuffers(3, buffers);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (frame_ - it->second.lastUsed > kEvictAfterFrames) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlRenderBackend::endFrame() {
+    if (context_->hasWindow()) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_[current_]);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        context_->swapBuffers();
+    }
+    if (frame_ % 60 == 0) evictUnused();
+}
+
+void GlRenderBackend::finish() { glFinish(); }
+
+std::optional<Image> GlRenderBackend::readPixels() {
+    context_->makeCurrent();
+    Image img;
+    img.width = width_;
+    img.height = height_;
+    img.rgba.resize(static_cast<std::size_t>(width_) * height_ * 4);
+    std::vector<std::uint8_t> raw(img.rgba.size());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_[current_]);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    const std::size_t row = static_cast<std::size_t>(width_) * 4;
+    for (int y = 0; y < height_; ++y) std::memcpy(&img.rgba[y * row], &raw[(height_ - 1 - y) * row], row);
+    return img;
+}
+
+} // namespace rv

@@ -1,0 +1,86 @@
+#pragma once
+// The OpenGL 3.3 core backend. Every frame is drawn into its own framebuffer (colour + depth),
+// so offscreen and windowed runs draw alike; a window gets the finished picture blitted and
+// swapped. Meshes and textures are copied to the GPU on first use and again when their
+// version changes; copies unused for a few seconds of frames are freed.
+#include "engine/render/GlContext.h"
+#include "engine/render/GlShaderCache.h"
+#include "engine/render/RenderBackend.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace rv {
+
+class GlRenderBackend : public RenderBackend {
+public:
+    /// Offscreen through EGL (no display needed); nullptr with the reason when unavailable.
+    static std::unique_ptr<GlRenderBackend> createOffscreen(int width, int height, std::string* error = nullptr);
+    /// A window through SDL2; nullptr with the reason when unavailable.
+    static std::unique_ptr<GlRenderBackend> createWindow(const std::string& title, int width, int height,
+                                                         std::string* error = nullptr);
+
+    GlRenderBackend(std::unique_ptr<GlContext> context, int width, int height);
+    ~GlRenderBackend() override;
+
+    const char* name() const override { return "gl"; }
+    bool drawsPixels() const override { return true; }
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    /// New target size (offscreen; a window follows its drawable).
+    void resize(int width, int height);
+    GlContext& context() { return *context_; }
+    /// The GL renderer string (for logs).
+    const std::string& rendererName() const { return rendererName_; }
+
+    void beginFrame() override;
+    std::size_t drawCamera(const CameraView& view, const Environment& env, std::span<const DrawItem> items,
+                           std::span<const Mat4> models) override;
+    void applyColorEffect(const ColorEffect& effect) override;
+    std::size_t drawOverlay(std::span<const OverlayQuad> quads) override;
+    void endFrame() override;
+    void finish() override;
+    void setVSync(int count) override { context_->setSwapInterval(count); }
+    std::optional<Image> readPixels() override;
+
+private:
+    struct GpuMesh {
+        unsigned vao = 0, vbo = 0, ebo = 0, instanceVbo = 0;
+        std::size_t instanceCapacity = 0;
+        std::uint64_t version = 0;
+        std::vector<std::pair<std::size_t, std::size_t>> ranges;  // first index, count per sub-mesh
+        std::int64_t lastUsed = 0;
+    };
+    struct GpuTexture {
+        unsigned id = 0;
+        std::uint64_t version = 0;
+        int wrap = -1, filter = -1;
+        std::int64_t lastUsed = 0;
+    };
+
+    GpuMesh* gpuMesh(const Mesh& mesh);
+    unsigned gpuTexture(const Texture* texture);
+    void createTargets();
+    void destroyTargets();
+    void setCameraUniforms(GlProgram& p, const CameraView& view, const Environment& env);
+    void evictUnused();
+
+    std::unique_ptr<GlContext> context_;
+    int width_, height_;
+    std::string rendererName_;
+    GlShaderCache shaders_;
+    unsigned fbo_[2] = {0, 0}, colour_[2] = {0, 0}, depth_ = 0;
+    int current_ = 0;
+    int targetW_ = 0, targetH_ = 0;
+    unsigned white_ = 0, emptyVao_ = 0, uiVao_ = 0, uiVbo_ = 0;
+    std::unordered_map<std::uint64_t, GpuMesh> meshes_;
+    std::unordered_map<std::uint64_t, GpuTexture> textures_;
+    std::int64_t frame_ = 0;
+    std::uint64_t cameraSerial_ = 0;
+    std::vector<float> uiVertices_;
+};
+
+} // namespace rv

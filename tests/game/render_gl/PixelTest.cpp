@@ -1,0 +1,275 @@
+// Offscreen pictures (EGL, llvmpipe): a batch draws what its objects drew separately, a
+// billboard region what its billboards drew one by one; fog, the colour effect and the overlay.
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlRenderBackend.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/PrimitiveMesh.h"
+#include "engine/render/Renderer.h"
+#include "game/render/BillboardRegion.h"
+#include "game/render/DynamicShaderBatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using namespace rv;
+
+constexpr int kW = 320, kH = 240;
+
+struct Diff {
+    int maxDiff = 0;
+    std::size_t over = 0;  // pixels with a channel off by more than the threshold
+    std::size_t differing = 0;
+};
+
+Diff compare(const Image& a, const Image& b, int threshold) {
+    Diff d;
+    for (std::size_t p = 0; p + 3 < a.rgba.size(); p += 4) {
+        int worst = 0;
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(a.rgba[p + c]) - int(b.rgba[p + c])));
+        d.maxDiff = std::max(d.maxDiff, worst);
+        if (worst > threshold) ++d.over;
+        if (worst > 0) ++d.differing;
+    }
+    return d;
+}
+
+std::size_t coverage(const Image& img, const Color& background) {
+    std::size_t n = 0;
+    const int br = int(background.r * 255 + 0.5f), bg = int(background.g * 255 + 0.5f), bb = int(background.b * 255 + 0.5f);
+    for (std::size_t p = 0; p + 3 < img.rgba.size(); p += 4)
+        if (std::abs(img.rgba[p] - br) + std::abs(img.rgba[p + 1] - bg) + std::abs(img.rgba[p + 2] - bb) > 6) ++n;
+    return n;
+}
+
+// Four coloured quadrants, so a flipped or turned picture shows.
+std::shared_ptr<Texture> quadrants() {
+    Image img{32, 32, std::vector<std::uint8_t>(32 * 32 * 4, 255)};
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            std::uint8_t* p = &img.rgba[(y * 32 + x) * 4];
+            const int q = (y < 16 ? 0 : 2) + (x < 16 ? 0 : 1);
+            const std::uint8_t colours[4][3] = {{230, 40, 40}, {40, 200, 60}, {50, 70, 230}, {240, 220, 50}};
+            p[0] = colours[q][0], p[1] = colours[q][1], p[2] = colours[q][2];
+        }
+    auto t = std::make_shared<Texture>(std::move(img));
+    t->filterMode = TextureFilter::Point;
+    return t;
+}
+
+class PixelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        auto gl = GlRenderBackend::createOffscreen(kW, kH, &error);
+        if (!gl) GTEST_SKIP() << "no offscreen GL here: " << error;
+        renderer = new Renderer(engine);
+        engine.addSystem(std::unique_ptr<EngineSystem>(renderer));
+        renderer->setBackend(std::move(gl));
+        camera = scene.createNode("Camera")->addComponent<Camera>();
+        camera->node().setPosition({0, 0, -11});
+        camera->backgroundColor = background;
+    }
+    void TearDown() override {
+        if (HasFailure() && renderer) {
+            // Keep the pictures of a failure for a look.
+            auto dir = std::filesystem::temp_directory_path() / "roadvane-pixel-test";
+            std::filesystem::create_directories(dir);
+            std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            if (!first.rgba.empty()) saveImage(first, dir / (name + "-a.png"));
+            if (!second.rgba.empty()) saveImage(second, dir / (name + "-b.png"));
+        }
+    }
+    static void saveImage(const Image& img, const std::filesystem::path& file) {
+        auto png = encodePng(img);
+        if (FILE* f = std::fopen(file.c_str(), "wb")) {
+            std::fwrite(png.data(), 1, png.size(), f);
+            std::fclose(f);
+        }
+    }
+    Image frame() {
+        engine.frame(0.02f);
+        auto img = renderer->readPixels();
+        return img ? std::move(*img) : Image{};
+    }
+
+    Engine engine;
+    Scene& scene = engine.scenes().createScene("Test");
+    Renderer* renderer = nullptr;
+    Camera* camera = nullptr;
+    Color background{0.1f, 0.15f, 0.25f, 1};
+    Image first, second;
+};
+
+struct Pose {
+    Vec3 position, euler, scale;
+};
+
+TEST_F(PixelTest, BatchDrawsWhatItsObjectsDrewSeparately) {
+    const char* meshes[] = {"Box", "Sphere", "Cylinder"};
+    auto texture = quadrants();
+    std::vector<SceneNode*> objects;
+    std::vector<Pose> start, moved;
+    for (int i = 0; i < 12; ++i) {
+        SceneNode* n = scene.createNode("Object" + std::to_string(i));
+        n->addComponent<MeshFilter>()->mesh = PrimitiveMesh::byName(meshes[i % 3]);
+        auto* r = n->addComponent<MeshRenderer>();
+        r->material = std::make_shared<Material>("standard");
+        r->material->color = {0.9f, 0.85f, 0.8f, 1};
+        r->material->mainTexture = texture;
+        objects.push_back(n);
+        const float x = float(i % 4) * 3.2f - 4.8f, y = float(i / 4) * 3.0f - 3.0f;
+        start.push_back({{x, y, 0}, {float(i) * 17, float(i) * 29, float(i) * 7}, {1, 1, 1}});
+        moved.push_back({{x + 0.3f, y - 0.2f, float(i % 3) - 1}, {float(i) * 17 + 25, float(i) * 31, float(i) * 11},
+                         {0.8f + 0.05f * i, 1.1f, 0.9f}});
+    }
+    auto place = [&](const std::vector<Pose>& poses) {
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            objects[i]->setPosition(poses[i].position);
+            objects[i]->setEulerAngles(poses[i].euler);
+            objects[i]->setLocalScale(poses[i].scale);
+        }
+    };
+    place(start);
+    frame();
+    place(moved);
+    first = frame();
+    ASSERT_EQ(renderer->lastFrame().drawCalls, 12u);
+
+    SceneNode* batchNode = scene.createNode("Batch");
+    batchNode->setActive(false);
+    auto* batchRenderer = batchNode->addComponent<MeshRenderer>();
+    batchRenderer->material = std::make_shared<Material>("batching");
+    batchRenderer->material->color = {0.9f, 0.85f, 0.8f, 1};
+    batchRenderer->material->mainTexture = texture;
+    auto* batcher = batchNode->addComponent<game::DynamicShaderBatcher>();
+    for (SceneNode* o : objects) batcher->objectList.emplace_back(o);
+    place(start);
+    batchNode->setActive(true);
+    frame();
+    place(moved);  // the merged mesh stays; only the matrices follow
+    second = frame();
+    ASSERT_EQ(renderer->lastFrame().drawCalls, 1u);
+    ASSERT_TRUE(batcher->Visible());
+
+    ASSERT_EQ(first.rgba.size(), second.rgba.size());
+    ASSERT_GT(coverage(first, background), std::size_t(kW * kH / 20)) << "the objects fill part of the picture";
+    const Diff d = compare(first, second, 8);
+    RecordProperty("maxChannelDifference", d.maxDiff);
+    RecordProperty("differingPixels", static_cast<int>(d.differing));
+    EXPECT_LE(d.over, std::size_t(kW * kH / 1000)) << "max channel difference " << d.maxDiff;
+}
+
+TEST_F(PixelTest, BillboardRegionDrawsWhatItsBillboardsDrewOneByOne) {
+    auto texture = quadrants();
+    SceneNode* region = scene.createNode("Region");
+    region->setActive(false);
+    for (int i = 0; i < 15; ++i) {
+        SceneNode* b = region->createChild("Billboard" + std::to_string(i));
+        b->setLocalPosition({float(i % 5) * 2.6f - 5.2f, float(i / 5) * 2.6f - 2.6f, float(i % 4)});
+        b->setLocalEulerAngles({0, 0, float(i) * 23});  // turned in the picture plane
+        b->setLocalScale({0.8f + 0.1f * float(i % 4), 1.4f - 0.1f * float(i % 3), 1});
+        b->addComponent<MeshFilter>()->mesh = PrimitiveMesh::quad();
+        auto* r = b->addComponent<MeshRenderer>();
+        r->material = std::make_shared<Material>("standard");
+        r->material->setShaderKeywords({"UNLIT", "ALPHA_TEST"});
+        r->material->mainTexture = texture;
+    }
+    region->setActive(true);  // no region script yet: the billboards draw one by one
+    first = frame();
+    ASSERT_EQ(renderer->lastFrame().drawCalls, 15u);
+    auto fromTheSide = [&] {
+        camera->node().setPosition({-25, 0, 1.5f});
+        camera->node().setEulerAngles({0, 90, 0});
+        const std::size_t n = coverage(frame(), background);
+        camera->node().setPosition({0, 0, -11});
+        camera->node().setEulerAngles({0, 0, 0});
+        return n;
+    };
+    const std::size_t edgeOn = fromTheSide();  // plain quads in the x/y plane, seen edge-on
+
+    auto* own = region->addComponent<MeshRenderer>();
+    own->material = std::make_shared<Material>("billboard");
+    own->material->mainTexture = texture;
+    region->addComponent<game::BillboardRegion>();
+    second = frame();
+    ASSERT_EQ(renderer->lastFrame().drawCalls, 1u);
+
+    ASSERT_GT(coverage(first, background), std::size_t(kW * kH / 20));
+    const Diff d = compare(first, second, 8);
+    RecordProperty("maxChannelDifference", d.maxDiff);
+    RecordProperty("differingPixels", static_cast<int>(d.differing));
+    EXPECT_LE(d.over, std::size_t(kW * kH / 1000)) << "max channel difference " << d.maxDiff;
+
+    // Seen from the side the merged billboards still face the camera.
+    EXPECT_GT(fromTheSide(), edgeOn + std::size_t(kW * kH / 100));
+}
+
+TEST_F(PixelTest, FogAmbientColourEffectAndOverlay) {
+    SceneNode* wall = scene.createNode("Wall");
+    wall->setPosition({0, 0, 9});  // 20 units in front of the camera
+    wall->setLocalScale({40, 40, 1});
+    wall->addComponent<MeshFilter>()->mesh = PrimitiveMesh::quad();
+    auto* r = wall->addComponent<MeshRenderer>();
+    r->material = std::make_shared<Material>("standard");
+    r->material->color = {1, 0, 0, 1};
+    r->material->enableKeyword("UNLIT");
+    auto centre = [&](const Image& img) {
+        const std::uint8_t* p = &img.rgba[(std::size_t(kH / 2) * kW + kW / 2) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(centre(frame()), (std::array<int, 3>{255, 0, 0}));
+
+    renderer->environment.fog = true;
+    renderer->environment.fogMode = FogMode::Linear;
+    renderer->environment.fogStart = 0;
+    renderer->environment.fogEnd = 40;  // halfway at 20 units
+    renderer->environment.fogColor = {0, 0, 1, 1};
+    auto fogged = centre(frame());
+    EXPECT_NEAR(fogged[0], 128, 3);
+    EXPECT_NEAR(fogged[2], 128, 3);
+    renderer->environment.fog = false;
+
+    r->material->disableKeyword("UNLIT");  // lit by the ambient light alone, facing away from the sun
+    renderer->environment.sunColor = {0, 0, 0, 1};
+    renderer->environment.ambientSky = renderer->environment.ambientEquator = renderer->environment.ambientGround = {1, 1, 1, 1};
+    renderer->environment.ambientIntensity = 0.5f;
+    EXPECT_NEAR(centre(frame())[0], 128, 2);
+
+    renderer->environment.ambientIntensity = 1;
+    renderer->colorEffect.enabled = true;
+    renderer->colorEffect.saturation = 0;  // grey
+    auto grey = centre(frame());
+    EXPECT_NEAR(grey[0], 76, 2);
+    EXPECT_EQ(grey[0], grey[1]);
+    EXPECT_EQ(grey[1], grey[2]);
+    renderer->colorEffect.enabled = false;
+
+    renderer->setOverlay([](std::vector<OverlayQuad>& quads) {
+        OverlayQuad q;
+        q.min = {0, 0};
+        q.max = {10, 10};
+        q.color = {0, 1, 0, 1};
+        quads.push_back(q);
+    });
+    const Image withUi = frame();
+    const std::uint8_t* topLeft = &withUi.rgba[(2 * kW + 2) * 4];
+    EXPECT_EQ(topLeft[1], 255);
+    EXPECT_EQ(topLeft[0], 0);
+    EXPECT_EQ(centre(withUi)[0], 255);
+    EXPECT_EQ(renderer->lastFrame().drawCalls, 2u);
+
+    const auto shot = std::filesystem::temp_directory_path() / "roadvane-screenshot-test.png";
+    std::string error;
+    ASSERT_TRUE(renderer->saveScreenshot(shot, &error)) << error;
+    EXPECT_GT(std::filesystem::file_size(shot), 100u);
+    std::filesystem::remove(shot);
+}
+
+} // namespace
