@@ -1,0 +1,83 @@
+#include "game/platform/LocalSocial.h"
+
+#include "engine/core/Engine.h"
+
+#include <mutex>
+
+namespace rv::game {
+namespace {
+
+// The service answers asynchronously: on the main thread at the next frame.
+void answerLater(std::function<void()> fn) {
+    if (Engine::hasCurrent()) engine().post(std::move(fn));
+    else fn();
+}
+
+struct Installed {
+    std::mutex mutex;
+    std::shared_ptr<SocialSdk> sdk;
+};
+Installed& installed() {
+    static Installed i;
+    return i;
+}
+
+} // namespace
+
+void LocalSocial::init(std::function<void()> onInit, std::function<void(bool)> onHide) {
+    calls.push_back("init");
+    hideCallback = std::move(onHide);
+    const bool ok = !failInit;
+    failInit = false;
+    answerLater([this, ok, onInit = std::move(onInit)] {
+        initialized = ok;
+        if (onInit) onInit();
+    });
+}
+
+void LocalSocial::setShareDialogMode(int mode) {
+    shareDialogMode = mode;
+    calls.push_back("setShareDialogMode " + std::to_string(mode));
+}
+
+void LocalSocial::shareLink(const std::string& contentUrl, const std::string&, const std::string&, const std::string&,
+                            std::function<void(const ShareResult&)> callback) {
+    calls.push_back("shareLink " + contentUrl);
+    if (!callback) return;
+    ShareResult r;
+    if (!initialized) r.error = "The SDK has not been initialized";
+    else r.rawResult = "{\"postId\":\"local_post\"}";
+    answerLater([callback = std::move(callback), r] { callback(r); });
+}
+
+void LocalSocial::appRequest(const AppRequest& request, std::function<void(const AppRequestResult&)> callback) {
+    calls.push_back("appRequest " + request.message);
+    AppRequestResult r;
+    if (!initialized) {
+        r.error = "The SDK has not been initialized";
+        r.rawResult = "{\"error\":\"The SDK has not been initialized\"}";
+    } else {
+        r.rawResult = "{\"request\":\"" + std::to_string(nextRequestId_++) + "\",\"to\":[]}";
+    }
+    if (!callback) return;
+    answerLater([callback = std::move(callback), r] { callback(r); });
+}
+
+void LocalSocial::coverGame(bool covered) {
+    if (hideCallback) hideCallback(!covered);
+}
+
+SocialSdk& socialSdk() {
+    Installed& i = installed();
+    std::lock_guard lock(i.mutex);
+    if (!i.sdk) i.sdk = std::make_shared<LocalSocial>();
+    return *i.sdk;
+}
+
+void setSocialSdk(std::shared_ptr<SocialSdk> sdk) {
+    Installed& i = installed();
+    std::lock_guard lock(i.mutex);
+    i.sdk = std::move(sdk);
+}
+
+} // namespace rv::game
