@@ -3,6 +3,7 @@
 // the scripts' update. Runs against the real network in the desktop game and against a canned
 // FakeTransport under the simulated device (tests, the harness): nothing there leaves the machine.
 #include "engine/core/Engine.h"
+#include "engine/core/Routine.h"
 #include "engine/net/WebClient.h"
 
 namespace rv::game {
@@ -17,6 +18,14 @@ public:
 private:
     WebClient client_;
 };
+
+/// A routine wait until the request is done. The request must outlive the wait (keep its
+/// shared_ptr in the routine). The predicate holds a plain pointer only: g++ 12 copies awaiter
+/// temporaries of a co_await bitwise, which a predicate owning a shared_ptr would not survive.
+inline detail::WaitAwaiter waitForRequest(const WebRequest& request) {
+    const WebRequest* r = &request;
+    return waitUntil([r] { return r->isDone(); });
+}
 
 /// The current engine's web client (added on first use, canned, when the engine has none).
 WebClient& webClient();

@@ -14,7 +14,9 @@ void AdSwitch::awake() { startRoutine(Check()); }
 
 Routine AdSwitch::Check() {
     auto request = webClient().get(webURL);
-    co_await waitUntil([request] { return request->isDone(); });
+    // The request stays owned by this frame; the wait holds only a plain pointer to it.
+    auto untilDone = waitForRequest(*request);
+    co_await untilDone;
     if (!request->error().empty()) {
         engine().prefs().setInt(keys::AdSwitch, 0);
         co_return;

@@ -40,7 +40,9 @@ void ConsentGate::showDialog(bool on) {
 
 Routine ConsentGate::getJson() {
     auto request = webClient().get(jsonLink);
-    co_await waitUntil([request] { return request->isDone(); });
+    // The request stays owned by this frame; the wait holds only a plain pointer to it.
+    auto untilDone = waitForRequest(*request);
+    co_await untilDone;
     if (!request->error().empty()) {
         showDialog(true);
         co_return;
