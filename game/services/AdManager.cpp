@@ -6,7 +6,7 @@
 #include "engine/prefs/PrefStore.h"
 #include "game/platform/AnalyticsSdk.h"
 #include "game/platform/AppSettings.h"
-#include "engine/audio/AudioSystem.h"
+#include "game/platform/MasterVolume.h"
 #include "game/platform/PrefKeys.h"
 #include "game/level/InGameCanvasManager.h"
 #include "game/menus/LevelLoader.h"
@@ -40,7 +40,7 @@ AdManager::Handoff AdManager::defaultHandoff() {
     h.loadingAd = [] { callInstance(RewardAdManager::instance, &RewardAdManager::loadingAd, "RewardAdManager.loadingAd"); };
     h.loadedAd = [] { callInstance(RewardAdManager::instance, &RewardAdManager::loadedAd, "RewardAdManager.loadedAd"); };
     h.activateLevelLoad = [] { callInstance(LevelLoader::instance, &LevelLoader::ActivateLevelLoad, "LevelLoader.ActivateLevelLoad"); };
-    h.setMasterVolume = [](float volume) { AudioSystem::setMasterVolume(volume); };
+    h.setMasterVolume = [](float volume) { setMasterAudioVolume(volume); };
     return h;
 }
 
