@@ -8,6 +8,7 @@
 #include "engine/physics/Rigidbody.h"
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
 #include <array>
@@ -19,6 +20,8 @@ namespace {
 // Bullet drops its last point (beyond its breaking threshold), so resting contacts that
 // jitter around zero do not start again.
 constexpr float kTouchDistance = 1e-3f;
+// Static boxes with a half extent beyond this (metres) are built from triangles.
+constexpr float kLargeBox = 20.0f;
 
 using PairKey = std::pair<std::uint64_t, std::uint64_t>;
 
@@ -53,6 +56,7 @@ public:
                 return o != self && o->hasContactResponse();
             }
         } cb(from, to, chassis_);
+        cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // exact on large boxes too
         world_.rayTest(from, to, cb);
         if (!cb.hasHit()) return nullptr;
         const btRigidBody* body = btRigidBody::upcast(cb.m_collisionObject);
@@ -124,7 +128,24 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         if (kind == ShapeDesc::Kind::Mesh && forBody) kind = ShapeDesc::Kind::Convex;  // see MeshCollider
         switch (kind) {
         case ShapeDesc::Kind::None: return nullptr;
-        case ShapeDesc::Kind::Box: s = std::make_unique<btBoxShape>(toBt(d.halfExtents)); break;
+        case ShapeDesc::Kind::Box: {
+            Vec3 h = d.halfExtents;
+            if (!forBody && std::max({h.x, h.y, h.z}) > kLargeBox) {
+                // Bullet's ray test against a convex box drifts by decimetres far from the box's
+                // centre, which drops wheels through large floors; triangles are exact.
+                auto mesh = std::make_unique<btTriangleMesh>();
+                const Vec3 c[8] = {{-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {-h.x, h.y, -h.z},
+                                   {-h.x, -h.y, h.z},  {h.x, -h.y, h.z},  {h.x, h.y, h.z},  {-h.x, h.y, h.z}};
+                const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                                          {3, 6, 2}, {3, 7, 6}, {0, 4, 7}, {0, 7, 3}, {1, 2, 6}, {1, 6, 5}};
+                for (auto& f : faces) mesh->addTriangle(toBt(c[f[0]]), toBt(c[f[1]]), toBt(c[f[2]]));
+                s = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
+                slot.meshes.push_back(std::move(mesh));
+            } else {
+                s = std::make_unique<btBoxShape>(toBt(h));
+            }
+            break;
+        }
         case ShapeDesc::Kind::Sphere: s = std::make_unique<btSphereShape>(d.radius); break;
         case ShapeDesc::Kind::Capsule: {
             float cyl = std::max(0.0f, d.height - 2 * d.radius);
@@ -539,7 +560,6 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
             if (!v->vehicle) continue;
             auto& states = v->comp->states_;
             for (int w = 0; w < v->vehicle->getNumWheels() && w < static_cast<int>(states.size()); ++w) {
-                v->vehicle->updateWheelTransform(w, true);
                 const btWheelInfo& info = v->vehicle->getWheelInfo(w);
                 const btTransform& t = info.m_worldTransform;
                 WheelState& st = states[static_cast<std::size_t>(w)];
@@ -659,6 +679,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     cb.mask = layerMask;
     cb.ignore = ignore;
     cb.triggers = hitTriggers;
+    cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     impl_->world.rayTest(from, to, cb);
     if (!cb.hasHit()) return std::nullopt;
     auto* s = static_cast<const PhysicsBodySlot*>(cb.m_collisionObject->getUserPointer());

@@ -1,0 +1,34 @@
+#include "game/control/ChasisCamera.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/SceneNode.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace rv::game {
+
+void ChasisCamera::start() { FixShake(); }
+
+void ChasisCamera::FixShake() { startRoutine("FixShakeDelayed"); }
+
+Routine ChasisCamera::FixShakeDelayed() {
+    if (!node().getComponent<Rigidbody>()) co_await nextFrame();
+    co_await nextFixedStep();
+    Rigidbody* body = node().getComponent<Rigidbody>();
+    if (!body) {
+        // Nothing to settle: the camera works without the fix.
+        if (!warned_) log("ChasisCamera on " + node().path() + " has no physics body; the shake fix is skipped");
+        warned_ = true;
+        co_return;
+    }
+    body->setInterpolation(Interpolation::None);
+    co_await nextFixedStep();
+    if ((body = node().getComponent<Rigidbody>())) body->setInterpolation(Interpolation::Interpolate);
+}
+
+RV_REFLECT(ChasisCamera) {
+    c.op("FixShake", &ChasisCamera::FixShake);
+    c.routine("FixShakeDelayed", &ChasisCamera::FixShakeDelayed);
+}
+
+} // namespace rv::game

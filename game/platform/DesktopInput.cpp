@@ -1,0 +1,74 @@
+#include "game/platform/DesktopInput.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rv::game {
+namespace {
+
+struct State {
+    bool up = false, down = false, left = false, right = false, space = false, shift = false;
+    bool w = false, a = false, s = false, d = false, lshift = false, rshift = false;
+    float leftX = 0, leftY = 0, triggerL = 0, triggerR = 0;
+    bool padA = false, padB = false, padX = false;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+// Small stick movements around the centre are noise.
+float deadZone(float v) { return std::fabs(v) < 0.15f ? 0.0f : v; }
+
+} // namespace
+
+void DesktopInput::setKey(std::string_view key, bool down) {
+    State& s = state();
+    if (key == "W") s.w = down;
+    else if (key == "A") s.a = down;
+    else if (key == "S") s.s = down;
+    else if (key == "D") s.d = down;
+    else if (key == "Up") s.up = down;
+    else if (key == "Down") s.down = down;
+    else if (key == "Left") s.left = down;
+    else if (key == "Right") s.right = down;
+    else if (key == "Space") s.space = down;
+    else if (key == "Left Shift") s.lshift = down;
+    else if (key == "Right Shift") s.rshift = down;
+}
+
+void DesktopInput::setPadAxis(std::string_view axis, float v) {
+    State& s = state();
+    if (!std::isfinite(v)) return;
+    if (axis == "leftx") s.leftX = std::clamp(v, -1.0f, 1.0f);
+    else if (axis == "lefty") s.leftY = std::clamp(v, -1.0f, 1.0f);
+    else if (axis == "triggerleft") s.triggerL = std::clamp(v, 0.0f, 1.0f);
+    else if (axis == "triggerright") s.triggerR = std::clamp(v, 0.0f, 1.0f);
+}
+
+void DesktopInput::setPadButton(std::string_view button, bool down) {
+    State& s = state();
+    if (button == "a") s.padA = down;
+    else if (button == "b") s.padB = down;
+    else if (button == "x") s.padX = down;
+}
+
+float DesktopInput::action(std::string_view name) {
+    const State& s = state();
+    auto key = [](bool b) { return b ? 1.0f : 0.0f; };
+    float stickY = deadZone(s.leftY), stickX = deadZone(s.leftX);
+    if (name == "gas") return std::max({key(s.w || s.up), s.triggerR, std::max(0.0f, -stickY)});
+    if (name == "brake") return std::max({key(s.s || s.down), s.triggerL, std::max(0.0f, stickY)});
+    if (name == "left") return std::max(key(s.a || s.left), std::max(0.0f, -stickX));
+    if (name == "right") return std::max(key(s.d || s.right), std::max(0.0f, stickX));
+    if (name == "handbrake") return key(s.space || s.padA);
+    if (name == "boost") return key(s.lshift || s.rshift || s.padB || s.padX);
+    return 0.0f;
+}
+
+float DesktopInput::steerAxis() { return action("right") - action("left"); }
+
+void DesktopInput::clear() { state() = State{}; }
+
+} // namespace rv::game

@@ -1,0 +1,59 @@
+#include "game/platform/VehicleTuning.h"
+
+namespace rv::game {
+
+VehicleTuning VehicleTuning::truck() {
+    VehicleTuning t;
+    t.mass = 9000;
+    t.maxEngineForce = 42000;
+    t.topSpeedKmh = 95;
+    t.reverseTopSpeedKmh = 15;
+    t.brakeForce = 50000;
+    t.handbrakeForce = 40000;
+    t.maxSteerDegrees = 32;
+    t.highSpeedSteerFactor = 0.4f;
+    t.steerRate = 2.0f;
+    t.gearTopShare = {0.15f, 0.28f, 0.42f, 0.58f, 0.78f, 1.0f};
+    t.dragArea = 4.5f;
+    t.rollingResistance = 0.008f;
+    t.chassisSize = {2.5f, 2.6f, 8.0f};
+    t.chassisCenter = {0, 1.6f, 0.5f};
+    t.wheelRadius = 0.52f;
+    t.trackHalfWidth = 1.05f;
+    t.axles = {2.8f, -1.6f, -2.9f};
+    t.drivenAxles = {1, 2};
+    t.connectionHeight = 0.55f;
+    t.suspensionRestLength = 0.35f;
+    t.suspensionStiffness = 40;
+    t.dampingCompression = 3.5f;
+    t.dampingRelaxation = 5.0f;
+    t.frictionSlip = 1.2f;
+    t.rollInfluence = 0.05f;
+    return t;
+}
+
+VehicleTuning VehicleTuning::loadedTruck() {
+    VehicleTuning t = truck();
+    t.mass = 16000;             // cab plus about seven tonnes of cargo
+    t.maxEngineForce = 56000;   // the same engine works harder in the lower gears
+    t.topSpeedKmh = 85;
+    t.brakeForce = 80000;
+    t.handbrakeForce = 55000;
+    t.steerRate = 1.6f;
+    t.dragArea = 6.0f;
+    t.chassisSize = {2.5f, 2.8f, 11.0f};
+    t.chassisCenter = {0, 1.7f, -1.0f};
+    t.axles = {3.2f, -2.2f, -3.5f, -5.5f};
+    t.drivenAxles = {1, 2};  // the load's axle turns freely; the cab's two rear axles drive
+    return t;
+}
+
+VehicleTuning VehicleTuning::lightCar() { return VehicleTuning{}; }
+
+VehicleTuning VehicleTuning::byName(const std::string& name) {
+    if (name == "truck") return truck();
+    if (name == "loadedTruck") return loadedTruck();
+    return lightCar();
+}
+
+} // namespace rv::game

@@ -1,0 +1,53 @@
+#pragma once
+// How a vehicle is built and how it drives: mass, engine, gears, brakes, steering, wheels.
+// Settings only; the running state lives in VehicleController.
+#include "engine/core/Math.h"
+
+#include <string>
+#include <vector>
+
+namespace rv::game {
+
+struct VehicleTuning {
+    float mass = 1200;                 ///< kg
+    float maxEngineForce = 6000;       ///< N at the wheels in first gear, all driven wheels together
+    float topSpeedKmh = 160;
+    float reverseTopSpeedKmh = 25;
+    float brakeForce = 11000;          ///< N, all wheels together, at full pedal
+    float handbrakeForce = 9000;       ///< N on the rear axle
+    float maxSteerDegrees = 35;        ///< wheel angle at full lock, standing still
+    float highSpeedSteerFactor = 0.35f;///< share of the lock left at top speed
+    float steerRate = 3.0f;            ///< lock fractions per second the wheels turn
+    /// Share of top speed each forward gear reaches; the force shrinks in the higher gears.
+    std::vector<float> gearTopShare{0.25f, 0.45f, 0.65f, 0.85f, 1.0f};
+    float boostTopSpeedShare = 0.15f;  ///< extra top speed per unit of boost above 1
+    float dragArea = 0.35f;            ///< drag coefficient × frontal area, m²
+    float rollingResistance = 0.015f;  ///< share of the weight that resists rolling
+
+    // Body and wheels (metres; x right, y up, z forward from the node's origin, which is the
+    // centre of mass and sits low between the axles).
+    Vec3 chassisSize{1.8f, 1.2f, 4.2f};
+    Vec3 chassisCenter{0, 0.8f, 0};
+    float wheelRadius = 0.34f;
+    float trackHalfWidth = 0.8f;       ///< wheel centre from the middle
+    std::vector<float> axles{1.3f, -1.3f};  ///< z of each axle, front first
+    std::vector<int> drivenAxles{1};   ///< indices into axles that the engine drives
+    float connectionHeight = 0.35f;    ///< y of the suspension mounts
+    float suspensionRestLength = 0.3f;
+    float suspensionStiffness = 35;
+    float dampingCompression = 3.0f;
+    float dampingRelaxation = 4.5f;
+    float frictionSlip = 1.6f;
+    float rollInfluence = 0.08f;
+
+    /// The heavy truck of the garage (without load).
+    static VehicleTuning truck();
+    /// The truck carrying a full load (a trailer-like weight behind the cab).
+    static VehicleTuning loadedTruck();
+    /// The light bonus car.
+    static VehicleTuning lightCar();
+    /// A preset by name ("truck", "loadedTruck", "lightCar"); the light car for anything else.
+    static VehicleTuning byName(const std::string& name);
+};
+
+} // namespace rv::game

@@ -1,0 +1,195 @@
+// Vehicles on the raycast-vehicle physics: trucks feel heavy, the car light; gearboxes,
+// control, traffic following and braking for what is ahead.
+#include "engine/core/Engine.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RaycastVehicle.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/prefs/MemoryPrefStore.h"
+#include "game/platform/TrafficFollower.h"
+#include "game/platform/VehicleControlSettings.h"
+#include "game/platform/VehicleController.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace rv;
+using namespace rv::game;
+
+class VehicleTest : public ::testing::Test {
+protected:
+    VehicleTest() {
+        VehicleControlSettings::reset();
+        engine.setPrefs(std::make_unique<MemoryPrefStore>());
+        engine.addSystem(std::make_unique<PhysicsWorld>(engine));
+        SceneNode* g = scene.createNode("Ground");
+        g->setPosition({0, -0.5f, 0});
+        g->addComponent<BoxCollider>()->setSize({4000, 1, 4000});
+    }
+    VehicleController* vehicle(const std::string& type, Vec3 pos = {0, 0.2f, 0}) {
+        SceneNode* n = scene.createNode(type);
+        n->setPosition(pos);
+        auto* v = n->addComponent<VehicleController>();
+        v->vehicleType = type;
+        return v;
+    }
+    void run(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / 0.02f + 0.5f); ++i) engine.frame(0.02f);
+    }
+    /// Seconds of full throttle until the speed reaches `kmh` (capped at `limit`).
+    float timeTo(VehicleController& v, float kmh, float limit = 120) {
+        float t = 0;
+        v.throttle = 1;
+        while (v.currentSpeed < kmh && t < limit) {
+            engine.frame(0.02f);
+            t += 0.02f;
+        }
+        return t;
+    }
+    Engine engine;
+    Scene& scene = engine.scenes().createScene("Road");
+};
+
+/// Full brake until standing; returns {seconds, metres}.
+std::pair<float, float> brakeToStop(Engine& engine, VehicleController& v) {
+    v.throttle = 0;
+    v.brake = 1;
+    Vec3 from = v.node().position();
+    float t = 0;
+    while (v.currentSpeed > 0.5f && t < 60) {
+        engine.frame(0.02f);
+        t += 0.02f;
+    }
+    return {t, glm::length(v.node().position() - from)};
+}
+
+TEST_F(VehicleTest, LoadedTruckReachesPlausibleSpeedAndStopsUnderBraking) {
+    auto* truck = vehicle("loadedTruck");
+    run(1);
+    float to50 = timeTo(*truck, 50);
+    EXPECT_GT(to50, 6.0f) << "a loaded truck pulls away slowly";
+    EXPECT_LT(to50, 25.0f);
+    run(40);
+    EXPECT_GT(truck->currentSpeed, 70.0f);
+    EXPECT_LE(truck->currentSpeed, 86.0f) << "governed near its top speed";
+    EXPECT_GT(truck->node().position().z, 500.0f) << "and it drove forward";
+    auto [seconds, metres] = brakeToStop(engine, *truck);
+    EXPECT_GT(seconds, 2.5f) << "heavy: no sports-car stop";
+    EXPECT_LT(seconds, 8.0f);
+    EXPECT_LT(metres, 120.0f);
+    EXPECT_GT(truck->node().up().y, 0.99f) << "upright all the way";
+}
+
+TEST_F(VehicleTest, PresetsFeelLikeTheirVehicles) {
+    struct Row {
+        const char* type;
+        float minTo50, maxTo50, minTop, maxTop;
+    };
+    const Row rows[] = {
+        {"lightCar", 2, 6, 140, 165},
+        {"truck", 5, 12, 85, 96},
+        {"loadedTruck", 8, 20, 75, 86},
+    };
+    float x = -60;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.type);
+        auto* v = vehicle(r.type, {x += 30, 0.2f, 0});
+        run(1);
+        float to50 = timeTo(*v, 50);
+        EXPECT_GE(to50, r.minTo50);
+        EXPECT_LE(to50, r.maxTo50);
+        run(30);  // about a kilometre and a half: still on the road
+        EXPECT_GE(v->currentSpeed, r.minTop);
+        EXPECT_LE(v->currentSpeed, r.maxTop);
+        engine.destroyImmediate(&v->node());
+    }
+}
+
+TEST_F(VehicleTest, VehicleWithoutControlIgnoresItsChannelsAndRollsOn) {
+    auto* car = vehicle("lightCar");
+    run(1);
+    timeTo(*car, 40);
+    car->controlEnabled = false;  // throttle stays 1, as the panel left it
+    run(2);
+    EXPECT_LT(car->currentSpeed, 40.0f);
+    EXPECT_GT(car->currentSpeed, 25.0f) << "no engine, no brake: it rolls on";
+    car->engineOn = false;
+    run(6);
+    EXPECT_LT(car->currentSpeed, 0.5f) << "switched off, the parking brake holds it";
+}
+
+TEST_F(VehicleTest, GearboxesReverseAsConfigured) {
+    // Automatic: holding the brake at a standstill backs up.
+    auto* car = vehicle("lightCar");
+    run(1);
+    car->brake = 1;
+    run(2);
+    EXPECT_EQ(car->gear, -1);
+    EXPECT_LT(car->forwardSpeed(), -1.0f);
+    car->brake = 0;
+    car->throttle = 1;  // the gas pedal brakes first, then drives forward again
+    run(3);
+    EXPECT_GT(car->forwardSpeed(), 1.0f);
+    EXPECT_GE(car->gear, 1);
+    engine.destroyImmediate(&car->node());
+
+    // Semi-automatic: the brake only brakes; reverse comes from the gear control.
+    VehicleControlSettings::get().automaticReverse = false;
+    car = vehicle("lightCar");
+    run(1);
+    car->brake = 1;
+    run(2);
+    EXPECT_NEAR(car->forwardSpeed(), 0.0f, 0.1f);
+    car->brake = 0;
+    car->ShiftReverse();
+    car->throttle = 1;
+    run(2);
+    EXPECT_EQ(car->gear, -1);
+    EXPECT_LT(car->forwardSpeed(), -1.0f);
+    EXPECT_LE(car->currentSpeed, car->tuning.reverseTopSpeedKmh + 1);
+}
+
+TEST_F(VehicleTest, TrafficFollowsItsLoopAndStopsForWhatIsAhead) {
+    std::vector<Ref<SceneNode>> loop;
+    const Vec3 corners[] = {{0, 0, 60}, {60, 0, 60}, {60, 0, 0}, {0, 0, 0}};
+    for (const Vec3& c : corners) {
+        SceneNode* wp = scene.createNode("Waypoint");
+        wp->setPosition(c);
+        loop.emplace_back(wp);
+    }
+    SceneNode* n = scene.createNode("Traffic");
+    n->setPosition({0, 0.2f, 5});
+    auto* v = n->addComponent<VehicleController>();
+    auto* follower = n->addComponent<TrafficFollower>();
+    follower->waypoints = loop;
+    follower->speedKmh = 30;
+    EXPECT_EQ(n->tag, "TrafficCar");
+    EXPECT_TRUE(v->aiDriven);
+    std::vector<int> visited;
+    for (int i = 0; i < 60 * 50; ++i) {
+        engine.frame(0.02f);
+        if (visited.empty() || visited.back() != follower->currentWaypoint) visited.push_back(follower->currentWaypoint);
+    }
+    EXPECT_GE(visited.size(), 5u) << "went round the loop";
+    EXPECT_LT(v->currentSpeed, 40.0f) << "at its own speed";
+
+    // A wall across the road ahead: it stops short of it and waits.
+    engine.destroyImmediate(n);
+    SceneNode* wall = scene.createNode("Wall");
+    wall->setPosition({0, 1, 40});
+    wall->addComponent<BoxCollider>()->setSize({10, 2, 1});
+    n = scene.createNode("Traffic");
+    n->setPosition({0, 0.2f, 5});
+    v = n->addComponent<VehicleController>();
+    follower = n->addComponent<TrafficFollower>();
+    follower->waypoints = {loop[0]};
+    follower->speedKmh = 40;
+    run(20);
+    EXPECT_LT(v->currentSpeed, 1.0f);
+    float front = n->position().z + v->tuning.chassisCenter.z + v->tuning.chassisSize.z / 2;
+    EXPECT_LT(front, 39.5f) << "no contact with the wall";
+    EXPECT_GT(front, 33.0f) << "but it drove up to it";
+}
+
+} // namespace
