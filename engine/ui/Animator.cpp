@@ -47,7 +47,12 @@ bool Animator::loadControllerText(const std::string& text, const std::string& so
     std::vector<int> parameters;
     int initial = 0;
     try {
-        auto j = nlohmann::json::parse(text, nullptr, true, true);
+        nlohmann::json j;
+        try {
+            j = nlohmann::json::parse(text, nullptr, true, true);
+        } catch (const nlohmann::json::parse_error& e) {
+            throw std::runtime_error(std::string("/: not valid JSON (") + e.what() + ")");
+        }
         if (!j.is_object()) throw std::runtime_error("/: expected an object");
         auto st = j.find("states");
         if (st == j.end() || !st->is_array()) throw std::runtime_error("/states: expected a list");
