@@ -9,6 +9,7 @@
 #include "game/menus/MenuManager.h"
 #include "game/menus/VehicleSelection.h"
 #include "game/platform/PrefKeys.h"
+#include "game/settings/MainMenuMusicFade.h"
 
 #include <map>
 #include <set>
@@ -190,6 +191,32 @@ TEST_F(MainMenuTest, FaderUncoversAndFadesTheMusicOutsideTheMainMenu) {
         EXPECT_FLOAT_EQ(img->fadeAlpha(), 0.0f);
         engine.scenes().unloadAll();
     }
+}
+
+} // namespace
+} // namespace rv::game::test
+
+namespace rv::game::test {
+namespace {
+
+// With the real music owner of the main menu: another main menu's fader leaves it playing, a
+// level's fader fades it out and the owner goes away.
+TEST_F(MainMenuTest, MenuMusicPlaysOnInTheMenuAndFadesInALevel) {
+    links::overrides().fadeMainMenuMusic = nullptr;
+    loadMainMenu();
+    ASSERT_TRUE(MainMenuMusicFade::instance);
+    loadMainMenu();  // the fader of a second main menu
+    frames(200);
+    ASSERT_TRUE(MainMenuMusicFade::instance) << "music plays on in the main menu";
+    Scene& level = engine.scenes().createScene("Level1", 2);
+    SceneNode* holder = level.createNode("Fader");
+    holder->setActive(false);
+    holder->addComponent<FadeInOutManager>()->fadeTime = 0.2f;
+    holder->setActive(true);
+    frames(30);
+    EXPECT_TRUE(MainMenuMusicFade::instance) << "fading over 1.5 s";
+    frames(90);
+    EXPECT_FALSE(MainMenuMusicFade::instance);
 }
 
 } // namespace
