@@ -94,87 +94,66 @@ uniform mat4 ModelMatrix26;
 #define BATCH_COUNT 1
 #endif
 
+// The matrices in use, as one local array the vertex's index selects from (a chain of
+// comparisons costs more per vertex on a software rasteriser).
+#if BATCH_COUNT == 1
+#define BATCH_MATRICES ModelMatrix0
+#elif BATCH_COUNT == 2
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1
+#elif BATCH_COUNT == 3
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1, ModelMatrix2
+#elif BATCH_COUNT == 4
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1, ModelMatrix2, ModelMatrix3
+#elif BATCH_COUNT == 5
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1, ModelMatrix2, ModelMatrix3, ModelMatrix4
+#elif BATCH_COUNT == 6
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1, ModelMatrix2, ModelMatrix3, ModelMatrix4, ModelMatrix5
+#elif BATCH_COUNT == 7
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1, ModelMatrix2, ModelMatrix3, ModelMatrix4, ModelMatrix5, ModelMatrix6
+#elif BATCH_COUNT == 8
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1, ModelMatrix2, ModelMatrix3, ModelMatrix4, ModelMatrix5, ModelMatrix6, ModelMatrix7
+#elif BATCH_COUNT == 9
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1, ModelMatrix2, ModelMatrix3, ModelMatrix4, ModelMatrix5, ModelMatrix6, ModelMatrix7, ModelMatrix8
+#elif BATCH_COUNT == 10
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1, ModelMatrix2, ModelMatrix3, ModelMatrix4, ModelMatrix5, ModelMatrix6, ModelMatrix7, ModelMatrix8, ModelMatrix9
+#elif BATCH_COUNT == 11
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1, ModelMatrix2, ModelMatrix3, ModelMatrix4, ModelMatrix5, ModelMatrix6, ModelMatrix7, ModelMatrix8, ModelMatrix9, ModelMatrix10
+#elif BATCH_COUNT == 12
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1, ModelMatrix2, ModelMatrix3, ModelMatrix4, ModelMatrix5, ModelMatrix6, ModelMatrix7, ModelMatrix8, ModelMatrix9, ModelMatrix10, ModelMatrix11
+#elif BATCH_COUNT == 13
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1, ModelMatrix2, ModelMatrix3, ModelMatrix4, ModelMatrix5, ModelMatrix6, ModelMatrix7, ModelMatrix8, ModelMatrix9, ModelMatrix10, ModelMatrix11, ModelMatrix12
+#elif BATCH_COUNT == 14
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1, ModelMatrix2, ModelMatrix3, ModelMatrix4, ModelMatrix5, ModelMatrix6, ModelMatrix7, ModelMatrix8, ModelMatrix9, ModelMatrix10, ModelMatrix11, ModelMatrix12, ModelMatrix13
+#elif BATCH_COUNT == 15
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1, ModelMatrix2, ModelMatrix3, ModelMatrix4, ModelMatrix5, ModelMatrix6, ModelMatrix7, ModelMatrix8, ModelMatrix9, ModelMatrix10, ModelMatrix11, ModelMatrix12, ModelMatrix13, ModelMatrix14
+#elif BATCH_COUNT == 16
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1, ModelMatrix2, ModelMatrix3, ModelMatrix4, ModelMatrix5, ModelMatrix6, ModelMatrix7, ModelMatrix8, ModelMatrix9, ModelMatrix10, ModelMatrix11, ModelMatrix12, ModelMatrix13, ModelMatrix14, ModelMatrix15
+#elif BATCH_COUNT == 17
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1, ModelMatrix2, ModelMatrix3, ModelMatrix4, ModelMatrix5, ModelMatrix6, ModelMatrix7, ModelMatrix8, ModelMatrix9, ModelMatrix10, ModelMatrix11, ModelMatrix12, ModelMatrix13, ModelMatrix14, ModelMatrix15, ModelMatrix16
+#elif BATCH_COUNT == 18
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1, ModelMatrix2, ModelMatrix3, ModelMatrix4, ModelMatrix5, ModelMatrix6, ModelMatrix7, ModelMatrix8, ModelMatrix9, ModelMatrix10, ModelMatrix11, ModelMatrix12, ModelMatrix13, ModelMatrix14, ModelMatrix15, ModelMatrix16, ModelMatrix17
+#elif BATCH_COUNT == 19
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1, ModelMatrix2, ModelMatrix3, ModelMatrix4, ModelMatrix5, ModelMatrix6, ModelMatrix7, ModelMatrix8, ModelMatrix9, ModelMatrix10, ModelMatrix11, ModelMatrix12, ModelMatrix13, ModelMatrix14, ModelMatrix15, ModelMatrix16, ModelMatrix17, ModelMatrix18
+#elif BATCH_COUNT == 20
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1, ModelMatrix2, ModelMatrix3, ModelMatrix4, ModelMatrix5, ModelMatrix6, ModelMatrix7, ModelMatrix8, ModelMatrix9, ModelMatrix10, ModelMatrix11, ModelMatrix12, ModelMatrix13, ModelMatrix14, ModelMatrix15, ModelMatrix16, ModelMatrix17, ModelMatrix18, ModelMatrix19
+#elif BATCH_COUNT == 21
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1, ModelMatrix2, ModelMatrix3, ModelMatrix4, ModelMatrix5, ModelMatrix6, ModelMatrix7, ModelMatrix8, ModelMatrix9, ModelMatrix10, ModelMatrix11, ModelMatrix12, ModelMatrix13, ModelMatrix14, ModelMatrix15, ModelMatrix16, ModelMatrix17, ModelMatrix18, ModelMatrix19, ModelMatrix20
+#elif BATCH_COUNT == 22
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1, ModelMatrix2, ModelMatrix3, ModelMatrix4, ModelMatrix5, ModelMatrix6, ModelMatrix7, ModelMatrix8, ModelMatrix9, ModelMatrix10, ModelMatrix11, ModelMatrix12, ModelMatrix13, ModelMatrix14, ModelMatrix15, ModelMatrix16, ModelMatrix17, ModelMatrix18, ModelMatrix19, ModelMatrix20, ModelMatrix21
+#elif BATCH_COUNT == 23
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1, ModelMatrix2, ModelMatrix3, ModelMatrix4, ModelMatrix5, ModelMatrix6, ModelMatrix7, ModelMatrix8, ModelMatrix9, ModelMatrix10, ModelMatrix11, ModelMatrix12, ModelMatrix13, ModelMatrix14, ModelMatrix15, ModelMatrix16, ModelMatrix17, ModelMatrix18, ModelMatrix19, ModelMatrix20, ModelMatrix21, ModelMatrix22
+#elif BATCH_COUNT == 24
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1, ModelMatrix2, ModelMatrix3, ModelMatrix4, ModelMatrix5, ModelMatrix6, ModelMatrix7, ModelMatrix8, ModelMatrix9, ModelMatrix10, ModelMatrix11, ModelMatrix12, ModelMatrix13, ModelMatrix14, ModelMatrix15, ModelMatrix16, ModelMatrix17, ModelMatrix18, ModelMatrix19, ModelMatrix20, ModelMatrix21, ModelMatrix22, ModelMatrix23
+#elif BATCH_COUNT == 25
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1, ModelMatrix2, ModelMatrix3, ModelMatrix4, ModelMatrix5, ModelMatrix6, ModelMatrix7, ModelMatrix8, ModelMatrix9, ModelMatrix10, ModelMatrix11, ModelMatrix12, ModelMatrix13, ModelMatrix14, ModelMatrix15, ModelMatrix16, ModelMatrix17, ModelMatrix18, ModelMatrix19, ModelMatrix20, ModelMatrix21, ModelMatrix22, ModelMatrix23, ModelMatrix24
+#elif BATCH_COUNT == 26
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1, ModelMatrix2, ModelMatrix3, ModelMatrix4, ModelMatrix5, ModelMatrix6, ModelMatrix7, ModelMatrix8, ModelMatrix9, ModelMatrix10, ModelMatrix11, ModelMatrix12, ModelMatrix13, ModelMatrix14, ModelMatrix15, ModelMatrix16, ModelMatrix17, ModelMatrix18, ModelMatrix19, ModelMatrix20, ModelMatrix21, ModelMatrix22, ModelMatrix23, ModelMatrix24, ModelMatrix25
+#elif BATCH_COUNT == 27
+#define BATCH_MATRICES ModelMatrix0, ModelMatrix1, ModelMatrix2, ModelMatrix3, ModelMatrix4, ModelMatrix5, ModelMatrix6, ModelMatrix7, ModelMatrix8, ModelMatrix9, ModelMatrix10, ModelMatrix11, ModelMatrix12, ModelMatrix13, ModelMatrix14, ModelMatrix15, ModelMatrix16, ModelMatrix17, ModelMatrix18, ModelMatrix19, ModelMatrix20, ModelMatrix21, ModelMatrix22, ModelMatrix23, ModelMatrix24, ModelMatrix25, ModelMatrix26
+#endif
 mat4 batchMatrix(int i) {
-    if (i == 0) return ModelMatrix0;
-#if BATCH_COUNT > 1
-    if (i == 1) return ModelMatrix1;
-#endif
-#if BATCH_COUNT > 2
-    if (i == 2) return ModelMatrix2;
-#endif
-#if BATCH_COUNT > 3
-    if (i == 3) return ModelMatrix3;
-#endif
-#if BATCH_COUNT > 4
-    if (i == 4) return ModelMatrix4;
-#endif
-#if BATCH_COUNT > 5
-    if (i == 5) return ModelMatrix5;
-#endif
-#if BATCH_COUNT > 6
-    if (i == 6) return ModelMatrix6;
-#endif
-#if BATCH_COUNT > 7
-    if (i == 7) return ModelMatrix7;
-#endif
-#if BATCH_COUNT > 8
-    if (i == 8) return ModelMatrix8;
-#endif
-#if BATCH_COUNT > 9
-    if (i == 9) return ModelMatrix9;
-#endif
-#if BATCH_COUNT > 10
-    if (i == 10) return ModelMatrix10;
-#endif
-#if BATCH_COUNT > 11
-    if (i == 11) return ModelMatrix11;
-#endif
-#if BATCH_COUNT > 12
-    if (i == 12) return ModelMatrix12;
-#endif
-#if BATCH_COUNT > 13
-    if (i == 13) return ModelMatrix13;
-#endif
-#if BATCH_COUNT > 14
-    if (i == 14) return ModelMatrix14;
-#endif
-#if BATCH_COUNT > 15
-    if (i == 15) return ModelMatrix15;
-#endif
-#if BATCH_COUNT > 16
-    if (i == 16) return ModelMatrix16;
-#endif
-#if BATCH_COUNT > 17
-    if (i == 17) return ModelMatrix17;
-#endif
-#if BATCH_COUNT > 18
-    if (i == 18) return ModelMatrix18;
-#endif
-#if BATCH_COUNT > 19
-    if (i == 19) return ModelMatrix19;
-#endif
-#if BATCH_COUNT > 20
-    if (i == 20) return ModelMatrix20;
-#endif
-#if BATCH_COUNT > 21
-    if (i == 21) return ModelMatrix21;
-#endif
-#if BATCH_COUNT > 22
-    if (i == 22) return ModelMatrix22;
-#endif
-#if BATCH_COUNT > 23
-    if (i == 23) return ModelMatrix23;
-#endif
-#if BATCH_COUNT > 24
-    if (i == 24) return ModelMatrix24;
-#endif
-#if BATCH_COUNT > 25
-    if (i == 25) return ModelMatrix25;
-#endif
-#if BATCH_COUNT > 26
-    if (i == 26) return ModelMatrix26;
-#endif
-    return ModelMatrix0;
+    mat4 all[BATCH_COUNT] = mat4[BATCH_COUNT](BATCH_MATRICES);
+    return all[clamp(i, 0, BATCH_COUNT - 1)];
 }
 
 out vec3 v_normal;

@@ -26,6 +26,18 @@ void BillboardRegion::Regenerate() {
     rv::MeshFilter& own = ownFilter();
     std::vector<rv::MeshFilter*> filters;
     node().getComponentsInChildren<rv::MeshFilter>(filters);
+    std::size_t vertexTotal = 0, indexTotal = 0;
+    for (rv::MeshFilter* filter : filters) {
+        if (filter == &own || !filter->mesh) continue;
+        vertexTotal += filter->mesh->vertexCount();
+        indexTotal += filter->mesh->indexCount();
+    }
+    positions.reserve(vertexTotal);
+    normals.reserve(vertexTotal);
+    uvs.reserve(vertexTotal);
+    tangents.reserve(vertexTotal);
+    indices.reserve(indexTotal);
+
     for (rv::MeshFilter* filter : filters) {
         if (filter == &own) continue;
         rv::SceneNode& billboard = filter->node();
@@ -36,16 +48,18 @@ void BillboardRegion::Regenerate() {
         if (!mesh) continue;
 
         const auto base = static_cast<std::uint32_t>(positions.size());
-        for (std::uint32_t i : mesh->triangles()) indices.push_back(base + i);
+        for (std::size_t s = 0; s < mesh->subMeshCount(); ++s)
+            for (std::uint32_t i : mesh->triangles(s)) indices.push_back(base + i);
 
-        const rv::Mat4 turnAndScale =
-            glm::mat4_cast(billboard.rotation()) * glm::scale(rv::Mat4(1.0f), billboard.localScale());
+        // Translation (0, 0, 0), the world rotation and the local scale.
+        const glm::mat3 turnAndScale =
+            glm::mat3_cast(billboard.rotation()) * glm::mat3(glm::scale(rv::Mat4(1.0f), billboard.localScale()));
         const std::size_t n = mesh->vertexCount();
         // Billboard meshes are expected to carry tangents and texture coordinates; defaults
         // stand in where one lacks them so the channels stay aligned.
         const bool hasTangents = mesh->tangents().size() == n, hasUv = mesh->uv().size() == n;
         for (std::size_t v = 0; v < n; ++v) {
-            positions.push_back(rv::Vec3(turnAndScale * rv::Vec4(mesh->vertices()[v], 0.0f)));
+            positions.push_back(turnAndScale * mesh->vertices()[v]);
             tangents.push_back(hasTangents ? mesh->tangents()[v] : rv::Vec4(1, 0, 0, 1));
             uvs.push_back(hasUv ? mesh->uv()[v] : rv::Vec2(0.0f));
         }
