@@ -344,7 +344,7 @@ void GlRenderBackend::applyColorEffect(const ColorEffect& effect) {
     if (int loc = p->location("rv_MainTex"); loc >= 0) glUniform1i(loc, 0);
     if (int loc = p->location("rv_Saturation"); loc >= 0) glUniform1f(loc, effect.saturation);
     if (int loc = p->location("rv_Contrast"); loc >= 0) glUniform1f(loc, effect.contrast);
-    if (int loc = p->location("rv_Brightness"); loc >= 0) glUniform1f(loc, effect.brightness);
+    if (int loc = p->location("rv_Exposure"); loc >= 0) glUniform1f(loc, effect.exposure);
     if (int loc = p->location("rv_Tint"); loc >= 0) glUniform4f(loc, effect.tint.r, effect.tint.g, effect.tint.b, effect.tint.a);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);

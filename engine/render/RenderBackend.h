@@ -46,7 +46,9 @@ struct Environment {
     float fogDensity = 0.01f;
     float fogStart = 0, fogEnd = 300;
     /// Ambient light from above, the horizon and below (equal for flat ambient), times intensity.
-    Color ambientSky{0.2f, 0.2f, 0.2f, 1}, ambientEquator{0.2f, 0.2f, 0.2f, 1}, ambientGround{0.2f, 0.2f, 0.2f, 1};
+    Color ambientSky{0.212f, 0.227f, 0.259f, 1};
+    Color ambientEquator{0.114f, 0.125f, 0.133f, 1};
+    Color ambientGround{0.047f, 0.043f, 0.035f, 1};
     float ambientIntensity = 1;
     /// Direction the sunlight travels, and its colour.
     Vec3 sunDirection = glm::normalize(Vec3(-0.3f, -1.0f, 0.5f));
@@ -57,8 +59,8 @@ struct Environment {
 struct ColorEffect {
     bool enabled = false;
     float saturation = 1.0f;
-    float contrast = 1.0f;
-    float brightness = 0.0f;
+    float contrast = 1.0f;  ///< around mid grey
+    float exposure = 0.0f;  ///< stops
     Color tint{1, 1, 1, 1};
 };
 

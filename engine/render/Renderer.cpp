@@ -3,11 +3,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneNode.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ColorGrading.h"
 #include "engine/render/Frustum.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/NullRenderBackend.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Terrain.h"
 
 #include <algorithm>
 #include <fstream>
@@ -24,9 +27,54 @@ struct Candidate {
     Ref<MeshRenderer> renderer;
     Bounds world;
     bool drawable = false;
+    float maxDistance = -1;  // terrain trees and details: drawn only this near a camera
     std::vector<ObjectId> cameras;
 };
+
+FogMode fogModeOf(const std::string& name) {
+    if (name == "Linear") return FogMode::Linear;
+    if (name == "Exponential") return FogMode::Exponential;
+    return FogMode::ExponentialSquared;
+}
+
+// A fixed share per object: the same details stay drawn from frame to frame.
+float stableFraction(ObjectId id) {
+    std::uint32_t h = id.index * 2654435761u;
+    h ^= h >> 16;
+    return float(h & 0xFFFF) / 65536.0f;
+}
 } // namespace
+
+struct Renderer::TerrainRoots {
+    struct Root {
+        const SceneNode* node;
+        float distance;
+        float density;  // < 0: trees (no share)
+    };
+    std::vector<Root> roots;
+
+    void collect(Engine& engine) {
+        for (Terrain* t : engine.findObjectsOfType<Terrain>()) {
+            if (!t->isActiveAndEnabled()) continue;
+            for (auto& child : t->node().children()) {
+                if (child->name == "Trees") roots.push_back({child.get(), t->effectiveTreeDistance(), -1});
+                else if (child->name == "Details")
+                    roots.push_back({child.get(), t->detailObjectDistance, t->effectiveDetailDensity()});
+            }
+        }
+    }
+    // The distance limit of a renderer's node, -1 when none; false when its share is left out.
+    bool limit(const SceneNode& node, ObjectId id, float& maxDistance) const {
+        if (roots.empty()) return true;
+        for (const SceneNode* n = node.parent(); n; n = n->parent())
+            for (auto& r : roots)
+                if (r.node == n) {
+                    maxDistance = std::max(0.0f, r.distance);
+                    return r.density < 0 || stableFraction(id) < r.density;
+                }
+        return true;
+    }
+};
 
 Renderer::Renderer(Engine& engine) : engine_(engine), backend_(std::make_unique<NullRenderBackend>()) {}
 Renderer::~Renderer() = default;
@@ -35,7 +83,24 @@ void Renderer::setBackend(std::unique_ptr<RenderBackend> backend) {
     backend_ = backend ? std::move(backend) : std::make_unique<NullRenderBackend>();
 }
 
-void Renderer::refreshFromScene() {}
+void Renderer::refreshFromScene() {
+    const RenderSettings* rs = RenderSettings::active();
+    if (!rs) return;
+    environment.fog = rs->fog;
+    environment.fogColor = rs->fogColor;
+    environment.fogMode = fogModeOf(rs->fogMode);
+    environment.fogDensity = rs->fogDensity;
+    environment.fogStart = rs->fogStartDistance;
+    environment.fogEnd = rs->fogEndDistance;
+    if (rs->ambientMode == "Flat") {
+        environment.ambientSky = environment.ambientEquator = environment.ambientGround = rs->ambientLight;
+    } else {
+        environment.ambientSky = rs->ambientSkyColor;
+        environment.ambientEquator = rs->ambientEquatorColor;
+        environment.ambientGround = rs->ambientGroundColor;
+    }
+    environment.ambientIntensity = rs->ambientIntensity;
+}
 
 void Renderer::renderFrame() {
     stats_ = {};
@@ -67,6 +132,20 @@ void Renderer::renderFrame() {
         cameraRefs.emplace_back(&c);
     }
 
+    // The colour effect follows the first camera that carries an applied grading.
+    for (Camera* c : cameras)
+        if (auto* g = c->node().getComponent<ColorGrading>()) {
+            colorEffect.enabled = g->applied();
+            colorEffect.saturation = g->saturation;
+            colorEffect.contrast = g->contrast;
+            colorEffect.exposure = g->exposure;
+            colorEffect.tint = g->tint;
+            if (colorEffect.enabled) break;
+        }
+
+    TerrainRoots terrain;
+    terrain.collect(engine_);
+
     // Culling: which cameras see each renderer.
     std::vector<Candidate> candidates;
     std::vector<std::vector<std::size_t>> seenBy(cameras.size());
@@ -75,7 +154,8 @@ void Renderer::renderFrame() {
         Candidate cand;
         cand.renderer = r;
         auto* filter = r->node().getComponent<MeshFilter>();
-        if (filter && filter->mesh && filter->mesh->vertexCount() > 0 && r->material) {
+        if (filter && filter->mesh && filter->mesh->vertexCount() > 0 && r->material &&
+            terrain.limit(r->node(), r->objectId(), cand.maxDistance)) {
             cand.drawable = true;
             cand.world = filter->mesh->bounds().transformed(r->node().localToWorld());
         }
@@ -87,6 +167,8 @@ void Renderer::renderFrame() {
         for (std::size_t k = 0; k < candidates.size(); ++k) {
             Candidate& cand = candidates[k];
             if (!cand.drawable || !frustum.intersects(cand.world)) continue;
+            if (cand.maxDistance >= 0 && glm::distance(views[ci].position, cand.world.center) > cand.maxDistance)
+                continue;
             cand.cameras.push_back(camId);
             seenBy[ci].push_back(k);
         }

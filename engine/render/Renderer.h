@@ -5,6 +5,10 @@
 // onWillRender on each renderer it sees, and the draws go to the backend. Then the colour
 // effect and the overlay (UI). The null backend (the default) draws nothing but keeps all of
 // this, so headless runs see the same notifications.
+//
+// Terrains: renderers under a Terrain node's child named "Trees" are drawn only within the
+// terrain's tree distance of the camera; under its child "Details" (grass) only within the
+// detail distance, and only the detail-density share of them (a fixed choice per object).
 #include "engine/core/Engine.h"
 #include "engine/render/RenderBackend.h"
 
@@ -44,15 +48,12 @@ public:
     void renderFrame();
     const FrameStats& lastFrame() const { return stats_; }
 
-    /// Scene lighting and fog. Refreshed from the scene's render settings each frame when a
-    /// scene has them; otherwise what is set here is used.
+    /// Scene lighting and fog: taken each frame from the active scene's RenderSettings when it
+    /// has them; otherwise what is set here is used (its defaults match RenderSettings').
     Environment environment;
-    /// The full-screen colour step, refreshed from the main camera's colour grading each frame
-    /// when it carries one.
+    /// The full-screen colour step: taken each frame from the first drawn camera that carries
+    /// an applied ColorGrading; otherwise what is set here is used.
     ColorEffect colorEffect;
-    /// Terrain tree distance: renderers under a terrain's tree root farther than this from the
-    /// camera are culled (negative: no limit). Refreshed from the scene's terrain.
-    float treeDistance = -1;
 
     /// Called each frame after the cameras to collect UI quads to draw on top.
     void setOverlay(std::function<void(std::vector<OverlayQuad>&)> provider) { overlay_ = std::move(provider); }
@@ -64,6 +65,7 @@ public:
 
 private:
     void refreshFromScene();
+    struct TerrainRoots;
 
     Engine& engine_;
     std::unique_ptr<RenderBackend> backend_;

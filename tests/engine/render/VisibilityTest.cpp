@@ -2,12 +2,17 @@
 // node's behaviours, will-render per drawing camera, draw-call counts and instancing.
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ColorGrading.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PrimitiveMesh.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Terrain.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -115,6 +120,82 @@ TEST_F(VisibilityTest, NoCameraSeesNothingAndInstancingMergesDraws) {
     engine.frame(0.02f);
     EXPECT_EQ(w->calls, std::vector<std::string>{"visible"});
     EXPECT_EQ(renderer().lastFrame().drawCalls, 1u + 1u) << "ten instanced boxes in one draw, plus the other";
+}
+
+TEST_F(VisibilityTest, TerrainTreeAndDetailDistancesAndDensity) {
+    camera({0, 1, -5});
+    SceneNode* land = scene.createNode("Terrain");
+    auto* terrain = land->addComponent<Terrain>();
+    SceneNode* trees = land->createChild("Trees");
+    SceneNode* details = land->createChild("Details");
+    auto place = [&](SceneNode* parent, float z) {
+        SceneNode* n = parent->createChild("Item");
+        n->setPosition({0, 0, z});
+        n->addComponent<MeshFilter>()->mesh = PrimitiveMesh::box();
+        n->addComponent<MeshRenderer>()->material = std::make_shared<Material>();
+        return n->getComponent<MeshRenderer>();
+    };
+    MeshRenderer* nearTree = place(trees, 10);
+    MeshRenderer* farTree = place(trees, 300);
+    MeshRenderer* farOther = place(land, 300);  // not a tree: no distance limit
+    std::vector<MeshRenderer*> grass;
+    for (int i = 0; i < 200; ++i) grass.push_back(place(details, 20));
+    MeshRenderer* farGrass = place(details, 200);
+    auto seenGrass = [&] {
+        return std::count_if(grass.begin(), grass.end(), [](MeshRenderer* r) { return r->isVisible(); });
+    };
+
+    terrain->treeDistance = 230;
+    terrain->detailObjectDistance = 40;
+    terrain->detailObjectDensity = 0.3f;
+    engine.frame(0.02f);
+    EXPECT_TRUE(nearTree->isVisible());
+    EXPECT_FALSE(farTree->isVisible());
+    EXPECT_TRUE(farOther->isVisible());
+    EXPECT_FALSE(farGrass->isVisible());
+    const auto share = seenGrass();
+    EXPECT_GT(share, 30);
+    EXPECT_LT(share, 90);
+    engine.frame(0.02f);
+    EXPECT_EQ(seenGrass(), share) << "the same share stays drawn";
+
+    terrain->treeDistance = 0;  // the vegetation option off
+    terrain->detailObjectDensity = 0;
+    engine.frame(0.02f);
+    EXPECT_FALSE(nearTree->isVisible());
+    EXPECT_EQ(seenGrass(), 0);
+}
+
+TEST_F(VisibilityTest, EnvironmentAndColourEffectComeFromTheScene) {
+    Camera* cam = camera({0, 0, -5});
+    renderer().environment.fogDensity = 0.5f;
+    engine.frame(0.02f);
+    EXPECT_FLOAT_EQ(renderer().environment.fogDensity, 0.5f) << "no settings in the scene: kept as set";
+
+    RenderSettings& rs = RenderSettings::of(scene);
+    rs.fog = true;
+    rs.fogMode = "Linear";
+    rs.fogStartDistance = 5;
+    rs.fogEndDistance = 90;
+    rs.ambientMode = "Flat";
+    rs.ambientLight = {1, 1, 1, 1};
+    rs.ambientIntensity = 1.05f;
+    auto* grading = cam->node().addComponent<ColorGrading>();
+    engine.frame(0.02f);
+    const Environment& env = renderer().environment;
+    EXPECT_TRUE(env.fog);
+    EXPECT_EQ(env.fogMode, FogMode::Linear);
+    EXPECT_FLOAT_EQ(env.fogEnd, 90);
+    EXPECT_EQ(env.ambientGround, (Color{1, 1, 1, 1}));
+    EXPECT_FLOAT_EQ(env.ambientIntensity, 1.05f);
+    EXPECT_TRUE(renderer().colorEffect.enabled);
+    EXPECT_FLOAT_EQ(renderer().colorEffect.saturation, grading->saturation);
+
+    grading->setEnabled(false);
+    rs.fog = false;
+    engine.frame(0.02f);
+    EXPECT_FALSE(renderer().colorEffect.enabled);
+    EXPECT_FALSE(renderer().environment.fog);
 }
 
 TEST_F(VisibilityTest, SceneFileFormOfTheComponents) {
