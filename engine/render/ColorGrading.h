@@ -1,6 +1,8 @@
 #pragma once
-// A colour-grading effect on a camera: while enabled, the renderer grades the camera's picture
-// with these values (the component's `enabled` flag switches it).
+// A colour-grading effect: while enabled, the renderer grades the picture with these values
+// (the component's `enabled` flag switches it). On a node with a camera it grades that camera;
+// on a node without one it grades every camera of its scene (a scene-wide effect, so a scene
+// piece can carry it without touching the camera's node).
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 

@@ -22,6 +22,8 @@ RV_REFLECT(Terrain) {
     c.field("detailObjectDensity", &Terrain::detailObjectDensity);
     c.field("detailObjectDistance", &Terrain::detailObjectDistance);
     c.field("drawTreesAndFoliage", &Terrain::drawTreesAndFoliage);
+    c.field("treeRoot", &Terrain::treeRoot);
+    c.field("detailRoot", &Terrain::detailRoot);
 }
 
 } // namespace rv

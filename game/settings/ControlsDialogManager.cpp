@@ -4,10 +4,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/platform/PrefKeys.h"
-#if __has_include("game/platform/VehicleControlSettings.h")
 #include "game/platform/VehicleControlSettings.h"
-#define RV_HAVE_VEHICLE_SETTINGS 1
-#endif
 
 namespace rv::game {
 
@@ -27,13 +24,8 @@ void ControlsDialogManager::start() {
 }
 
 void ControlsDialogManager::choose(bool tilt, bool wheel, int controlType) {
-#ifdef RV_HAVE_VEHICLE_SETTINGS
     VehicleControlSettings::get().tiltSteering = tilt;
     VehicleControlSettings::get().wheelSteering = wheel;
-#else
-    (void)tilt;
-    (void)wheel;
-#endif
     engine().prefs().setInt(keys::ControlsDialog, 1);
     engine().prefs().setInt(keys::ControlType, controlType);
     if (SceneNode* dialog = controlsDialog.get()) dialog->setActive(false);

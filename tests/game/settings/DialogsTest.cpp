@@ -5,10 +5,7 @@
 #include "game/settings/ControlsDialogManager.h"
 #include "game/settings/Cookies.h"
 #include "game/settings/InfoDialogManager.h"
-#if __has_include("game/platform/VehicleControlSettings.h")
 #include "game/platform/VehicleControlSettings.h"
-#define HAVE_VEHICLE_SETTINGS 1
-#endif
 
 namespace {
 
@@ -43,6 +40,9 @@ TEST_F(DialogsTest, ControlsDialogStopsTimeUntilAChoiceThenNeverReturns) {
                 {&ControlsDialogManager::selectAccelerometer, 2, true, false}};
     for (auto& r : rows) {
         engine.setPrefs(std::make_unique<MemoryPrefStore>());
+        VehicleControlSettings::reset();
+        VehicleControlSettings::get().tiltSteering = !r.tilt;  // the choice overwrites both flags
+        VehicleControlSettings::get().wheelSteering = !r.wheel;
         auto [m, dialog] = create(&ControlsDialogManager::controlsDialog, false);
         EXPECT_EQ(engine.time.timeScale, 0);
         EXPECT_TRUE(dialog->activeSelf());
@@ -54,10 +54,8 @@ TEST_F(DialogsTest, ControlsDialogStopsTimeUntilAChoiceThenNeverReturns) {
         EXPECT_EQ(prefs().getInt(keys::ControlType), r.controlType);
         EXPECT_FALSE(dialog->activeSelf());
         EXPECT_EQ(engine.time.timeScale, 1);
-#ifdef HAVE_VEHICLE_SETTINGS
         EXPECT_EQ(VehicleControlSettings::get().tiltSteering, r.tilt);
         EXPECT_EQ(VehicleControlSettings::get().wheelSteering, r.wheel);
-#endif
         // The settings panel changes the scheme later: the dialog stays away.
         prefs().setInt(keys::ControlType, 2);
         auto [again, dialog2] = create(&ControlsDialogManager::controlsDialog, true);
