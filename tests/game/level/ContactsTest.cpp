@@ -187,3 +187,25 @@ TEST_F(EggsTest, OnFootMessageOutlivesAPickupUntilItsOwnTimerEnds) {
 
 } // namespace
 } // namespace rv::game::test
+
+#include "game/level/ArrivalTrigger.h"
+
+namespace rv::game::test {
+namespace {
+
+TEST_F(ContactsTest, ArrivalIsRaisedOnlyByTheDrivenVehicle) {
+    auto* arrival = scene.createNode("ParkingPlace")->addComponent<ArrivalTrigger>();
+    int arrived = 0;
+    arrival->onArrival.addListener([&] { ++arrived; });
+    SceneNode* truck = scene.createNode("Truck");
+    truck->addComponent<TriggerDetector>();
+    SceneNode* chassis = truck->createChild("Chassis");  // a collider below the vehicle's node
+    arrival->onTriggerEnter(*scene.createNode("Character"));
+    EXPECT_EQ(arrived, 0);
+    arrival->onTriggerEnter(*chassis);
+    arrival->onTriggerEnter(*truck);
+    EXPECT_EQ(arrived, 2);
+}
+
+} // namespace
+} // namespace rv::game::test
