@@ -579,6 +579,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         if (t.fixedDeltaTime <= 0) return;
         float alpha = std::clamp(static_cast<float>((t.time - t.fixedTime) / t.fixedDeltaTime), 0.0f, 1.0f);
         for (Rigidbody* b : bodies) {
+            if (!b->slot_) continue;  // added since the last step (e.g. while frozen): nothing to draw yet
             PhysicsBodySlot& s = *b->slot_;
             if (!s.dynamic) continue;
             bool interpolate = b->interpolation() == Interpolation::Interpolate;
