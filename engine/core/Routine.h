@@ -63,31 +63,52 @@ private:
 };
 
 namespace detail {
+// Kept trivially copyable on purpose: g++ 12 may copy awaiter temporaries of a co_await
+// bitwise, so the awaiter owns nothing with a destructor. A predicate travels as a heap object
+// whose ownership passes to the routine's promise when it suspends (await_suspend always runs,
+// since await_ready is always false).
 struct WaitAwaiter {
-    RoutineWait wait;
+    RoutineWait::Kind kind;
+    double until;
+    std::int64_t counter;
+    std::function<bool()>* predicate;  // owned until await_suspend
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) { h.promise().wait = std::move(wait); }
+    void await_suspend(Routine::Handle h) {
+        RoutineWait& w = h.promise().wait;
+        w.kind = kind;
+        w.until = until;
+        w.counter = counter;
+        if (predicate) {
+            w.predicate = std::move(*predicate);
+            delete predicate;
+        } else {
+            w.predicate = nullptr;
+        }
+    }
     void await_resume() const noexcept {}
 };
 } // namespace detail
 
 /// Waits the given seconds of scaled game time (stands still while the time scale is 0).
 inline detail::WaitAwaiter waitSeconds(double seconds) {
-    return {{RoutineWait::Kind::ScaledTime, routineScaledClock() + seconds, 0, {}}};
+    return {RoutineWait::Kind::ScaledTime, routineScaledClock() + seconds, 0, nullptr};
 }
 /// Waits the given seconds of real (unscaled) time.
 inline detail::WaitAwaiter waitRealSeconds(double seconds) {
-    return {{RoutineWait::Kind::RealTime, routineRealClock() + seconds, 0, {}}};
+    return {RoutineWait::Kind::RealTime, routineRealClock() + seconds, 0, nullptr};
 }
 /// Waits until the next frame's routine phase.
-inline detail::WaitAwaiter nextFrame() { return {{RoutineWait::Kind::Frame, 0, routineFrameCount(), {}}}; }
+inline detail::WaitAwaiter nextFrame() { return {RoutineWait::Kind::Frame, 0, routineFrameCount(), nullptr}; }
 /// Waits until after the next physics step.
 inline detail::WaitAwaiter nextFixedStep() {
-    return {{RoutineWait::Kind::FixedStep, 0, routineFixedStepCount(), {}}};
+    return {RoutineWait::Kind::FixedStep, 0, routineFixedStepCount(), nullptr};
 }
-/// Waits until the predicate holds; checked once per frame.
+/// Waits until the predicate holds; checked once per frame. The predicate may own what it
+/// needs (a shared_ptr to a request, say), but then name the awaiter before awaiting it
+/// (`auto done = waitUntil(...); co_await done;`): g++ 12 destroys temporaries with
+/// destructors inside a co_await expression twice.
 inline detail::WaitAwaiter waitUntil(std::function<bool()> predicate) {
-    return {{RoutineWait::Kind::Until, 0, 0, std::move(predicate)}};
+    return {RoutineWait::Kind::Until, 0, 0, new std::function<bool()>(std::move(predicate))};
 }
 
 class Behaviour;

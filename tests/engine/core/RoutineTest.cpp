@@ -148,3 +148,29 @@ TEST_F(RoutineTest, SmoothDeltaIsRunningAverage) {
 }
 
 } // namespace
+
+namespace {
+class PredicateWaiter : public rv::Behaviour {
+public:
+    bool flag = false;
+    int resumed = 0;
+    rv::Routine Wait() {
+        auto owned = std::make_shared<int>(7);  // the predicate owns state with a destructor
+        // Named first: g++ 12 destroys owning temporaries of a co_await expression twice.
+        auto ready = rv::waitUntil([owned, this] { return flag && *owned == 7; });
+        co_await ready;
+        ++resumed;
+    }
+};
+} // namespace
+
+TEST(RoutinePredicate, OwningPredicateSurvivesTheWait) {
+    rv::Engine engine;
+    auto* w = engine.scenes().createScene("T").createNode("W")->addComponent<PredicateWaiter>();
+    w->startRoutine(w->Wait());
+    engine.frame(0.01f);
+    EXPECT_EQ(w->resumed, 0);
+    w->flag = true;
+    engine.frame(0.01f);
+    EXPECT_EQ(w->resumed, 1);
+}
