@@ -1,0 +1,281 @@
+#include "engine/ui/UiFont.h"
+
+#include "engine/core/Log.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+namespace rv {
+
+TextAlign textAlignFromName(std::string_view name) {
+    if (name == "left") return TextAlign::Left;
+    if (name == "right") return TextAlign::Right;
+    return TextAlign::Center;
+}
+
+namespace {
+
+constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr int kPad = 1;
+constexpr int kMinPixelSize = 4, kMaxPixelSize = 256;
+
+// Decodes one UTF-8 sequence at text[i], advancing i; malformed bytes read as U+FFFD.
+char32_t nextCodepoint(std::string_view text, std::size_t& i) {
+    unsigned char c = static_cast<unsigned char>(text[i++]);
+    if (c < 0x80) return c;
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+    if (extra < 0 || c >= 0xF8) return 0xFFFD;
+    char32_t cp = c & (0x3F >> extra);
+    for (int k = 0; k < extra; ++k) {
+        if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0xFFFD;
+        cp = (cp << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
+    }
+    return cp;
+}
+
+struct GlyphKey {
+    std::uint64_t v;
+    bool operator==(const GlyphKey&) const = default;
+};
+struct GlyphKeyHash {
+    std::size_t operator()(GlyphKey k) const { return std::hash<std::uint64_t>()(k.v); }
+};
+GlyphKey makeKey(int face, int px, char32_t cp) {
+    return {(static_cast<std::uint64_t>(face) << 48) | (static_cast<std::uint64_t>(px) << 32) | cp};
+}
+
+struct Glyph {
+    int page = -1;  // -1: nothing to draw (space, or no room left)
+    int x = 0, y = 0, w = 0, h = 0;  // in the page, y from the top
+    int left = 0, top = 0;           // bearing: from the pen to the bitmap's left and top
+    float advance = 0;
+};
+
+struct Metrics {
+    float ascender = 0, lineHeight = 0;
+};
+
+} // namespace
+
+struct UiFont::Impl {
+    FT_Library library = nullptr;
+    FT_Face faces[2] = {nullptr, nullptr};
+    int faceSize[2] = {0, 0};
+    std::unordered_map<GlyphKey, Glyph, GlyphKeyHash> glyphs;
+    std::unordered_map<std::uint64_t, Metrics> metrics;
+    // Shelf packing on the newest page.
+    int shelfX = 0, shelfY = 0, shelfH = 0;
+
+    bool setSize(int face, int px) {
+        if (faceSize[face] == px) return true;
+        if (FT_Set_Pixel_Sizes(faces[face], 0, static_cast<FT_UInt>(px)) != 0) return false;
+        faceSize[face] = px;
+        return true;
+    }
+};
+
+UiFont& UiFont::shared() {
+    static UiFont font;
+    return font;
+}
+
+UiFont::UiFont() : impl_(std::make_unique<Impl>()) {
+    if (FT_Init_FreeType(&impl_->library) != 0) {
+        log("FreeType could not start: texts are not drawn");
+        impl_->library = nullptr;
+        return;
+    }
+    const char* files[2] = {kRegularFont, kBoldFont};
+    for (int i = 0; i < 2; ++i)
+        if (FT_New_Face(impl_->library, files[i], 0, &impl_->faces[i]) != 0) {
+            log(std::string("font file missing: ") + files[i] + " (install fonts-dejavu-core)");
+            impl_->faces[i] = nullptr;
+        }
+}
+
+UiFont::~UiFont() {
+    for (FT_Face f : impl_->faces)
+        if (f) FT_Done_Face(f);
+    if (impl_->library) FT_Done_FreeType(impl_->library);
+}
+
+bool UiFont::available() const { return impl_->faces[0] != nullptr; }
+
+Vec2 UiFont::whiteUv() { return {1.0f / kPageSize, 1.0f / kPageSize}; }
+
+void UiFont::trim() {
+    if (pages_.size() < kMaxPages - 1) return;
+    pages_.clear();
+    impl_->glyphs.clear();
+    impl_->shelfX = impl_->shelfY = impl_->shelfH = 0;
+}
+
+void UiFont::layout(std::string_view text, bool bold, int pixelSize, float boxWidth, float boxHeight, TextAlign align,
+                    Layout& out) {
+    out.glyphs.clear();
+    out.lines = 0;
+    out.caretHeight = 0;
+    out.caret = {0, 0};
+    Impl& m = *impl_;
+    int face = bold && m.faces[1] ? 1 : 0;
+    if (!m.faces[face]) return;
+    int px = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
+
+    auto metricsOf = [&]() -> Metrics {
+        std::uint64_t key = (static_cast<std::uint64_t>(face) << 32) | static_cast<std::uint64_t>(px);
+        if (auto it = m.metrics.find(key); it != m.metrics.end()) return it->second;
+        Metrics mt;
+        if (m.setSize(face, px)) {
+            FT_Size_Metrics sm = m.faces[face]->size->metrics;
+            mt.ascender = static_cast<float>(sm.ascender) / 64.0f;
+            mt.lineHeight = static_cast<float>(sm.height) / 64.0f;
+        }
+        m.metrics.emplace(key, mt);
+        return mt;
+    };
+
+    auto glyphOf = [&](char32_t cp) -> const Glyph& {
+        GlyphKey key = makeKey(face, px, cp);
+        if (auto it = m.glyphs.find(key); it != m.glyphs.end()) return it->second;
+        Glyph g;
+        FT_Face f = m.faces[face];
+        if (m.setSize(face, px) && FT_Load_Char(f, cp, FT_LOAD_RENDER) == 0) {
+            FT_GlyphSlot slot = f->glyph;
+            g.advance = static_cast<float>(slot->advance.x) / 64.0f;
+            g.left = slot->bitmap_left;
+            g.top = slot->bitmap_top;
+            g.w = static_cast<int>(slot->bitmap.width);
+            g.h = static_cast<int>(slot->bitmap.rows);
+            if (g.w > 0 && g.h > 0 && g.w + 2 * kPad < kPageSize && g.h + 2 * kPad < kPageSize) {
+                // Find room: the current shelf, a new shelf, or a new page.
+                auto newPage = [&]() -> bool {
+                    if (static_cast<int>(pages_.size()) >= kMaxPages) return false;
+                    auto page = std::make_unique<UiTexture>(kPageSize, kPageSize, 1);
+                    for (int y = 0; y < 3; ++y)
+                        for (int x = 0; x < 3; ++x) page->pixels[static_cast<std::size_t>(y) * kPageSize + x] = 255;
+                    pages_.push_back(std::move(page));
+                    m.shelfX = 4;  // after the white square
+                    m.shelfY = 0;
+                    m.shelfH = 4;
+                    return true;
+                };
+                bool room = !pages_.empty() || newPage();
+                if (room && m.shelfX + g.w + kPad > kPageSize) {
+                    m.shelfY += m.shelfH;
+                    m.shelfX = 0;
+                    m.shelfH = 0;
+                }
+                if (room && m.shelfY + g.h + kPad > kPageSize) room = newPage();
+                if (room) {
+                    UiTexture& page = *pages_.back();
+                    g.page = static_cast<int>(pages_.size()) - 1;
+                    g.x = m.shelfX + kPad;
+                    g.y = m.shelfY + kPad;
+                    const FT_Bitmap& bm = slot->bitmap;
+                    for (int row = 0; row < g.h; ++row) {
+                        const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
+                        std::memcpy(&page.pixels[static_cast<std::size_t>(g.y + row) * kPageSize + g.x], src,
+                                    static_cast<std::size_t>(g.w));
+                    }
+                    ++page.version;
+                    m.shelfX += g.w + 2 * kPad;
+                    m.shelfH = std::max(m.shelfH, g.h + 2 * kPad);
+                }
+            }
+        }
+        return m.glyphs.emplace(key, g).first->second;
+    };
+
+    Metrics mt = metricsOf();
+    out.caretHeight = mt.lineHeight;
+
+    // Break into lines: each line is a run of codepoints with its width.
+    struct Line {
+        std::vector<char32_t> cps;
+        float width = 0;
+    };
+    std::vector<Line> lines(1);
+    std::vector<char32_t> word;
+    float wordWidth = 0;
+    bool wrap = boxWidth > 0;
+    auto flushWord = [&]() {
+        if (word.empty()) return;
+        Line* line = &lines.back();
+        if (wrap && line->width + wordWidth > boxWidth && !line->cps.empty()) {
+            // Drop the spaces that ended the line before the word moves down.
+            while (!line->cps.empty() && line->cps.back() == U' ') {
+                line->width -= glyphOf(U' ').advance;
+                line->cps.pop_back();
+            }
+            lines.emplace_back();
+            line = &lines.back();
+        }
+        for (char32_t cp : word) {
+            float adv = glyphOf(cp).advance;
+            if (wrap && line->width + adv > boxWidth && !line->cps.empty()) {
+                lines.emplace_back();
+                line = &lines.back();
+            }
+            line->cps.push_back(cp);
+            line->width += adv;
+        }
+        word.clear();
+        wordWidth = 0;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp = nextCodepoint(text, i);
+        if (cp == U'\r') continue;
+        if (cp == U'\n') {
+            flushWord();
+            lines.emplace_back();
+            continue;
+        }
+        if (cp == U'\t') cp = U' ';
+        if (cp == U' ') {
+            flushWord();
+            lines.back().cps.push_back(cp);
+            lines.back().width += glyphOf(cp).advance;
+            continue;
+        }
+        word.push_back(cp);
+        wordWidth += glyphOf(cp).advance;
+    }
+    flushWord();
+
+    out.lines = static_cast<int>(lines.size());
+    float blockHeight = mt.lineHeight * static_cast<float>(lines.size());
+    float top = boxHeight * 0.5f + blockHeight * 0.5f;
+    float descentGap = mt.lineHeight - mt.ascender;
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        const Line& line = lines[li];
+        float baseline = top - mt.ascender - mt.lineHeight * static_cast<float>(li);
+        float x = align == TextAlign::Left ? 0.0f
+                  : align == TextAlign::Right ? boxWidth - line.width
+                                              : (boxWidth - line.width) * 0.5f;
+        x = std::round(x);
+        float by = std::round(baseline);
+        for (char32_t cp : line.cps) {
+            const Glyph& g = glyphOf(cp);
+            if (g.page >= 0) {
+                PlacedGlyph p;
+                p.min = {x + static_cast<float>(g.left), by + static_cast<float>(g.top - g.h)};
+                p.max = {p.min.x + static_cast<float>(g.w), by + static_cast<float>(g.top)};
+                float inv = 1.0f / kPageSize;
+                p.uv = {static_cast<float>(g.x) * inv, static_cast<float>(g.y) * inv,
+                        static_cast<float>(g.x + g.w) * inv, static_cast<float>(g.y + g.h) * inv};
+                p.page = g.page;
+                out.glyphs.push_back(p);
+            }
+            x += g.advance;
+        }
+        if (li + 1 == lines.size()) out.caret = {x, by - descentGap};
+    }
+}
+
+} // namespace rv

@@ -1,0 +1,364 @@
+#include "engine/ui/UiPainter.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiFont.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiInputField.h"
+#include "engine/ui/UiSprites.h"
+#include "engine/ui/UiText.h"
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace rv {
+
+namespace {
+
+std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+// Glyphs are rasterised at a few sizes only, so a text that scales in an animation does not
+// fill the atlas with every size on the way; the quads are scaled to the exact size.
+int quantisedPixelSize(float px) {
+    if (px <= 24) return std::max(4, static_cast<int>(std::lround(px)));
+    if (px <= 64) return static_cast<int>(std::lround(px / 2)) * 2;
+    return std::min(256, static_cast<int>(std::lround(px / 4)) * 4);
+}
+
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScale;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPos * uScale - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kFragmentShader = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv) * vColor; }
+)";
+
+GLuint compile(GLenum kind, const char* source) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char text[1024] = {};
+        glGetShaderInfoLog(s, sizeof text, nullptr, text);
+        log(std::string("UI shader does not compile: ") + text);
+    }
+    return s;
+}
+
+} // namespace
+
+struct UiPainter::Gl {
+    GLuint program = 0, vao = 0, vbo = 0, ibo = 0, white = 0;
+    GLint scaleLoc = -1;
+    std::size_t indexQuads = 0;
+    struct Tex {
+        GLuint name = 0;
+        std::uint64_t version = 0;
+        std::uint64_t lastUse = 0;
+    };
+    std::unordered_map<std::uint64_t, Tex> textures;
+    std::uint64_t frame = 0;
+
+    Gl() {
+        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader), fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+        program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        scaleLoc = glGetUniformLocation(program, "uScale");
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+        glGenBuffers(1, &ibo);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
+        glBindVertexArray(0);
+        const std::uint8_t px[4] = {255, 255, 255, 255};
+        glGenTextures(1, &white);
+        glBindTexture(GL_TEXTURE_2D, white);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+
+    ~Gl() {
+        for (auto& [id, t] : textures) glDeleteTextures(1, &t.name);
+        glDeleteTextures(1, &white);
+        glDeleteBuffers(1, &vbo);
+        glDeleteBuffers(1, &ibo);
+        glDeleteVertexArrays(1, &vao);
+        glDeleteProgram(program);
+    }
+
+    void ensureIndices(std::size_t quads) {
+        if (quads <= indexQuads) return;
+        std::size_t n = std::max<std::size_t>(quads, indexQuads * 2);
+        n = std::max<std::size_t>(n, 1024);
+        std::vector<std::uint32_t> idx(n * 6);
+        for (std::size_t q = 0; q < n; ++q) {
+            auto b = static_cast<std::uint32_t>(q * 4);
+            std::uint32_t* o = &idx[q * 6];
+            o[0] = b;
+            o[1] = b + 1;
+            o[2] = b + 2;
+            o[3] = b;
+            o[4] = b + 2;
+            o[5] = b + 3;
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
+                     GL_STATIC_DRAW);
+        indexQuads = n;
+    }
+
+    GLuint bind(const UiTexture* t) {
+        if (!t) return white;
+        Tex& tex = textures[t->id];
+        tex.lastUse = frame;
+        if (!tex.name) {
+            glGenTextures(1, &tex.name);
+            glBindTexture(GL_TEXTURE_2D, tex.name);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            if (t->channels == 1) {
+                // Coverage in red, drawn as white with that alpha.
+                const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+                glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+            }
+        } else {
+            glBindTexture(GL_TEXTURE_2D, tex.name);
+        }
+        if (tex.version != t->version) {
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            if (t->channels == 1)
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t->width, t->height, 0, GL_RED, GL_UNSIGNED_BYTE, t->pixels.data());
+            else
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
+            tex.version = t->version;
+        }
+        return tex.name;
+    }
+
+    // Textures unused for a while (a sprite replaced or dropped) are freed.
+    void collect() {
+        for (auto it = textures.begin(); it != textures.end();) {
+            if (frame - it->second.lastUse > 600) {
+                glDeleteTextures(1, &it->second.name);
+                it = textures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+};
+
+UiPainter::UiPainter() = default;
+UiPainter::~UiPainter() { releaseGl(); }
+
+void UiPainter::releaseGl() { gl_.reset(); }
+
+void UiPainter::addQuad(const UiTexture* texture, const Vec2 c[4], Vec4 uv, Color color) {
+    if (batches_.empty() || batches_.back().texture != texture) batches_.push_back({texture, vertices_.size() / 4, 0});
+    ++batches_.back().quadCount;
+    std::uint8_t r = toByte(color.r), g = toByte(color.g), b = toByte(color.b), a = toByte(color.a);
+    // Lower-left, lower-right, upper-right, upper-left; v0 is the top of the picture.
+    vertices_.push_back({c[0].x, c[0].y, uv.x, uv.w, r, g, b, a});
+    vertices_.push_back({c[1].x, c[1].y, uv.z, uv.w, r, g, b, a});
+    vertices_.push_back({c[2].x, c[2].y, uv.z, uv.y, r, g, b, a});
+    vertices_.push_back({c[3].x, c[3].y, uv.x, uv.y, r, g, b, a});
+}
+
+void UiPainter::paintImage(const UiElement& e, const Affine2& toWindow, Color tint) {
+    auto* img = e.node->getComponent<UiImage>();
+    if (!img || !img->enabled()) return;
+    Color col{img->color.r * tint.r, img->color.g * tint.g, img->color.b * tint.b, img->drawnAlpha() * tint.a};
+    if (col.a <= 0) return;
+    std::shared_ptr<const UiTexture> sprite = UiSprites::find(img->activeSprite());
+    Rect r = e.rect;
+    if (sprite && img->preserveAspect && sprite->width > 0 && sprite->height > 0 && r.w > 0 && r.h > 0) {
+        float aspect = static_cast<float>(sprite->width) / static_cast<float>(sprite->height);
+        if (r.w / r.h > aspect) {
+            float w = r.h * aspect;
+            r.x += (r.w - w) / 2;
+            r.w = w;
+        } else {
+            float h = r.w / aspect;
+            r.y += (r.h - h) / 2;
+            r.h = h;
+        }
+    }
+    Vec4 uv{0, 0, 1, 1};
+    if (img->filled) {
+        float f = std::clamp(img->fillAmount, 0.0f, 1.0f);
+        if (f <= 0) return;
+        r.w *= f;
+        uv.z = f;
+    }
+    Affine2 full = toWindow * e.toCanvas;
+    Vec2 c[4] = {full.apply({r.x, r.y}), full.apply({r.x + r.w, r.y}), full.apply({r.x + r.w, r.y + r.h}),
+                 full.apply({r.x, r.y + r.h})};
+    const UiTexture* tex = sprite.get();
+    if (!tex && !batches_.empty() && batches_.back().texture && batches_.back().texture->channels == 1) {
+        // A plain rectangle right after text: the atlas page's white square saves a texture switch.
+        Vec2 w = UiFont::whiteUv();
+        tex = batches_.back().texture;
+        uv = {w.x, w.y, w.x, w.y};
+    }
+    if (sprite) frameSprites_.push_back(sprite);
+    addQuad(tex, c, uv, col);
+}
+
+void UiPainter::paintText(const UiElement& e, const Affine2& toWindow, bool caret) {
+    auto* text = e.node->getComponent<UiText>();
+    if (!text || !text->enabled()) return;
+    float alpha = text->drawnAlpha();
+    if (alpha <= 0 || (text->text.empty() && !caret) || text->fontSize <= 0) return;
+    Affine2 full = toWindow * e.toCanvas;
+    float k = full.scale();
+    if (k <= 0) return;
+    int q = quantisedPixelSize(static_cast<float>(text->fontSize) * k);
+    float toLocal = static_cast<float>(text->fontSize) / static_cast<float>(q);  // raster pixel → element unit
+    UiFont& font = UiFont::shared();
+    static thread_local UiFont::Layout lay;
+    font.layout(text->text, text->bold, q, e.rect.w / toLocal, e.rect.h / toLocal, textAlignFromName(text->alignment), lay);
+    Color col{text->color.r, text->color.g, text->color.b, alpha};
+    auto place = [&](Vec2 rasterPoint) { return full.apply({e.rect.x + rasterPoint.x * toLocal, e.rect.y + rasterPoint.y * toLocal}); };
+    const auto& pages = font.pages();
+    for (const auto& g : lay.glyphs) {
+        Vec2 c[4] = {place(g.min), place({g.max.x, g.min.y}), place(g.max), place({g.min.x, g.max.y})};
+        addQuad(pages[static_cast<std::size_t>(g.page)].get(), c, g.uv, col);
+    }
+    if (caret && std::fmod(now_, kCaretBlinkPeriod) < kCaretBlinkPeriod / 2) {
+        float w = std::max(2.0f, static_cast<float>(q) / 16.0f);
+        Vec2 a = lay.caret + Vec2(1, 0), b = a + Vec2(w, lay.caretHeight);
+        Vec2 c[4] = {place(a), place({b.x, a.y}), place(b), place({a.x, b.y})};
+        const UiTexture* tex = nullptr;
+        Vec4 uv{0, 0, 1, 1};
+        if (!pages.empty() && !batches_.empty() && batches_.back().texture == pages.back().get()) {
+            Vec2 wuv = UiFont::whiteUv();
+            tex = pages.back().get();
+            uv = {wuv.x, wuv.y, wuv.x, wuv.y};
+        }
+        addQuad(tex, c, uv, col);
+    }
+}
+
+void UiPainter::build(const Engine& engine, int width, int height) {
+    width_ = width;
+    height_ = height;
+    now_ = engine.time.unscaledTime;
+    vertices_.clear();
+    batches_.clear();
+    frameSprites_.clear();
+    UiFont::shared().trim();
+    layout_.build(engine);
+    stats_ = {};
+    stats_.canvases = layout_.canvases().size();
+
+    // Looks that come from another node's component: a button tints its target image, a
+    // focused input field puts the caret after its label.
+    std::unordered_map<const UiImage*, Color> tints;
+    std::unordered_set<const UiText*> caretLabels;
+    for (const UiElement& e : layout_.elements()) {
+        if (auto* b = e.node->getComponent<UiButton>(); b && b->enabled())
+            if (UiImage* img = b->targetImage()) {
+                if (!b->interactable) tints[img] = kDisabledTint;
+                else if (b->pressed) tints[img] = kPressedTint;
+            }
+        if (auto* f = e.node->getComponent<UiInputField>(); f && f->enabled()) {
+            if (!f->interactable)
+                if (auto* img = e.node->getComponent<UiImage>()) tints[img] = kDisabledTint;
+            if (f->focused && f->interactable)
+                if (UiText* label = f->textComponent.get()) caretLabels.insert(label);
+        }
+    }
+
+    for (const UiCanvasEntry& ce : layout_.canvases()) {
+        Affine2 toWindow = UiLayout::canvasToWindow(*ce.canvas, width, height);
+        std::size_t batchesBefore = batches_.size();
+        batches_.push_back({nullptr, vertices_.size() / 4, 0});  // a canvas starts its own batch
+        for (std::size_t i = ce.firstElement; i < ce.firstElement + ce.elementCount; ++i) {
+            const UiElement& e = layout_.elements()[i];
+            Color tint{1, 1, 1, 1};
+            if (auto* img = e.node->getComponent<UiImage>())
+                if (auto it = tints.find(img); it != tints.end()) tint = it->second;
+            paintImage(e, toWindow, tint);
+            auto* text = e.node->getComponent<UiText>();
+            paintText(e, toWindow, text && caretLabels.count(text));
+        }
+        std::erase_if(batches_, [](const Batch& b) { return b.quadCount == 0; });
+        stats_.drawCallsPerCanvas.push_back(batches_.size() - std::min(batchesBefore, batches_.size()));
+    }
+    stats_.quads = vertices_.size() / 4;
+    stats_.drawCalls = batches_.size();
+}
+
+void UiPainter::draw() {
+    if (width_ <= 0 || height_ <= 0) return;
+    if (!gl_) gl_ = std::make_unique<Gl>();
+    Gl& g = *gl_;
+    ++g.frame;
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (!batches_.empty()) {
+        glUseProgram(g.program);
+        glUniform2f(g.scaleLoc, 2.0f / static_cast<float>(width_), 2.0f / static_cast<float>(height_));
+        glBindVertexArray(g.vao);
+        g.ensureIndices(vertices_.size() / 4);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+                     GL_STREAM_DRAW);
+        glActiveTexture(GL_TEXTURE0);
+        for (const Batch& b : batches_) {
+            glBindTexture(GL_TEXTURE_2D, g.bind(b.texture));
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(b.firstQuad * 6 * sizeof(std::uint32_t)));
+        }
+        glBindVertexArray(0);
+    }
+    if (g.frame % 120 == 0) g.collect();
+    frameSprites_.clear();
+}
+
+} // namespace rv

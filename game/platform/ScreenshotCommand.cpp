@@ -1,0 +1,56 @@
+// Harness command {"do":"screenshot","file":"out.png"}: the current frame drawn offscreen
+// (3D scene and user interface) and written as PNG.
+#include "engine/core/Engine.h"
+#include "engine/device/Device.h"
+#include "engine/render/ImageCodec.h"
+#include "engine/ui/UiScreenshot.h"
+#include "game/platform/HarnessCommands.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+namespace rv::game {
+namespace {
+
+int sizeMember(const nlohmann::json& cmd, const char* key, int fallback) {
+    auto it = cmd.find(key);
+    if (it == cmd.end()) return fallback;
+    if (!it->is_number_integer() || it->get<long long>() < 1 || it->get<long long>() > 8192)
+        throw HarnessError(std::string("\"") + key + "\" must be a whole number of pixels, 1 to 8192");
+    return it->get<int>();
+}
+
+nlohmann::json screenshot(const nlohmann::json& cmd) {
+    auto f = cmd.find("file");
+    if (f == cmd.end() || !f->is_string() || f->get<std::string>().empty())
+        throw HarnessError("missing string member \"file\" (where the PNG goes)");
+    std::string file = f->get<std::string>();
+    glm::ivec2 screen = engine().device().screenSize();
+    int w = sizeMember(cmd, "width", screen.x > 0 ? screen.x : 1280);
+    int h = sizeMember(cmd, "height", screen.y > 0 ? screen.y : 720);
+    std::string error;
+    auto image = UiScreenshot::capture(engine(), w, h, &error);
+    if (!image) throw HarnessError(error);
+    std::vector<std::uint8_t> png = encodePng(*image);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out || png.empty()) throw HarnessError("cannot write '" + file + "'");
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    out.close();
+    if (!out) throw HarnessError("cannot write '" + file + "'");
+    // How much of the picture is not the background: a quick "is it blank" for scripts.
+    std::size_t differing = 0;
+    const std::uint8_t* first = image->rgba.data();
+    for (std::size_t i = 0; i < image->rgba.size(); i += 4)
+        if (image->rgba[i] != first[0] || image->rgba[i + 1] != first[1] || image->rgba[i + 2] != first[2]) ++differing;
+    return {{"file", file},
+            {"width", w},
+            {"height", h},
+            {"uiDrawCalls", UiScreenshot::lastUiDrawCalls()},
+            {"nonBackground", static_cast<double>(differing) / static_cast<double>(static_cast<std::size_t>(w) * h)}};
+}
+
+[[maybe_unused]] const bool registered = registerHarnessCommand("screenshot", screenshot);
+
+} // namespace
+} // namespace rv::game

@@ -1,0 +1,223 @@
+// Hit testing and input routing without a window: positions are canvas units (the window is
+// at the canvas's reference size unless a test says otherwise).
+#include "engine/core/Engine.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/PointerTarget.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiInput.h"
+#include "engine/ui/UiInputField.h"
+#include "engine/ui/UiText.h"
+
+#include <gtest/gtest.h>
+
+namespace rv {
+namespace {
+
+struct RecordingTarget : Component, PointerTarget {
+    std::vector<std::pair<char, Vec2>> calls;
+    void onPointerDown(Vec2 p) override { calls.push_back({'d', p}); }
+    void onPointerDrag(Vec2 p) override { calls.push_back({'m', p}); }
+    void onPointerUp(Vec2 p) override { calls.push_back({'u', p}); }
+};
+
+SceneNode* uiNode(Scene& s, SceneNode* parent, const char* name, Vec2 pos, Vec2 size) {
+    SceneNode* n = s.createNode(name, parent);
+    auto* r = n->addComponent<UiRect>();
+    r->size = {size.x, size.y, 0};
+    n->setLocalPosition({pos.x, pos.y, 0});
+    return n;
+}
+
+struct UiInputFixture : ::testing::Test {
+    Engine engine;
+    Scene& scene = engine.scenes().createScene("ui");
+    SceneNode* canvas = nullptr;
+    UiButton* button = nullptr;
+    int clicks = 0;
+    UiInput input{engine};
+
+    void SetUp() override {
+        canvas = scene.createNode("Canvas");
+        canvas->addComponent<Canvas>();
+        // A 200 × 100 button at the centre (540..740, 310..410) with a label child.
+        SceneNode* b = uiNode(scene, canvas, "Button", {0, 0}, {200, 100});
+        b->addComponent<UiImage>();
+        button = b->addComponent<UiButton>();
+        button->onClick.addListener([this] { ++clicks; });
+        uiNode(scene, b, "Label", {0, 0}, {180, 80})->addComponent<UiText>()->text = "PLAY";
+    }
+    void tap(Vec2 p, Vec2 release) {
+        input.pointerDown(0, p);
+        input.pointerUp(0, release);
+    }
+};
+
+TEST_F(UiInputFixture, ButtonClicksOnReleaseInsideOnly) {
+    struct Row {
+        const char* what;
+        Vec2 down, up;
+        int clicks;
+    } rows[] = {
+        {"press and release inside", {640, 360}, {700, 400}, 1},
+        {"on the label (a child)", {600, 350}, {600, 350}, 1},
+        {"released outside", {640, 360}, {900, 360}, 0},
+        {"pressed outside, released inside", {900, 360}, {640, 360}, 0},
+        {"just outside the corner", {539, 309}, {539, 309}, 0},
+    };
+    for (const Row& r : rows) {
+        clicks = 0;
+        input.pointerDown(0, r.down);
+        if (r.clicks) {
+            EXPECT_TRUE(button->pressed) << r.what;
+        }
+        input.pointerUp(0, r.up);
+        EXPECT_EQ(clicks, r.clicks) << r.what;
+        EXPECT_FALSE(button->pressed) << r.what;
+    }
+}
+
+TEST_F(UiInputFixture, PressedLookFollowsThePointerAndDisabledButtonsIgnoreIt) {
+    input.pointerDown(0, {640, 360});
+    input.pointerMove(0, {1000, 360});
+    EXPECT_FALSE(button->pressed);
+    input.pointerMove(0, {650, 360});
+    EXPECT_TRUE(button->pressed);
+    input.pointerUp(0, {650, 360});
+    EXPECT_EQ(clicks, 1);
+
+    button->interactable = false;
+    tap({640, 360}, {640, 360});
+    EXPECT_FALSE(button->pressed);
+    EXPECT_EQ(clicks, 1);
+    button->interactable = true;
+    button->node().setActive(false);
+    tap({640, 360}, {640, 360});
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiInputFixture, TopmostTargetBlocksUnlessTransparentOrNotARaycastTarget) {
+    // A panel drawn later covers the button.
+    SceneNode* cover = uiNode(scene, canvas, "Cover", {0, 0}, {400, 300});
+    auto* img = cover->addComponent<UiImage>();
+    tap({640, 360}, {640, 360});
+    EXPECT_EQ(clicks, 0) << "an opaque cover blocks";
+    img->raycastTarget = false;
+    tap({640, 360}, {640, 360});
+    EXPECT_EQ(clicks, 1) << "a graphic that is no raycast target lets through";
+    img->raycastTarget = true;
+    img->setFadeAlpha(0);
+    tap({640, 360}, {640, 360});
+    EXPECT_EQ(clicks, 2) << "a faded-out cover lets through";
+    // A later canvas with a higher sorting order is on top; a lower one is under.
+    img->setFadeAlpha(1);
+    cover->setActive(false);
+    SceneNode* other = scene.createNode("Overlay");
+    auto* oc = other->addComponent<Canvas>();
+    uiNode(scene, other, "Full", {0, 0}, {1280, 720})->addComponent<UiImage>();
+    oc->sortingOrder = -1;
+    tap({640, 360}, {640, 360});
+    EXPECT_EQ(clicks, 3);
+    oc->sortingOrder = 5;
+    tap({640, 360}, {640, 360});
+    EXPECT_EQ(clicks, 3);
+}
+
+TEST_F(UiInputFixture, WindowScaleLetterboxAndNodeScaleMoveTheHitArea) {
+    struct Row {
+        const char* what;
+        int w, h;
+        float nodeScale;
+        Vec2 point;
+        bool hits;
+    } rows[] = {
+        {"double size window", 2560, 1440, 1, {1290, 730}, true},   // canvas (645, 365)
+        {"double size, outside", 2560, 1440, 1, {1500, 720}, false},  // canvas (750, 360)
+        {"letterboxed tall window", 1280, 1000, 1, {640, 500}, true},  // bars of 140 above and below
+        {"letterboxed, in the bar", 1280, 1000, 1, {640, 100}, false},
+        {"node at half scale, inside", 1280, 720, 0.5f, {680, 380}, true},
+        {"node at half scale, outside", 1280, 720, 0.5f, {720, 360}, false},
+    };
+    for (const Row& r : rows) {
+        clicks = 0;
+        input.setWindowSize(r.w, r.h);
+        button->node().setLocalScale({r.nodeScale, r.nodeScale, 1});
+        tap(r.point, r.point);
+        EXPECT_EQ(clicks, r.hits ? 1 : 0) << r.what;
+    }
+}
+
+TEST_F(UiInputFixture, PointerTargetsGetDownDragUpInCanvasUnitsPerFinger) {
+    SceneNode* pad = uiNode(scene, canvas, "Pedal", {400, -200}, {100, 200});
+    pad->addComponent<UiImage>();
+    auto* target = pad->addComponent<RecordingTarget>();
+    input.setWindowSize(2560, 1440);
+    // Finger 1 on the pedal, finger 2 on the button at the same time.
+    input.pointerDown(1, {2080, 320});
+    input.pointerDown(2, {1280, 720});
+    input.pointerMove(1, {2200, 300});
+    input.pointerUp(2, {1280, 720});
+    input.pointerUp(1, {2300, 300});
+    EXPECT_EQ(clicks, 1);
+    ASSERT_EQ(target->calls.size(), 3u);
+    EXPECT_EQ(target->calls[0].first, 'd');
+    EXPECT_FLOAT_EQ(target->calls[0].second.x, 1040);
+    EXPECT_FLOAT_EQ(target->calls[0].second.y, 160);
+    EXPECT_EQ(target->calls[1].first, 'm');
+    EXPECT_FLOAT_EQ(target->calls[1].second.x, 1100);
+    EXPECT_EQ(target->calls[2].first, 'u');
+    EXPECT_FLOAT_EQ(target->calls[2].second.x, 1150);
+}
+
+TEST_F(UiInputFixture, InputFieldTypingLimitBackspaceAndEndEdit) {
+    SceneNode* f = uiNode(scene, canvas, "Field", {0, 200}, {300, 60});
+    f->addComponent<UiImage>();
+    SceneNode* labelNode = uiNode(scene, f, "Text", {0, 0}, {280, 50});
+    auto* label = labelNode->addComponent<UiText>();
+    auto* field = f->addComponent<UiInputField>();
+    field->textComponent = Ref<UiText>(label);
+    field->characterLimit = 6;
+    int changes = 0, ends = 0;
+    field->onValueChanged.addListener([&] { ++changes; });
+    field->onEndEdit.addListener([&] { ++ends; });
+
+    input.textInput("ignored");  // nothing focused
+    EXPECT_EQ(field->text, "");
+    tap({640, 560}, {640, 560});
+    EXPECT_TRUE(field->focused);
+    EXPECT_TRUE(input.editing());
+    input.textInput("AB");
+    input.textInput("\xC3\xA9");  // é, two bytes
+    input.textInput("\x01");      // control characters are dropped
+    input.textInput("CDE");       // only what fits the limit of 6 bytes
+    EXPECT_EQ(field->text, "AB\xC3\xA9" "CD");
+    EXPECT_EQ(label->text, field->text);
+    input.backspace();
+    input.backspace();
+    input.backspace();  // the two-byte letter goes as one
+    EXPECT_EQ(field->text, "AB");
+    EXPECT_EQ(changes, 6);
+    EXPECT_EQ(ends, 0);
+    input.submit();
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(field->focused);
+    input.textInput("X");
+    EXPECT_EQ(field->text, "AB");
+
+    // Pressing elsewhere ends the edit too; a hidden field loses the focus without an event.
+    tap({640, 560}, {640, 560});
+    tap({100, 100}, {100, 100});
+    EXPECT_EQ(ends, 2);
+    tap({640, 560}, {640, 560});
+    f->setActive(false);
+    input.tick();
+    EXPECT_FALSE(input.editing());
+    EXPECT_EQ(ends, 2);
+    f->setActive(true);
+    field->interactable = false;
+    tap({640, 560}, {640, 560});
+    EXPECT_FALSE(field->focused);
+}
+
+} // namespace
+} // namespace rv

@@ -1,0 +1,202 @@
+// The painter drawing into an offscreen GL target, checked pixel by pixel (llvmpipe output is
+// repeatable). The window is half the reference size, so canvas units are halved.
+#include "engine/core/Engine.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/OffscreenGl.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiInputField.h"
+#include "engine/ui/UiPainter.h"
+#include "engine/ui/UiSprites.h"
+#include "engine/ui/UiText.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace rv {
+namespace {
+
+constexpr int kW = 640, kH = 360;
+
+struct Px {
+    int r, g, b, a;
+};
+
+Px at(const Image& img, Vec2 canvasPoint) {
+    int x = static_cast<int>(canvasPoint.x * 0.5f);
+    int y = kH - 1 - static_cast<int>(canvasPoint.y * 0.5f);
+    const std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+struct PainterFixture : ::testing::Test {
+    Engine engine;
+    Scene& scene = engine.scenes().createScene("ui");
+    SceneNode* canvas = nullptr;
+    std::unique_ptr<OffscreenGl> gl;
+    std::unique_ptr<UiPainter> painter;
+
+    void SetUp() override {
+        std::string error;
+        gl = OffscreenGl::create(kW, kH, &error);
+        if (!gl) GTEST_SKIP() << "no offscreen GL here: " << error;
+        painter = std::make_unique<UiPainter>();
+        canvas = scene.createNode("Canvas");
+        canvas->addComponent<Canvas>();
+    }
+    void TearDown() override {
+        painter.reset();  // its GL objects go while the context lives
+        UiSprites::clear();
+    }
+    SceneNode* node(const char* name, Vec2 centre, Vec2 size, SceneNode* parent = nullptr) {
+        SceneNode* n = scene.createNode(name, parent ? parent : canvas);
+        n->addComponent<UiRect>()->size = {size.x, size.y, 0};
+        n->setLocalPosition({centre.x - 640, centre.y - 360, 0});  // centre given in canvas units
+        return n;
+    }
+    Image frame() {
+        gl->clear({0, 0, 0, 1});
+        painter->paint(engine, kW, kH);
+        return gl->readPixels();
+    }
+};
+
+TEST_F(PainterFixture, ImageColourFillAmountAndCrossFade) {
+    auto* bar = node("Bar", {640, 600}, {800, 100})->addComponent<UiImage>();
+    bar->color = {1, 0, 0, 1};
+    bar->filled = true;
+    bar->setFillAmount(0.25f);  // covers canvas x 240..440
+    auto* faded = node("Faded", {640, 200}, {200, 100})->addComponent<UiImage>();
+    faded->color = {0, 1, 0, 1};
+    faded->setFadeAlpha(0.5f);
+    Image img = frame();
+    Px in = at(img, {300, 600}), beyond = at(img, {500, 600});
+    EXPECT_EQ(in.r, 255);
+    EXPECT_EQ(in.g, 0);
+    EXPECT_EQ(beyond.r, 0) << "past the fill amount nothing is drawn";
+    EXPECT_NEAR(at(img, {640, 200}).g, 128, 2) << "half faded over black";
+    EXPECT_EQ(painter->stats().drawCalls, 1u) << "plain rectangles share one draw call";
+}
+
+TEST_F(PainterFixture, TextIsDrawnInsideItsRectWithItsAlignment) {
+    std::array<const char*, 3> aligns = {"left", "center", "right"};
+    std::array<int, 3> firstInk{};
+    for (std::size_t i = 0; i < aligns.size(); ++i) {
+        SceneNode* n = node("Label", {640, 360}, {800, 100});
+        auto* t = n->addComponent<UiText>();
+        t->text = "ROAD VANE";
+        t->fontSize = 60;
+        t->alignment = aligns[i];
+        Image img = frame();
+        int ink = 0, outside = 0;
+        firstInk[i] = -1;
+        for (int x = 0; x < kW; ++x)
+            for (int y = 0; y < kH; ++y) {
+                const std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * kW + x) * 4];
+                if (p[0] < 128) continue;
+                bool inRect = x >= 120 && x < 520 && y >= 155 && y < 205;
+                (inRect ? ink : outside)++;
+                if (inRect && (firstInk[i] < 0 || x < firstInk[i])) firstInk[i] = x;
+            }
+        EXPECT_GT(ink, 400) << aligns[i];
+        EXPECT_EQ(outside, 0) << aligns[i];
+        engine.destroyImmediate(n);
+    }
+    EXPECT_LT(firstInk[0], firstInk[1]);
+    EXPECT_LT(firstInk[1], firstInk[2]);
+    EXPECT_LT(firstInk[0], 130) << "left aligned starts at the rect's left edge";
+}
+
+TEST_F(PainterFixture, LongTextWrapsIntoMoreLines) {
+    auto* t = node("Label", {640, 360}, {300, 400})->addComponent<UiText>();
+    t->fontSize = 40;
+    t->text = "CONGRATULATIONS YOU EARNED MONEY";
+    Image img = frame();
+    int rowsWithInk = 0;
+    for (int y = 0; y < kH; ++y) {
+        bool any = false;
+        for (int x = 0; x < kW && !any; ++x) any = img.rgba[(static_cast<std::size_t>(y) * kW + x) * 4] > 128;
+        rowsWithInk += any;
+        for (int x = 0; x < kW; ++x)
+            if (img.rgba[(static_cast<std::size_t>(y) * kW + x) * 4] > 128) {
+                EXPECT_GE(x, 245);
+                EXPECT_LT(x, 395);
+            }
+    }
+    EXPECT_GT(rowsWithInk, 50) << "several lines of 20 pixel text";
+}
+
+TEST_F(PainterFixture, ButtonLooksAndSprites) {
+    SceneNode* b = node("Button", {300, 360}, {200, 100});
+    auto* img = b->addComponent<UiImage>();
+    img->color = {0.2f, 0.6f, 1.0f, 1};
+    auto* button = b->addComponent<UiButton>();
+    int normal = at(frame(), {300, 360}).b;
+    button->pressed = true;
+    int pressed = at(frame(), {300, 360}).b;
+    button->pressed = false;
+    button->interactable = false;
+    int disabled = at(frame(), {300, 360}).b;
+    EXPECT_EQ(normal, 255);
+    EXPECT_NEAR(pressed, 199, 2);
+    EXPECT_NEAR(disabled, 100, 2) << "0.78 tint at half alpha over black";
+
+    // A sprite registered at run time, 2 × 1 pixels (blue left, yellow right), kept in aspect.
+    Image pic{2, 1, {0, 0, 255, 255, 255, 255, 0, 255}};
+    ASSERT_TRUE(UiSprites::registerSprite("test/pic", pic));
+    auto* s = node("Pic", {900, 360}, {200, 200})->addComponent<UiImage>();
+    s->sprite = "test/pic";
+    s->preserveAspect = true;
+    Image img2 = frame();
+    Px left = at(img2, {820, 360}), right = at(img2, {980, 360}), above = at(img2, {900, 440});
+    EXPECT_GT(left.b, 200);
+    EXPECT_LT(left.r, 50);
+    EXPECT_GT(right.r, 200);
+    EXPECT_GT(right.g, 200);
+    EXPECT_EQ(above.r + above.g + above.b, 0) << "a 2:1 picture in a square leaves the top free";
+    s->overrideSprite = "missing/sprite";  // a missing sprite draws the plain colour
+    Px plain = at(frame(), {900, 360});
+    EXPECT_EQ(plain.r + plain.g + plain.b, 3 * 255);
+}
+
+TEST_F(PainterFixture, FocusedFieldShowsABlinkingCaret) {
+    SceneNode* f = node("Field", {640, 360}, {400, 80});
+    SceneNode* labelNode = node("Text", {640, 360}, {380, 60}, f);
+    labelNode->setLocalPosition({0, 0, 0});
+    auto* label = labelNode->addComponent<UiText>();
+    label->alignment = "left";
+    auto* field = f->addComponent<UiInputField>();
+    field->textComponent = Ref<UiText>(label);
+    auto ink = [&]() {
+        Image img = frame();
+        int n = 0;
+        for (std::size_t i = 0; i < img.rgba.size(); i += 4) n += img.rgba[i] > 128;
+        return n;
+    };
+    EXPECT_EQ(ink(), 0);
+    field->focused = true;
+    int caret = ink();
+    EXPECT_GT(caret, 10);
+    engine.time.unscaledTime = UiPainter::kCaretBlinkPeriod * 0.75;  // the off half of the blink
+    EXPECT_EQ(ink(), 0);
+}
+
+TEST_F(PainterFixture, CanvasesDrawInSortingOrderAndInactiveNodesNot) {
+    auto* under = node("Under", {640, 360}, {200, 200})->addComponent<UiImage>();
+    under->color = {1, 0, 0, 1};
+    SceneNode* top = scene.createNode("Top");
+    top->addComponent<Canvas>()->sortingOrder = -1;
+    SceneNode* n = scene.createNode("Blue", top);
+    n->addComponent<UiRect>()->size = {200, 200, 0};
+    n->addComponent<UiImage>()->color = {0, 0, 1, 1};
+    EXPECT_EQ(at(frame(), {640, 360}).r, 255) << "the canvas with the lower order is under";
+    top->getComponent<Canvas>()->sortingOrder = 1;
+    EXPECT_EQ(at(frame(), {640, 360}).b, 255);
+    EXPECT_EQ(painter->stats().drawCallsPerCanvas.size(), 2u);
+    top->setActive(false);
+    EXPECT_EQ(at(frame(), {640, 360}).r, 255);
+}
+
+} // namespace
+} // namespace rv
