@@ -1,4 +1,5 @@
 // The `roadvane` program: play (window), sim (headless harness), prefs (store tool).
+#include "app/PlayHost.h"
 #include "app/SimHarness.h"
 
 #include "engine/core/Log.h"
@@ -81,9 +82,15 @@ int main(int argc, char** argv) {
     simCmd->add_flag("--demo", demo, "play the short scripted demo session and print its answers");
     simCmd->add_flag("--echo-log", echoLog, "copy the engine log to standard error");
 
-    std::string playData;
+    std::string playData, playSize = "1280x720", playShot;
+    bool playFullscreen = false;
+    int playFrames = -1;
     auto* playCmd = app.add_subcommand("play", "play the game in a window");
     playCmd->add_option("--data-dir", playData, "data folder");
+    playCmd->add_option("--size", playSize, "window size WxH (default 1280x720)");
+    playCmd->add_flag("--fullscreen", playFullscreen, "start in fullscreen (F11 toggles)");
+    playCmd->add_option("--frames", playFrames, "quit after this many frames (checks)");
+    playCmd->add_option("--screenshot", playShot, "write the last frame as PNG when quitting (checks)");
 
     std::string prefsData, prefsKey, prefsString;
     std::optional<int> prefsInt;
@@ -115,7 +122,22 @@ int main(int argc, char** argv) {
         return runSim(sim, script, demo, fresh, echoLog);
     }
     if (*playCmd) {
-        std::cerr << "The windowed game is not available in this build yet; playing the headless demo.\n";
+        rv::app::PlayOptions play;
+        play.host.dataDir = playData;
+        play.fullscreen = playFullscreen;
+        play.quitAfterFrames = playFrames;
+        play.screenshotAtQuit = playShot;
+        if (std::sscanf(playSize.c_str(), "%dx%d", &play.width, &play.height) != 2 || play.width <= 0 || play.height <= 0) {
+            std::cerr << "roadvane play: --size must look like 1280x720\n";
+            return 2;
+        }
+        std::string error;
+        {
+            rv::app::PlayHost host(play);
+            if (host.open(&error)) return host.run();
+        }
+        // No display here (a server, a CI box): the headless demo still shows the game running.
+        std::cerr << "roadvane play: no window (" << error << "); playing the headless demo instead.\n";
         sim.host.dataDir = playData;
         return runSim(sim, "", true, playData.empty(), false);
     }

@@ -236,9 +236,29 @@ def panel():
     c.save("panel")
 
 
+def frame(name):
+    c = Canvas(120, 80)
+    c.layer(lambda x, y: max(rbox(x, y, 60, 40, 59, 39, 12), -rbox(x, y, 60, 40, 51, 31, 6)), (1.0, 0.78, 0.3, 1))
+    c.layer(lambda x, y: max(rbox(x, y, 60, 40, 56, 36, 10), -rbox(x, y, 60, 40, 53, 33, 7)), (0.93, 0.42, 0.05, 1))
+    c.save(name)
+
+
+BUTTONS = {
+    # name: (top, bottom, edge)
+    "button_orange": (ORANGE_TOP, ORANGE_BOTTOM, ORANGE_EDGE),
+    "button_grey": ((0.62, 0.64, 0.68, 1), (0.38, 0.4, 0.44, 1), (0.2, 0.21, 0.24, 1)),
+    "button_blue": ((0.35, 0.65, 1.0, 1), (0.1, 0.38, 0.85, 1), (0.04, 0.16, 0.42, 1)),
+    "button_green": ((0.45, 0.88, 0.4, 1), (0.15, 0.62, 0.18, 1), (0.05, 0.3, 0.07, 1)),
+    "button_red": ((1.0, 0.42, 0.38, 1), (0.8, 0.12, 0.1, 1), (0.42, 0.04, 0.03, 1)),
+    "button_purple": ((0.72, 0.5, 1.0, 1), (0.45, 0.2, 0.82, 1), (0.22, 0.08, 0.42, 1)),
+}
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
-    button("button_orange", 256, 72, ORANGE_TOP, ORANGE_BOTTOM, ORANGE_EDGE, 20)
+    for name, (top, bottom, edge) in BUTTONS.items():
+        button(name, 256, 72, top, bottom, edge, 20)
+    frame("promo_frame")
     button("level_orange", 96, 96, ORANGE_TOP, ORANGE_BOTTOM, ORANGE_EDGE, 18)
     button("level_locked", 96, 96, (0.62, 0.64, 0.68, 1), (0.38, 0.4, 0.44, 1), (0.2, 0.21, 0.24, 1), 18)
     lock()

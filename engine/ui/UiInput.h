@@ -21,12 +21,15 @@ class Engine;
 class Component;
 class UiButton;
 class UiInputField;
+class Scene;
 
 class UiInput {
 public:
     explicit UiInput(Engine& engine);
 
     void setWindowSize(int width, int height);
+    /// A host's own overlay scene (drawn with UiPainter's `extra`), hit tested with the game's.
+    void setExtraScene(const Scene* scene) { extra_ = scene; }
 
     void pointerDown(int pointerId, Vec2 windowPoint);
     void pointerMove(int pointerId, Vec2 windowPoint);
@@ -73,6 +76,7 @@ private:
     UiLayout layout_;
     std::vector<Pointer> pointers_;
     Ref<UiInputField> focused_;
+    const Scene* extra_ = nullptr;
 };
 
 } // namespace rv

@@ -41,12 +41,12 @@ Affine2 UiLayout::canvasToWindow(const Canvas& canvas, int windowWidth, int wind
     return a;
 }
 
-void UiLayout::build(const Engine& engine) {
+void UiLayout::build(const Engine& engine, const Scene* extra) {
     canvases_.clear();
     elements_.clear();
     // Root canvases only: a canvas under another canvas is drawn with its parent, in place.
     std::vector<Canvas*> roots;
-    engine.forEachScene([&](Scene& scene) {
+    auto collect = [&](const Scene& scene) {
         for (auto& r : scene.roots()) {
             std::vector<Canvas*> found;
             r->getComponentsInChildren<Canvas>(found);
@@ -57,7 +57,9 @@ void UiLayout::build(const Engine& engine) {
                 if (!nested) roots.push_back(c);
             }
         }
-    });
+    };
+    engine.forEachScene([&](Scene& scene) { collect(scene); });
+    if (extra) collect(*extra);
     std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     for (Canvas* c : roots) {
         if (!c->enabled()) continue;

@@ -13,6 +13,7 @@ namespace rv {
 class Canvas;
 class Engine;
 class SceneNode;
+class Scene;
 
 /// A 2D affine map: p' = m * p + o.
 struct Affine2 {
@@ -44,8 +45,9 @@ struct UiCanvasEntry {
 
 class UiLayout {
 public:
-    /// Collects the canvases and their elements now.
-    void build(const Engine& engine);
+    /// Collects the canvases and their elements now: every loaded scene's, the persistent
+    /// scene's, then those of `extra` (a host's own overlay that is no part of the game).
+    void build(const Engine& engine, const Scene* extra = nullptr);
     const std::vector<UiCanvasEntry>& canvases() const { return canvases_; }
     const std::vector<UiElement>& elements() const { return elements_; }
 

@@ -279,7 +279,7 @@ void UiPainter::paintText(const UiElement& e, const Affine2& toWindow, bool care
     }
 }
 
-void UiPainter::build(const Engine& engine, int width, int height) {
+void UiPainter::build(const Engine& engine, int width, int height, const Scene* extra) {
     width_ = width;
     height_ = height;
     now_ = engine.time.unscaledTime;
@@ -287,7 +287,7 @@ void UiPainter::build(const Engine& engine, int width, int height) {
     batches_.clear();
     frameSprites_.clear();
     UiFont::shared().trim();
-    layout_.build(engine);
+    layout_.build(engine, extra);
     stats_ = {};
     stats_.canvases = layout_.canvases().size();
 

@@ -21,6 +21,7 @@
 namespace rv {
 
 class Engine;
+class Scene;
 
 struct UiPaintStats {
     std::size_t canvases = 0;
@@ -38,7 +39,7 @@ public:
     UiPainter& operator=(const UiPainter&) = delete;
 
     /// Lays out the frame for a window of width × height pixels (no GL calls).
-    void build(const Engine& engine, int width, int height);
+    void build(const Engine& engine, int width, int height, const Scene* extra = nullptr);
     /// Draws what build() made into the bound framebuffer (viewport 0, 0, width, height).
     /// Leaves blending on and depth test off.
     void draw();

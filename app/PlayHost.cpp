@@ -1,0 +1,403 @@
+#include "app/PlayHost.h"
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/render/GlRenderBackend.h"
+#include "engine/render/ImageCodec.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SdlWindowContext.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiInput.h"
+#include "engine/ui/UiPainter.h"
+#include "engine/ui/UiText.h"
+#include "game/level/InGameCanvasManager.h"
+
+#include <SDL.h>
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <thread>
+
+namespace rv::app {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The renderer's window context, with the user interface drawn into the shown frame just
+// before each swap: the renderer blits its 3D frame to the window, then the UI goes on top.
+class UiWindowContext : public GlContext {
+public:
+    UiWindowContext(std::unique_ptr<SdlWindowContext> inner, std::function<void(int, int)> beforeSwap)
+        : inner_(std::move(inner)), beforeSwap_(std::move(beforeSwap)) {}
+    bool makeCurrent() override { return inner_->makeCurrent(); }
+    bool hasWindow() const override { return true; }
+    void drawableSize(int& w, int& h) const override { inner_->drawableSize(w, h); }
+    void swapBuffers() override {
+        int w = 0, h = 0;
+        inner_->drawableSize(w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        beforeSwap_(w, h);
+        inner_->swapBuffers();
+        swapped = true;
+    }
+    void setSwapInterval(int interval) override { inner_->setSwapInterval(interval); }
+    SDL_Window* window() const { return static_cast<SDL_Window*>(inner_->sdlWindow()); }
+    bool swapped = false;
+
+private:
+    std::unique_ptr<SdlWindowContext> inner_;
+    std::function<void(int, int)> beforeSwap_;
+};
+
+// Tilt from the keyboard so tilt steering can be tried: J/L (or numeric pad 4/6) lean the
+// device sideways, I/K (8/2) forward and back; let go, it levels out.
+struct KeyTilt {
+    bool left = false, right = false, fwd = false, back = false;
+    Vec2 lean{0.0f};
+    bool key(SDL_Keycode k, bool down) {
+        if (k == SDLK_j || k == SDLK_KP_4) left = down;
+        else if (k == SDLK_l || k == SDLK_KP_6) right = down;
+        else if (k == SDLK_i || k == SDLK_KP_8) fwd = down;
+        else if (k == SDLK_k || k == SDLK_KP_2) back = down;
+        else return false;
+        return true;
+    }
+    void step(float dt, SystemDevice& device) {
+        auto approach = [dt](float v, float target) {
+            float rate = 2.0f * dt;  // full lean in half a second
+            return std::fabs(target - v) <= rate ? target : v + std::copysign(rate, target - v);
+        };
+        lean.x = approach(lean.x, (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f));
+        lean.y = approach(lean.y, (fwd ? 1.0f : 0.0f) - (back ? 1.0f : 0.0f));
+        // Gravity in device axes (x right, y up, z towards the viewer) of a leaning phone.
+        float x = lean.x * 0.7f, z = -lean.y * 0.7f;
+        device.tilt = {x, -std::sqrt(std::max(0.0f, 1.0f - x * x - z * z)), z};
+    }
+};
+
+void writeBackBuffer(int w, int h, const std::filesystem::path& file) {
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+    std::vector<std::uint8_t> raw(img.rgba.size());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    std::size_t row = static_cast<std::size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) std::memcpy(&img.rgba[y * row], &raw[(h - 1 - y) * row], row);
+    for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+    auto png = encodePng(img);
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    log(out ? "screenshot written: " + file.string() : "screenshot could not be written: " + file.string());
+}
+
+} // namespace
+
+struct PlayHost::Impl {
+    PlayOptions options;
+    std::unique_ptr<GameHost> host;
+    UiWindowContext* context = nullptr;  // owned by the renderer's backend
+    std::unique_ptr<SdlWindowContext> bareWindow;  // used when there is no renderer
+    SDL_Window* window = nullptr;
+    UiPainter painter;
+    std::unique_ptr<UiInput> input;
+    KeyTilt tilt;
+    std::map<SDL_FingerID, int> fingers;
+    int nextPointerId = 1;
+    std::map<SDL_JoystickID, SDL_GameController*> pads;
+    std::filesystem::path captureFile;  // written at the next swap
+    int screenshotCount = 0;
+    // A pause of our own for scenes without a level pause menu.
+    bool ownPause = false;
+    float pausedTimeScale = 1;
+    bool pausedAudio = false;
+    std::unique_ptr<Scene> overlayScene;
+    SceneNode* overlay = nullptr;
+
+    Engine& engine() { return host->engine(); }
+    SystemDevice& device() { return static_cast<SystemDevice&>(engine().device()); }
+
+    void drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window, &w, &h); }
+
+    // The UI on top of the frame in the bound default framebuffer; then any screenshot asked for.
+    void drawUi(int w, int h) {
+        painter.build(engine(), w, h, overlayScene.get());
+        painter.draw();
+        if (!captureFile.empty()) {
+            writeBackBuffer(w, h, captureFile);
+            captureFile.clear();
+        }
+    }
+
+    void makeOverlay() {
+        overlayScene = std::make_unique<Scene>("HostOverlay");
+        overlay = overlayScene->createNode("PauseOverlay");
+        overlay->addComponent<Canvas>()->sortingOrder = 1000000;
+        SceneNode* dim = overlayScene->createNode("Dim", overlay);
+        dim->addComponent<UiRect>()->size = {4000, 4000, 0};  // past the letterbox bars too
+        dim->addComponent<UiImage>()->color = {0, 0, 0, 0.6f};
+        SceneNode* title = overlayScene->createNode("Title", overlay);
+        title->addComponent<UiRect>()->size = {900, 120, 0};
+        title->setLocalPosition({0, 40, 0});
+        auto* t = title->addComponent<UiText>();
+        t->text = "GAME PAUSED";
+        t->fontSize = 72;
+        t->bold = true;
+        SceneNode* hint = overlayScene->createNode("Hint", overlay);
+        hint->addComponent<UiRect>()->size = {900, 60, 0};
+        hint->setLocalPosition({0, -60, 0});
+        auto* h = hint->addComponent<UiText>();
+        h->text = "PRESS ESC TO RESUME";
+        h->fontSize = 30;
+        overlay->setActive(false);
+    }
+
+    void setOwnPause(bool on) {
+        if (on == ownPause) return;
+        ownPause = on;
+        if (on) {
+            pausedTimeScale = engine().time.timeScale;
+            pausedAudio = AudioSystem::masterPause();
+            engine().time.timeScale = 0;
+            AudioSystem::setMasterPause(true);
+        } else {
+            engine().time.timeScale = pausedTimeScale;
+            AudioSystem::setMasterPause(pausedAudio);
+        }
+        overlay->setActive(on);
+    }
+
+    // Escape: the level's own pause menu when there is one, else a pause of the host's.
+    void togglePause() {
+        if (!ownPause) {
+            if (auto* menus = game::InGameCanvasManager::instance.get()) {
+                Canvas* driving = menus->mainCanvas.get();
+                UiButton* resume = menus->resumeButton.get();
+                if (driving && driving->node().activeInHierarchy()) {
+                    menus->PauseMenu();
+                } else if (resume && resume->node().activeInHierarchy() && resume->canBePressed()) {
+                    resume->click();  // as the player would: the button's own bindings run
+                }
+                return;  // an end-of-run menu is up: Escape does nothing there
+            }
+        }
+        setOwnPause(!ownPause);
+    }
+
+    Vec2 mousePoint(int x, int y) {
+        int ww = 1, wh = 1, dw = 1, dh = 1;
+        SDL_GetWindowSize(window, &ww, &wh);
+        drawableSize(dw, dh);
+        float sx = static_cast<float>(dw) / static_cast<float>(std::max(1, ww));
+        float sy = static_cast<float>(dh) / static_cast<float>(std::max(1, wh));
+        return {static_cast<float>(x) * sx, static_cast<float>(dh) - static_cast<float>(y) * sy};
+    }
+    Vec2 fingerPoint(float x, float y) {
+        int dw = 1, dh = 1;
+        drawableSize(dw, dh);
+        return {x * static_cast<float>(dw), (1.0f - y) * static_cast<float>(dh)};
+    }
+
+    void toggleFullscreen() {
+        bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    void releaseAllKeys() {
+        tilt = KeyTilt{};
+        input->cancelPointers();
+    }
+
+    void handleKey(const SDL_KeyboardEvent& e, bool down) {
+        SDL_Keycode k = e.keysym.sym;
+        if (down && !e.repeat) {
+            if (k == SDLK_F11) return toggleFullscreen();
+            if (k == SDLK_F12) {
+                captureFile = host->dataDir() / "screenshots" / ("screenshot-" + std::to_string(++screenshotCount) + ".png");
+                return;
+            }
+        }
+        if (input->editing()) {
+            if (!down) return;
+            if (k == SDLK_BACKSPACE) input->backspace();
+            else if (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_ESCAPE) input->submit();
+            return;
+        }
+        if (k == SDLK_ESCAPE) {
+            if (down && !e.repeat) togglePause();
+            return;
+        }
+        tilt.key(k, down);
+    }
+
+    bool pollEvents() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT: return false;
+            case SDL_KEYDOWN: handleKey(e.key, true); break;
+            case SDL_KEYUP: handleKey(e.key, false); break;
+            case SDL_TEXTINPUT: input->textInput(e.text.text); break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    input->pointerDown(0, mousePoint(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
+                    input->pointerMove(0, mousePoint(e.motion.x, e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    input->pointerUp(0, mousePoint(e.button.x, e.button.y));
+                break;
+            case SDL_FINGERDOWN: {
+                int id = nextPointerId++;
+                fingers[e.tfinger.fingerId] = id;
+                input->pointerDown(id, fingerPoint(e.tfinger.x, e.tfinger.y));
+                break;
+            }
+            case SDL_FINGERMOTION:
+                if (auto it = fingers.find(e.tfinger.fingerId); it != fingers.end())
+                    input->pointerMove(it->second, fingerPoint(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_FINGERUP:
+                if (auto it = fingers.find(e.tfinger.fingerId); it != fingers.end()) {
+                    input->pointerUp(it->second, fingerPoint(e.tfinger.x, e.tfinger.y));
+                    fingers.erase(it);
+                }
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+                    pads[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                if (auto it = pads.find(e.cdevice.which); it != pads.end()) {
+                    SDL_GameControllerClose(it->second);
+                    pads.erase(it);
+                }
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START) togglePause();
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAllKeys();
+                break;
+            default: break;
+            }
+        }
+        return true;
+    }
+};
+
+PlayHost::PlayHost(const PlayOptions& options) : impl_(std::make_unique<Impl>()) { impl_->options = options; }
+
+PlayHost::~PlayHost() {
+    Impl& m = *impl_;
+    // GL objects go while their context is current, before the renderer closes the window.
+    if (m.context) m.context->makeCurrent();
+    else if (m.bareWindow) m.bareWindow->makeCurrent();
+    m.painter.releaseGl();
+    m.input.reset();
+    m.overlay = nullptr;
+    m.overlayScene.reset();  // its nodes go while the engine still runs
+    m.host.reset();
+    m.bareWindow.reset();
+    for (auto& [id, pad] : m.pads) SDL_GameControllerClose(pad);
+    SDL_Quit();
+}
+
+bool PlayHost::open(std::string* error) {
+    Impl& m = *impl_;
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers come as fingers only
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+        if (error) *error = std::string("SDL: ") + SDL_GetError();
+        return false;
+    }
+    auto window = SdlWindowContext::create("Road Vane 3D", m.options.width, m.options.height, error);
+    if (!window) return false;
+    window->makeCurrent();
+    m.window = static_cast<SDL_Window*>(window->sdlWindow());
+
+    HostOptions ho = m.options.host;
+    ho.simulatedDevice = false;
+    int dw = 0, dh = 0;
+    window->drawableSize(dw, dh);
+    ho.screenWidth = dw;
+    ho.screenHeight = dh;
+    m.host = std::make_unique<GameHost>(ho);
+    m.input = std::make_unique<UiInput>(m.engine());
+    m.makeOverlay();
+    m.input->setExtraScene(m.overlayScene.get());
+
+    if (Renderer* renderer = m.engine().system<Renderer>()) {
+        auto ctx = std::make_unique<UiWindowContext>(std::move(window), [&m](int w, int h) { m.drawUi(w, h); });
+        m.context = ctx.get();
+        renderer->setBackend(std::make_unique<GlRenderBackend>(std::move(ctx), dw, dh));
+    } else {
+        m.bareWindow = std::move(window);
+    }
+    if (m.options.fullscreen) m.toggleFullscreen();
+    SDL_StartTextInput();
+    if (const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) log(std::string("play: GL renderer ") + r);
+    return true;
+}
+
+int PlayHost::run() {
+    Impl& m = *impl_;
+    Engine& engine = m.engine();
+    engine.scenes().loadScene(0);  // the launch
+    Clock::time_point last = Clock::now();
+    int lastInterval = -2;
+    for (std::int64_t frame = 0;; ++frame) {
+        Clock::time_point start = Clock::now();
+        float dt = frame == 0 ? 1.0f / 60.0f : std::chrono::duration<float>(start - last).count();
+        last = start;
+        if (!m.pollEvents()) break;
+        int dw = 1, dh = 1;
+        m.drawableSize(dw, dh);
+        m.device().screen = {dw, dh};
+        m.tilt.step(dt, m.device());
+        m.input->setWindowSize(dw, dh);
+        m.input->tick();
+        bool finalFrame = m.options.quitAfterFrames > 0 && frame + 1 >= m.options.quitAfterFrames;
+        if (finalFrame && !m.options.screenshotAtQuit.empty()) m.captureFile = m.options.screenshotAtQuit;
+        if (m.context) m.context->swapped = false;
+        engine.frame(dt);
+        if (!m.context || !m.context->swapped) {
+            // Nothing drew this frame (no renderer): clear, the UI, show it.
+            if (m.bareWindow) m.bareWindow->makeCurrent();
+            int interval = engine.time.vSyncCount > 0 ? 1 : 0;
+            if (interval != lastInterval) SDL_GL_SetSwapInterval(lastInterval = interval);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, dw, dh);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            m.drawUi(dw, dh);
+            SDL_GL_SwapWindow(m.window);
+        }
+        if (finalFrame || engine.device().quitRequested()) break;
+        // Pace to the target frame rate (a display's vertical sync may hold the swap as well).
+        if (int target = engine.time.targetFrameRate; target > 0)
+            std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target)));
+    }
+    return 0;
+}
+
+} // namespace rv::app
