@@ -76,7 +76,7 @@ void stopAmbient() {
 }
 } // namespace
 
-void SettingsMenu::start() {
+void SettingsMenu::awake() {
     engine().time.timeScale = 1;
     AudioSystem::setMasterVolume(1);
     AudioSystem::setMasterPause(false);

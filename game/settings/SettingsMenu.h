@@ -43,8 +43,8 @@ public:
     rv::Ref<rv::UiText> firstText;
     std::string dateAndTime;
 
-    /// Reads every option at creation (start: the sound manager has registered by then).
-    void start() override;
+    /// Reads every option when the panel is created.
+    void awake() override;
 
     void Sound();
     void Controls();

@@ -15,7 +15,7 @@ const Color kGreen{0, 1, 0, 1}, kRed{1, 0, 0, 1}, kWhite{1, 1, 1, 1}, kUntinted{
 
 class SettingsMenuTest : public test::SettingsFixture {
 public:
-    // Builds the panel; start() runs on the first frame, as when the panel is created.
+    // Builds the panel; the script wakes when its node is activated, as when the panel is created.
     SettingsMenu& create() {
         Scene& s = newScene("Menu" + std::to_string(++creations));
         sound = makeButton(s, "Sound");
@@ -32,7 +32,9 @@ public:
         consent = s.createNode("Consent")->addComponent<UiText>();
         privacy = s.createNode("Privacy");
         privacy->setActive(false);
-        auto* m = s.createNode("SettingsMenu")->addComponent<SettingsMenu>();
+        SceneNode* holder = s.createNode("SettingsMenu");
+        holder->setActive(false);
+        auto* m = holder->addComponent<SettingsMenu>();
         m->SoundButtonText = sound.text;
         m->ControlsButtonText = controls.text;
         m->fogButton = fog.button, m->fogButtonText = fog.text;
@@ -45,7 +47,7 @@ public:
         m->grassButton = grass.button, m->grassText = grass.text;
         m->privacyPanel = privacy;
         m->firstText = consent;
-        engine.frame(0.02f);
+        holder->setActive(true);
         return *m;
     }
     int creations = 0;
