@@ -150,3 +150,24 @@ TEST(TextureTest, FailedDecodeKeepsThePictureAndSpritesAreCut) {
 }
 
 } // namespace
+
+#include "engine/render/SpriteLibrary.h"
+
+namespace {
+
+TEST(SpriteLibraryTest, RuntimeSpritesByNameAndMissingOnesReportedOnce) {
+    rv::Log::clear();
+    rv::SpriteLibrary::clear();
+    auto tex = std::make_shared<rv::Texture>(8, 8);
+    rv::SpriteLibrary::add("banner", rv::Sprite::create(tex, {0, 0, 8, 8}, {0, 0}));
+    ASSERT_TRUE(rv::SpriteLibrary::find("banner"));
+    EXPECT_EQ(rv::SpriteLibrary::find("banner")->name, "banner");
+    EXPECT_FALSE(rv::SpriteLibrary::find("no-such-sprite"));
+    EXPECT_FALSE(rv::SpriteLibrary::find("no-such-sprite"));
+    EXPECT_FALSE(rv::SpriteLibrary::find("../scenes/build"));
+    EXPECT_EQ(rv::Log::lines().size(), 2u);
+    rv::SpriteLibrary::remove("banner");
+    EXPECT_FALSE(rv::SpriteLibrary::find("banner"));
+}
+
+} // namespace

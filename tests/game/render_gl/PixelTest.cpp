@@ -273,3 +273,30 @@ TEST_F(PixelTest, FogAmbientColourEffectAndOverlay) {
 }
 
 } // namespace
+
+namespace {
+
+// The window path (SDL2) on SDL's offscreen video driver: the same frame target, then a blit
+// and a swap.
+TEST(WindowBackendTest, DrawsThroughAnSdlWindow) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string error;
+    auto backend = GlRenderBackend::createWindow("Road Vane 3D test", 160, 120, &error);
+    if (!backend) GTEST_SKIP() << "no SDL window here: " << error;
+    Engine engine;
+    auto* renderer = new Renderer(engine);
+    engine.addSystem(std::unique_ptr<EngineSystem>(renderer));
+    renderer->setBackend(std::move(backend));
+    Scene& scene = engine.scenes().createScene("Test");
+    auto* cam = scene.createNode("Camera")->addComponent<Camera>();
+    cam->backgroundColor = {0, 1, 0, 1};
+    engine.frame(0.02f);
+    auto img = renderer->readPixels();
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->width, renderer->backend().width());
+    EXPECT_GT(img->width, 0);
+    EXPECT_EQ(img->rgba[1], 255);
+    EXPECT_EQ(img->rgba[0], 0);
+}
+
+} // namespace
