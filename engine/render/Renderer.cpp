@@ -56,11 +56,9 @@ struct Renderer::TerrainRoots {
     void collect(Engine& engine) {
         for (Terrain* t : engine.findObjectsOfType<Terrain>()) {
             if (!t->isActiveAndEnabled()) continue;
-            for (auto& child : t->node().children()) {
-                if (child->name == "Trees") roots.push_back({child.get(), t->effectiveTreeDistance(), -1});
-                else if (child->name == "Details")
-                    roots.push_back({child.get(), t->detailObjectDistance, t->effectiveDetailDensity()});
-            }
+            if (SceneNode* trees = t->treeRoot.get()) roots.push_back({trees, t->effectiveTreeDistance(), -1});
+            if (SceneNode* details = t->detailRoot.get())
+                roots.push_back({details, t->detailObjectDistance, t->effectiveDetailDensity()});
         }
     }
     // The distance limit of a renderer's node, -1 when none; false when its share is left out.
@@ -132,9 +130,17 @@ void Renderer::renderFrame() {
         cameraRefs.emplace_back(&c);
     }
 
-    // The colour effect follows the first camera that carries an applied grading.
-    for (Camera* c : cameras)
-        if (auto* g = c->node().getComponent<ColorGrading>()) {
+    // The colour effect follows the first camera with an applied grading: its own, or else a
+    // scene-wide one (on a node without a camera) of its scene.
+    {
+        std::vector<ColorGrading*> sceneWide;
+        for (ColorGrading* g : engine_.findObjectsOfType<ColorGrading>())
+            if (!g->node().getComponent<Camera>()) sceneWide.push_back(g);
+        for (Camera* c : cameras) {
+            ColorGrading* g = c->node().getComponent<ColorGrading>();
+            for (std::size_t i = 0; !g && i < sceneWide.size(); ++i)
+                if (sceneWide[i]->node().scene() == c->node().scene()) g = sceneWide[i];
+            if (!g) continue;
             colorEffect.enabled = g->applied();
             colorEffect.saturation = g->saturation;
             colorEffect.contrast = g->contrast;
@@ -142,6 +148,7 @@ void Renderer::renderFrame() {
             colorEffect.tint = g->tint;
             if (colorEffect.enabled) break;
         }
+    }
 
     TerrainRoots terrain;
     terrain.collect(engine_);

@@ -6,9 +6,9 @@
 // effect and the overlay (UI). The null backend (the default) draws nothing but keeps all of
 // this, so headless runs see the same notifications.
 //
-// Terrains: renderers under a Terrain node's child named "Trees" are drawn only within the
-// terrain's tree distance of the camera; under its child "Details" (grass) only within the
-// detail distance, and only the detail-density share of them (a fixed choice per object).
+// Terrains: renderers under a terrain's tree root are drawn only within its tree distance of
+// the camera; under its detail root (grass) only within the detail distance, and only the
+// detail-density share of them (a fixed choice per object).
 #include "engine/core/Engine.h"
 #include "engine/render/RenderBackend.h"
 
@@ -51,8 +51,9 @@ public:
     /// Scene lighting and fog: taken each frame from the active scene's RenderSettings when it
     /// has them; otherwise what is set here is used (its defaults match RenderSettings').
     Environment environment;
-    /// The full-screen colour step: taken each frame from the first drawn camera that carries
-    /// an applied ColorGrading; otherwise what is set here is used.
+    /// The full-screen colour step: taken each frame from the ColorGrading of the first camera
+    /// that has one applied (its own, or a scene-wide one of its scene); with no grading in
+    /// the scenes, what is set here is used.
     ColorEffect colorEffect;
 
     /// Called each frame after the cameras to collect UI quads to draw on top.

@@ -127,7 +127,9 @@ TEST_F(VisibilityTest, TerrainTreeAndDetailDistancesAndDensity) {
     SceneNode* land = scene.createNode("Terrain");
     auto* terrain = land->addComponent<Terrain>();
     SceneNode* trees = land->createChild("Trees");
-    SceneNode* details = land->createChild("Details");
+    SceneNode* details = land->createChild("Grass");
+    terrain->treeRoot = trees;
+    terrain->detailRoot = details;
     auto place = [&](SceneNode* parent, float z) {
         SceneNode* n = parent->createChild("Item");
         n->setPosition({0, 0, z});
@@ -196,6 +198,14 @@ TEST_F(VisibilityTest, EnvironmentAndColourEffectComeFromTheScene) {
     engine.frame(0.02f);
     EXPECT_FALSE(renderer().colorEffect.enabled);
     EXPECT_FALSE(renderer().environment.fog);
+
+    // A scene-wide grading (on a node without a camera) grades the cameras without their own.
+    engine.destroyImmediate(grading);
+    auto* wide = scene.createNode("ColorGrading")->addComponent<ColorGrading>();
+    wide->exposure = 0.5f;
+    engine.frame(0.02f);
+    EXPECT_TRUE(renderer().colorEffect.enabled);
+    EXPECT_FLOAT_EQ(renderer().colorEffect.exposure, 0.5f);
 }
 
 TEST_F(VisibilityTest, SceneFileFormOfTheComponents) {
