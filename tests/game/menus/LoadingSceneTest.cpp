@@ -112,6 +112,15 @@ TEST_F(LoadingSceneTest, LoadThatNeverFinishesKeepsTheScreenAndLeavesAnUnchanged
     EXPECT_EQ(text()->text, "LOADING...");
 }
 
+TEST_F(LoadingSceneTest, UnknownTargetIsLoggedAndTheScreenStays) {
+    LoadingScreenManager::LoadScene(42);
+    frames(10);
+    EXPECT_EQ(activeIndex(), 6);
+    EXPECT_EQ(manager()->operation, nullptr);
+    EXPECT_TRUE(logged("LoadingScreenManager: scene 42 cannot be loaded"));
+    EXPECT_EQ(text()->text, "LOADING...");
+}
+
 TEST_F(LoadingSceneTest, AdditiveLoadSwitchesTheListenerOffAndUnloadsTheLoadingScene) {
     Scene& keep = engine.scenes().createScene("Keep");
     SceneNode* listenerNode = keep.createNode("Listener");
