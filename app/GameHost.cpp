@@ -4,6 +4,8 @@
 #include "engine/prefs/DataDir.h"
 #include "engine/prefs/SqlitePrefStore.h"
 
+#include <cstdlib>
+
 namespace rv::app {
 
 GameHost::GameHost(const HostOptions& options) {
@@ -21,6 +23,8 @@ GameHost::GameHost(const HostOptions& options) {
         device->screen = {options.screenWidth, options.screenHeight};
         engine_->setDevice(std::move(device));
     }
+    // The harness is headless: silent unless ROADVANE_AUDIO asks otherwise.
+    if (options.simulatedDevice) setenv("ROADVANE_AUDIO", "null", 0);
     engine_->scenes().loadBuildTable();
     engine_->installSystems();
 }
