@@ -7,6 +7,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/level/InGameCanvasManager.h"
 #include "game/menus/LoadingScreenManager.h"
+#include "game/platform/ChaseCamera.h"
+#include "game/platform/VehicleController.h"
 #include "game/services/AdManager.h"
 
 #include <string>
@@ -52,9 +54,7 @@ void LevelLinks::setMasterVolume(float volume) { rv::AudioSystem::setMasterVolum
 void LevelLinks::setMasterPause(bool paused) { rv::AudioSystem::setMasterPause(paused); }
 
 void LevelLinks::setControlEnabled(rv::SceneNode& vehicle, bool enabled) {
-    if (rv::Component* c = vehicle.getComponent("VehicleController")) {
-        if (const rv::FieldInfo* f = c->classInfo()->field("controlEnabled")) f->set(*c, rv::Value(enabled));
-    }
+    if (VehicleController* car = vehicle.getComponent<VehicleController>()) car->controlEnabled = enabled;
 }
 
 void LevelLinks::stopLinearVelocity(rv::SceneNode& body) {
@@ -62,10 +62,16 @@ void LevelLinks::stopLinearVelocity(rv::SceneNode& body) {
 }
 
 void LevelLinks::cameraSetTarget(rv::SceneNode& target) {
-    rv::log("Level: no ChaseCamera to follow " + target.name);
+    if (ChaseCamera* camera = rv::engine().findObjectOfType<ChaseCamera>()) camera->SetTarget(&target);
+    else rv::log("Level: no ChaseCamera to follow " + target.name);
 }
 
-void LevelLinks::cameraChaseAndSnap(rv::SceneNode& camera) { (void)camera; }
+void LevelLinks::cameraChaseAndSnap(rv::SceneNode& cameraNode) {
+    if (ChaseCamera* camera = cameraNode.getComponent<ChaseCamera>()) {
+        camera->viewMode = ChaseCamera::Chase;
+        camera->SnapBehind();
+    }
+}
 
 LevelLinks& levelLinks() { return *installed(); }
 

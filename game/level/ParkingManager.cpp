@@ -21,7 +21,7 @@ void pickupSound() {
 
 void ParkingManager::follow(const rv::Ref<rv::SceneNode>& car) {
     if (car) levelLinks().cameraSetTarget(*car);
-    if (camera) levelLinks().cameraChaseAndSnap(*camera);
+    if (camera) levelLinks().cameraChaseAndSnap(camera->node());
 }
 
 void ParkingManager::setInfo(const char* text) {

@@ -3,13 +3,14 @@
 // the spots, the ramp planks and the status label following along; the third car finishes.
 #include "engine/core/Behaviour.h"
 #include "engine/ui/UiText.h"
+#include "game/platform/ChaseCamera.h"
 
 namespace rv::game {
 
 class ParkingManager : public rv::Behaviour {
 public:
     rv::Ref<rv::SceneNode> car1, car2, car3;
-    rv::Ref<rv::SceneNode> camera;  ///< the level's chase camera
+    rv::Ref<ChaseCamera> camera;  ///< the level's chase camera
     rv::Ref<rv::SceneNode> planks1, planks2;
     rv::Ref<rv::SceneNode> parkPosition1, parkPosition2, parkPosition3;
     rv::Ref<rv::UiText> infoText;

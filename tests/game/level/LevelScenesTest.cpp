@@ -27,6 +27,7 @@ protected:
     void load(int index) {
         ASSERT_TRUE(engine.scenes().loadScene(index));
         run(1);
+        ASSERT_TRUE(engine.scenes().activeScene()) << "scene " << index << " failed to load";
         ASSERT_EQ(engine.scenes().activeScene()->buildIndex(), index);
     }
     /// Reference fields of a script that are empty.

@@ -24,7 +24,7 @@ protected:
         pm->car1 = scene.createNode("Car1");
         pm->car2 = scene.createNode("Car2");
         pm->car3 = scene.createNode("Car3");
-        pm->camera = scene.createNode("ChaseCamera");
+        pm->camera = scene.createNode("ChaseCamera")->addComponent<ChaseCamera>();
         pm->planks1 = scene.createNode("Planks1");
         pm->planks2 = scene.createNode("Planks2");
         pm->parkPosition1 = scene.createNode("Spot1");
