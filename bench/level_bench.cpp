@@ -1,0 +1,57 @@
+// One headless frame of a level scene with its traffic, the truck, the cargo and every level
+// script, against a frame of an empty scene with the same engine systems as the baseline.
+#include "engine/core/Engine.h"
+#include "engine/prefs/MemoryPrefStore.h"
+#include "game/platform/PrefKeys.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace rv;
+
+std::string scenesFolder() {
+    // Run from the build tree or the source root.
+    for (const char* dir : {"assets/scenes", "../assets/scenes", "../../assets/scenes"})
+        if (std::filesystem::exists(std::string(dir) + "/build.json")) return dir;
+    return "assets/scenes";
+}
+
+std::unique_ptr<Engine> levelEngine(int sceneIndex) {
+    auto e = std::make_unique<Engine>();
+    e->setPrefs(std::make_unique<MemoryPrefStore>());
+    e->prefs().setInt(game::keys::ControlsDialog, 1);  // no dialog freezing the level
+    e->prefs().setInt(game::keys::Timer, 1000);
+    e->prefs().setInt(game::keys::LevelID, 505);
+    e->prefs().setInt(game::keys::MapSection, 31);
+    e->installSystems();
+    e->scenes().setScenesFolder(scenesFolder());
+    if (!e->scenes().loadBuildTable()) return nullptr;
+    if (sceneIndex >= 0) e->scenes().loadScene(sceneIndex);
+    else e->scenes().createScene("Empty");
+    for (int k = 0; k < 120; ++k) e->frame(1.0f / 60);  // settle: bodies resting, routines running
+    return e;
+}
+
+void BM_EmptySceneFrame(benchmark::State& state) {
+    auto e = levelEngine(-1);
+    if (!e) return state.SkipWithError("no build table");
+    for (auto _ : state) e->frame(1.0f / 60);
+}
+BENCHMARK(BM_EmptySceneFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_LevelFrame(benchmark::State& state) {
+    auto e = levelEngine(static_cast<int>(state.range(0)));
+    if (!e || !e->scenes().activeScene() || e->scenes().activeScene()->buildIndex() != state.range(0))
+        return state.SkipWithError("level scene did not load");
+    for (auto _ : state) e->frame(1.0f / 60);
+}
+BENCHMARK(BM_LevelFrame)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
