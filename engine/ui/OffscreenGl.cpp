@@ -1,7 +1,7 @@
 #include "engine/ui/OffscreenGl.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
+#include "engine/render/EglOffscreenContext.h"
+
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -10,38 +10,22 @@
 
 namespace rv {
 
+// The renderer's EGL context: it counts the contexts on the shared display, which must not be
+// terminated while one of ours still draws.
 struct OffscreenGl::Egl {
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLContext context = EGL_NO_CONTEXT;
+    std::unique_ptr<EglOffscreenContext> context;
 };
 
 std::unique_ptr<OffscreenGl> OffscreenGl::create(int width, int height, std::string* error) {
-    auto fail = [&](const char* why) -> std::unique_ptr<OffscreenGl> {
-        if (error) *error = why;
-        return nullptr;
-    };
-    auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (!getPlatformDisplay) return fail("EGL has no eglGetPlatformDisplayEXT");
-    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY) return fail("no surfaceless EGL display (Mesa)");
-    EGLint major = 0, minor = 0;
-    if (!eglInitialize(display, &major, &minor)) return fail("eglInitialize failed");
-    if (!eglBindAPI(EGL_OPENGL_API)) return fail("EGL cannot bind desktop OpenGL");
-    // No surface type: the surfaceless platform matches no config that asks for one.
-    const EGLint configAttribs[] = {EGL_SURFACE_TYPE, 0, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
-    EGLConfig config = nullptr;
-    EGLint count = 0;
-    if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count < 1) return fail("no EGL config for OpenGL");
-    const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                                     EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
-    if (context == EGL_NO_CONTEXT) return fail("no OpenGL 3.3 core context");
+    auto context = EglOffscreenContext::create(error);
+    if (!context) return nullptr;
     std::unique_ptr<OffscreenGl> gl(new OffscreenGl());
     gl->egl_ = std::make_unique<Egl>();
-    gl->egl_->display = display;
-    gl->egl_->context = context;
-    if (!gl->makeCurrent()) return fail("eglMakeCurrent failed");
+    gl->egl_->context = std::move(context);
+    if (!gl->makeCurrent()) {
+        if (error) *error = "the offscreen context cannot be made current";
+        return nullptr;
+    }
     gl->width_ = std::max(1, width);
     gl->height_ = std::max(1, height);
     gl->makeTargets();
@@ -52,13 +36,9 @@ OffscreenGl::~OffscreenGl() {
     if (!egl_) return;
     makeCurrent();
     freeTargets();
-    eglMakeCurrent(egl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroyContext(egl_->display, egl_->context);
 }
 
-bool OffscreenGl::makeCurrent() {
-    return eglMakeCurrent(egl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl_->context) == EGL_TRUE;
-}
+bool OffscreenGl::makeCurrent() { return egl_->context->makeCurrent(); }
 
 void OffscreenGl::makeTargets() {
     glGenFramebuffers(1, &fbo_);

@@ -3,6 +3,12 @@
 #include "engine/ui/OffscreenGl.h"
 #include "engine/ui/UiPainter.h"
 
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstring>
+
 namespace rv {
 
 namespace {
@@ -12,7 +18,6 @@ struct Capture {
     std::unique_ptr<UiPainter> painter;
     std::string error;
     bool tried = false;
-    UiScreenshot::SceneDrawer drawer;
     std::size_t drawCalls = 0;
 };
 
@@ -23,9 +28,36 @@ Capture& state() {
     return *c;
 }
 
+// Copies a picture into the bound draw framebuffer through a texture and a blit.
+void drawPicture(const Image& picture, int width, int height) {
+    std::vector<std::uint8_t> flipped(picture.rgba.size());
+    std::size_t row = static_cast<std::size_t>(picture.width) * 4;
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(&flipped[static_cast<std::size_t>(y) * row], &picture.rgba[static_cast<std::size_t>(picture.height - 1 - y) * row], row);
+    GLint drawFbo = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
+    GLuint tex = 0, fbo = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.width, picture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFbo));
+    glBlitFramebuffer(0, 0, picture.width, picture.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &tex);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawFbo));
+}
+
 } // namespace
 
-std::optional<Image> UiScreenshot::capture(const Engine& engine, int width, int height, std::string* error) {
+std::optional<Image> UiScreenshot::capture(const Engine& engine, int width, int height, std::string* error,
+                                           const Image* scene) {
     if (width < 1 || height < 1 || width > 8192 || height > 8192) {
         if (error) *error = "screenshot size must be 1..8192 pixels each way";
         return std::nullopt;
@@ -43,17 +75,16 @@ std::optional<Image> UiScreenshot::capture(const Engine& engine, int width, int 
     c.gl->makeCurrent();
     c.gl->resize(width, height);
     c.gl->clear({0.11f, 0.13f, 0.16f, 1});
-    if (c.drawer) {
-        c.drawer(width, height);
-        c.gl->bind();  // the UI goes on top, into the same target
-    }
+    if (scene && scene->width > 0 && scene->height > 0 &&
+        scene->rgba.size() == static_cast<std::size_t>(scene->width) * scene->height * 4)
+        drawPicture(*scene, width, height);
     c.painter->paint(engine, width, height);
     c.drawCalls = c.painter->stats().drawCalls;
-    return c.gl->readPixels();
+    Image out = c.gl->readPixels();
+    for (std::size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;  // a screenshot is opaque
+    return out;
 }
 
-void UiScreenshot::setSceneDrawer(SceneDrawer drawer) { state().drawer = std::move(drawer); }
-const UiScreenshot::SceneDrawer& UiScreenshot::sceneDrawer() { return state().drawer; }
 std::size_t UiScreenshot::lastUiDrawCalls() { return state().drawCalls; }
 
 } // namespace rv

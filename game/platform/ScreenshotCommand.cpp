@@ -2,7 +2,9 @@
 // (3D scene and user interface) and written as PNG.
 #include "engine/core/Engine.h"
 #include "engine/device/Device.h"
+#include "engine/render/GlRenderBackend.h"
 #include "engine/render/ImageCodec.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/UiScreenshot.h"
 #include "game/platform/HarnessCommands.h"
 
@@ -30,7 +32,22 @@ nlohmann::json screenshot(const nlohmann::json& cmd) {
     int w = sizeMember(cmd, "width", screen.x > 0 ? screen.x : 1280);
     int h = sizeMember(cmd, "height", screen.y > 0 ? screen.y : 720);
     std::string error;
-    auto image = UiScreenshot::capture(engine(), w, h, &error);
+    // The 3D scene: the headless harness renders to nothing, so this frame is drawn once more
+    // with a GL backend of its own (renderers see one more will-render call), then the null
+    // backend returns.
+    std::optional<Image> scene;
+    std::size_t sceneDrawCalls = 0;
+    if (Renderer* renderer = engine().system<Renderer>()) {
+        std::string glError;
+        if (auto gl = GlRenderBackend::createOffscreen(w, h, &glError)) {
+            renderer->setBackend(std::move(gl));
+            renderer->renderFrame();
+            sceneDrawCalls = renderer->lastFrame().drawCalls;
+            scene = renderer->readPixels();
+            renderer->setBackend(nullptr);
+        }
+    }
+    auto image = UiScreenshot::capture(engine(), w, h, &error, scene ? &*scene : nullptr);
     if (!image) throw HarnessError(error);
     std::vector<std::uint8_t> png = encodePng(*image);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -47,6 +64,7 @@ nlohmann::json screenshot(const nlohmann::json& cmd) {
             {"width", w},
             {"height", h},
             {"uiDrawCalls", UiScreenshot::lastUiDrawCalls()},
+            {"sceneDrawCalls", sceneDrawCalls},
             {"nonBackground", static_cast<double>(differing) / static_cast<double>(static_cast<std::size_t>(w) * h)}};
 }
 
