@@ -114,9 +114,16 @@ class Canvas:
                             break
             self.px = out
 
-    def save(self, name):
+    def save(self, name, border=None):
+        """border: (left, bottom, right, top) pixels kept unstretched (nine-slice)."""
         self.bleed()
         write_png(os.path.join(OUT, name + ".png"), self.w, self.h, self.px)
+        sidecar = os.path.join(OUT, name + ".json")
+        if border:
+            with open(sidecar, "w") as f:
+                f.write('{"border": [%d, %d, %d, %d]}\n' % border)
+        elif os.path.exists(sidecar):
+            os.remove(sidecar)
 
 
 def vgrad(top, bottom, y0, y1):
@@ -136,7 +143,7 @@ def button(name, w, h, top, bottom, edge, radius):
     c.layer(lambda x, y: rbox(x, y, w / 2, h / 2, w / 2 - 1, h / 2 - 1, radius), edge)
     c.layer(lambda x, y: rbox(x, y, w / 2, h / 2, w / 2 - 5, h / 2 - 5, radius - 4), vgrad(top, bottom, 4, h - 4))
     c.layer(lambda x, y: rbox(x, y, w / 2, h * 0.3, w / 2 - 10, h * 0.14, h * 0.12), (1, 1, 1, 0.18))
-    c.save(name)
+    c.save(name, (radius + 6,) * 4)
 
 
 def lock():
@@ -233,14 +240,14 @@ def panel():
     c = Canvas(96, 96)
     c.layer(lambda x, y: rbox(x, y, 48, 48, 47, 47, 18), (0.55, 0.6, 0.68, 0.9))
     c.layer(lambda x, y: rbox(x, y, 48, 48, 44, 44, 15), vgrad((0.16, 0.19, 0.25, 0.94), (0.08, 0.09, 0.13, 0.94), 4, 92))
-    c.save("panel")
+    c.save("panel", (24, 24, 24, 24))
 
 
 def frame(name):
     c = Canvas(120, 80)
     c.layer(lambda x, y: max(rbox(x, y, 60, 40, 59, 39, 12), -rbox(x, y, 60, 40, 51, 31, 6)), (1.0, 0.78, 0.3, 1))
     c.layer(lambda x, y: max(rbox(x, y, 60, 40, 56, 36, 10), -rbox(x, y, 60, 40, 53, 33, 7)), (0.93, 0.42, 0.05, 1))
-    c.save(name)
+    c.save(name, (16, 16, 16, 16))
 
 
 BUTTONS = {

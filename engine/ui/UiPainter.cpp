@@ -209,10 +209,10 @@ void UiPainter::paintImage(const UiElement& e, const Affine2& toWindow, Color ti
     if (!img || !img->enabled()) return;
     Color col{img->color.r * tint.r, img->color.g * tint.g, img->color.b * tint.b, img->drawnAlpha() * tint.a};
     if (col.a <= 0) return;
-    std::shared_ptr<const UiTexture> sprite = UiSprites::find(img->activeSprite());
+    UiSpriteView sprite = UiSprites::find(img->activeSprite());
     Rect r = e.rect;
-    if (sprite && img->preserveAspect && sprite->width > 0 && sprite->height > 0 && r.w > 0 && r.h > 0) {
-        float aspect = static_cast<float>(sprite->width) / static_cast<float>(sprite->height);
+    if (sprite && img->preserveAspect && sprite.size.x > 0 && sprite.size.y > 0 && r.w > 0 && r.h > 0) {
+        float aspect = sprite.size.x / sprite.size.y;
         if (r.w / r.h > aspect) {
             float w = r.h * aspect;
             r.x += (r.w - w) / 2;
@@ -223,25 +223,46 @@ void UiPainter::paintImage(const UiElement& e, const Affine2& toWindow, Color ti
             r.h = h;
         }
     }
-    Vec4 uv{0, 0, 1, 1};
+    Vec4 uv = sprite ? sprite.uv : Vec4(0, 0, 1, 1);
     if (img->filled) {
         float f = std::clamp(img->fillAmount, 0.0f, 1.0f);
         if (f <= 0) return;
         r.w *= f;
-        uv.z = f;
+        uv.z = uv.x + (uv.z - uv.x) * f;
     }
     Affine2 full = toWindow * e.toCanvas;
-    Vec2 c[4] = {full.apply({r.x, r.y}), full.apply({r.x + r.w, r.y}), full.apply({r.x + r.w, r.y + r.h}),
-                 full.apply({r.x, r.y + r.h})};
-    const UiTexture* tex = sprite.get();
-    if (!tex && !batches_.empty() && batches_.back().texture && batches_.back().texture->channels == 1) {
-        // A plain rectangle right after text: the atlas page's white square saves a texture switch.
-        Vec2 w = UiFont::whiteUv();
-        tex = batches_.back().texture;
-        uv = {w.x, w.y, w.x, w.y};
+    const UiTexture* tex = sprite.texture.get();
+    if (tex) frameSprites_.push_back(sprite.texture);
+    Vec4 b = sprite.border;
+    bool sliced = tex && !img->filled && !img->preserveAspect && (b.x > 0 || b.y > 0 || b.z > 0 || b.w > 0);
+    if (!sliced) {
+        Vec2 c[4] = {full.apply({r.x, r.y}), full.apply({r.x + r.w, r.y}), full.apply({r.x + r.w, r.y + r.h}),
+                     full.apply({r.x, r.y + r.h})};
+        if (!tex && !batches_.empty() && batches_.back().texture && batches_.back().texture->channels == 1) {
+            // A plain rectangle right after text: the atlas page's white square saves a texture switch.
+            Vec2 w = UiFont::whiteUv();
+            tex = batches_.back().texture;
+            uv = {w.x, w.y, w.x, w.y};
+        }
+        addQuad(tex, c, uv, col);
+        return;
     }
-    if (sprite) frameSprites_.push_back(sprite);
-    addQuad(tex, c, uv, col);
+    // Nine slices: the corners keep their size (border pixels are element units), the edges
+    // stretch one way, the middle both; borders shrink when the rectangle is smaller than they are.
+    float sx = b.x + b.z > r.w ? r.w / (b.x + b.z) : 1.0f;
+    float sy = b.y + b.w > r.h ? r.h / (b.y + b.w) : 1.0f;
+    float xs[4] = {r.x, r.x + b.x * sx, r.x + r.w - b.z * sx, r.x + r.w};
+    float ys[4] = {r.y, r.y + b.y * sy, r.y + r.h - b.w * sy, r.y + r.h};
+    float tw = static_cast<float>(tex->width), th = static_cast<float>(tex->height);
+    float us[4] = {uv.x, uv.x + b.x / tw, uv.z - b.z / tw, uv.z};
+    float vs[4] = {uv.w, uv.w - b.y / th, uv.y + b.w / th, uv.y};  // bottom to top, v counted from the top
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
+            Vec2 c[4] = {full.apply({xs[i], ys[j]}), full.apply({xs[i + 1], ys[j]}), full.apply({xs[i + 1], ys[j + 1]}),
+                         full.apply({xs[i], ys[j + 1]})};
+            addQuad(tex, c, {us[i], vs[j + 1], us[i + 1], vs[j]}, col);
+        }
 }
 
 void UiPainter::paintText(const UiElement& e, const Affine2& toWindow, bool caret) {

@@ -1,110 +1,105 @@
 #include "engine/ui/UiSprites.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/AssetPath.h"
+#include "engine/render/SpriteLibrary.h"
+#include "engine/render/Texture.h"
 
-#include <cctype>
+#include <nlohmann/json.hpp>
+
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace rv {
 namespace {
 
-struct Registry {
-    std::mutex mutex;
-    std::unordered_map<std::string, std::shared_ptr<UiTexture>> registered;
-    std::unordered_map<std::string, std::shared_ptr<UiTexture>> loaded;  // nullptr: known missing
-    std::filesystem::path folder = std::filesystem::path(ROADVANE_ASSET_DIR) / "sprites";
+struct Copy {
+    std::weak_ptr<Texture> source;
+    std::uint64_t version = 0;
+    std::shared_ptr<UiTexture> pixels;
 };
 
-Registry& registry() {
-    static Registry r;
-    return r;
+struct Store {
+    std::mutex mutex;
+    std::unordered_map<const Texture*, Copy> copies;
+    std::unordered_map<std::string, Vec4> borders;
+};
+
+Store& store() {
+    static Store s;
+    return s;
 }
 
-std::shared_ptr<UiTexture> toTexture(Image image) {
-    auto t = std::make_shared<UiTexture>();
-    t->width = image.width;
-    t->height = image.height;
-    t->channels = 4;
-    t->pixels = std::move(image.rgba);
-    return t;
-}
-
-// Sprite names come from scene files; keep them inside the sprite folder.
-bool safeName(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.size() > 200) return false;
-    for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '/' || c == '.')) return false;
-    for (const auto& part : std::filesystem::path(name))
-        if (part == "..") return false;
-    return true;
-}
-
-std::shared_ptr<UiTexture> loadFile(const std::filesystem::path& folder, const std::string& name) {
-    if (!safeName(name)) {
-        log("sprite name '" + name + "' is not a file name under the sprite folder");
-        return nullptr;
-    }
-    std::filesystem::path file = folder / (name + ".png");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        log("no sprite '" + name + "' (" + file.string() + ")");
-        return nullptr;
-    }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+Vec4 readBorder(const std::string& name) {
     std::string error;
-    auto image = decodeImage(bytes, &error);
-    if (!image) {
-        log("sprite '" + name + "' cannot be read: " + error);
-        return nullptr;
+    std::filesystem::path file = resolveAssetPath("sprites/" + name + ".json", &error);
+    if (file.empty()) return Vec4(0.0f);
+    std::ifstream in(file);
+    if (!in) return Vec4(0.0f);
+    try {
+        nlohmann::json j = nlohmann::json::parse(in);
+        const auto& b = j.at("border");
+        Vec4 v{b.at(0).get<float>(), b.at(1).get<float>(), b.at(2).get<float>(), b.at(3).get<float>()};
+        if (v.x >= 0 && v.y >= 0 && v.z >= 0 && v.w >= 0) return v;
+    } catch (const nlohmann::json::exception& e) {
+        log("sprite border " + file.string() + " is not {\"border\": [l, b, r, t]}: " + e.what());
     }
-    return toTexture(std::move(*image));
+    return Vec4(0.0f);
 }
 
 } // namespace
 
 bool UiSprites::registerSprite(const std::string& name, Image image) {
-    if (image.width <= 0 || image.height <= 0 ||
+    if (name.empty() || image.width <= 0 || image.height <= 0 ||
         image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
         return false;
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.registered[name] = toTexture(std::move(image));
+    auto texture = std::make_shared<Texture>(std::move(image));
+    texture->wrapMode = TextureWrap::Clamp;
+    auto sprite = Sprite::create(texture, {0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())},
+                                 {0.5f, 0.5f});
+    SpriteLibrary::add(name, std::move(sprite));
     return true;
 }
 
-void UiSprites::unregisterSprite(const std::string& name) {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.registered.erase(name);
-}
+void UiSprites::unregisterSprite(const std::string& name) { SpriteLibrary::remove(name); }
 
-std::shared_ptr<const UiTexture> UiSprites::find(const std::string& name) {
-    if (name.empty()) return nullptr;
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    if (auto it = r.registered.find(name); it != r.registered.end()) return it->second;
-    if (auto it = r.loaded.find(name); it != r.loaded.end()) return it->second;
-    auto t = loadFile(r.folder, name);
-    r.loaded.emplace(name, t);
-    return t;
-}
-
-void UiSprites::setFolder(std::filesystem::path folder) {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.folder = std::move(folder);
-    r.loaded.clear();
+UiSpriteView UiSprites::find(const std::string& name) {
+    UiSpriteView view;
+    if (name.empty()) return view;
+    std::shared_ptr<Sprite> sprite = SpriteLibrary::find(name);
+    if (!sprite || !sprite->texture()) return view;
+    const std::shared_ptr<Texture>& tex = sprite->texture();
+    if (tex->width() <= 0 || tex->height() <= 0) return view;
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    Copy& copy = s.copies[tex.get()];
+    if (copy.source.lock() != tex || copy.version != tex->version() || !copy.pixels) {
+        auto t = std::make_shared<UiTexture>();
+        t->width = tex->width();
+        t->height = tex->height();
+        t->channels = 4;
+        t->pixels = tex->image().rgba;
+        copy = {tex, tex->version(), std::move(t)};
+        // Copies of textures that are gone are dropped now and then.
+        if (s.copies.size() > 256) std::erase_if(s.copies, [](const auto& kv) { return kv.second.source.expired(); });
+    }
+    view.texture = s.copies[tex.get()].pixels;
+    // The library counts v from the bottom of the picture; the painter from the top row.
+    Vec4 uv = sprite->uvRect();
+    view.uv = {uv.x, 1.0f - uv.w, uv.z, 1.0f - uv.y};
+    view.size = {sprite->rect().width, sprite->rect().height};
+    auto b = s.borders.find(name);
+    if (b == s.borders.end()) b = s.borders.emplace(name, readBorder(name)).first;
+    view.border = b->second;
+    return view;
 }
 
 void UiSprites::clear() {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.registered.clear();
-    r.loaded.clear();
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    s.copies.clear();
+    s.borders.clear();
 }
 
 } // namespace rv

@@ -9,6 +9,8 @@
 #include "engine/ui/UiPainter.h"
 #include "engine/ui/UiSprites.h"
 #include "engine/ui/UiText.h"
+#include "engine/render/SpriteLibrary.h"
+#include "engine/render/Texture.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +160,32 @@ TEST_F(PainterFixture, ButtonLooksAndSprites) {
     s->overrideSprite = "missing/sprite";  // a missing sprite draws the plain colour
     Px plain = at(frame(), {900, 360});
     EXPECT_EQ(plain.r + plain.g + plain.b, 3 * 255);
+}
+
+TEST_F(PainterFixture, SpritesWithABorderSliceAndPartSpritesShowTheirRectangle) {
+    // The game's button sprite keeps its rounded corners when stretched wide: a point 12 units
+    // in and 10 down from the corner is inside the round corner; stretched 4 times wider it
+    // would fall outside it.
+    auto* wide = node("Wide", {640, 500}, {1000, 100})->addComponent<UiImage>();
+    wide->sprite = "ui/button_orange";
+    Image img = frame();
+    EXPECT_GT(at(img, {152, 540}).r, 200) << "corner kept its size";
+    EXPECT_EQ(at(img, {141, 549}).r, 0) << "the corner itself is cut";
+
+    // A sprite over the right half of an 8 × 4 picture (blue | yellow) shows only yellow.
+    Image pic{8, 4, {}};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            for (std::uint8_t c : x < 4 ? std::array<std::uint8_t, 4>{0, 0, 255, 255} : std::array<std::uint8_t, 4>{255, 255, 0, 255})
+                pic.rgba.push_back(c);
+    auto tex = std::make_shared<Texture>(pic);
+    SpriteLibrary::add("test/half", Sprite::create(tex, {4, 0, 4, 4}, {0, 0}));
+    auto* half = node("Half", {640, 200}, {200, 100})->addComponent<UiImage>();
+    half->sprite = "test/half";
+    Px p = at(frame(), {600, 200});
+    EXPECT_GT(p.r, 200);
+    EXPECT_LT(p.b, 50);
+    SpriteLibrary::remove("test/half");
 }
 
 TEST_F(PainterFixture, FocusedFieldShowsABlinkingCaret) {
