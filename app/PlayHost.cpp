@@ -13,6 +13,7 @@
 #include "engine/ui/UiPainter.h"
 #include "engine/ui/UiText.h"
 #include "game/level/InGameCanvasManager.h"
+#include "game/platform/DesktopInput.h"
 
 #include <SDL.h>
 #define GL_GLEXT_PROTOTYPES
@@ -134,6 +135,12 @@ struct PlayHost::Impl {
     SystemDevice& device() { return static_cast<SystemDevice&>(engine().device()); }
 
     void drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window, &w, &h); }
+    int drawableWidth() const {
+        int w = 0, h = 0;
+        drawableSize(w, h);
+        return w;
+    }
+    float pointerDelta = 0;  // horizontal pointer movement of this frame, pixels
 
     // The UI on top of the frame in the bound default framebuffer; then any screenshot asked for.
     void drawUi(int w, int h) {
@@ -221,6 +228,7 @@ struct PlayHost::Impl {
 
     void releaseAllKeys() {
         tilt = KeyTilt{};
+        game::DesktopInput::clear();
         input->cancelPointers();
     }
 
@@ -233,17 +241,23 @@ struct PlayHost::Impl {
                 return;
             }
         }
+        if (!down) {
+            // Releases always go through, so a key held while a field took the focus lets go.
+            tilt.key(k, false);
+            game::DesktopInput::setKey(SDL_GetKeyName(k), false);
+            return;
+        }
         if (input->editing()) {
-            if (!down) return;
             if (k == SDLK_BACKSPACE) input->backspace();
             else if (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_ESCAPE) input->submit();
             return;
         }
         if (k == SDLK_ESCAPE) {
-            if (down && !e.repeat) togglePause();
+            if (!e.repeat) togglePause();
             return;
         }
-        tilt.key(k, down);
+        // The same keys drive the on-screen controls (touch buttons and wheel follow them).
+        if (!tilt.key(k, true)) game::DesktopInput::setKey(SDL_GetKeyName(k), true);
     }
 
     bool pollEvents() {
@@ -259,8 +273,9 @@ struct PlayHost::Impl {
                     input->pointerDown(0, mousePoint(e.button.x, e.button.y));
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
-                    input->pointerMove(0, mousePoint(e.motion.x, e.motion.y));
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                pointerDelta += static_cast<float>(e.motion.xrel);
+                if (e.motion.state & SDL_BUTTON_LMASK) input->pointerMove(0, mousePoint(e.motion.x, e.motion.y));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -273,6 +288,7 @@ struct PlayHost::Impl {
                 break;
             }
             case SDL_FINGERMOTION:
+                if (fingers.size() == 1) pointerDelta += e.tfinger.dx * static_cast<float>(drawableWidth());
                 if (auto it = fingers.find(e.tfinger.fingerId); it != fingers.end())
                     input->pointerMove(it->second, fingerPoint(e.tfinger.x, e.tfinger.y));
                 break;
@@ -292,9 +308,22 @@ struct PlayHost::Impl {
                     pads.erase(it);
                 }
                 break;
-            case SDL_CONTROLLERBUTTONDOWN:
-                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START) togglePause();
+            case SDL_CONTROLLERAXISMOTION:
+                game::DesktopInput::setPadAxis(
+                    SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis)),
+                    static_cast<float>(e.caxis.value) / 32767.0f);
                 break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START) {
+                    if (down) togglePause();
+                    break;
+                }
+                if (const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button)))
+                    game::DesktopInput::setPadButton(name, down);
+                break;
+            }
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAllKeys();
                 break;
@@ -362,14 +391,18 @@ bool PlayHost::open(std::string* error) {
 int PlayHost::run() {
     Impl& m = *impl_;
     Engine& engine = m.engine();
-    engine.scenes().loadScene(0);  // the launch
-    Clock::time_point last = Clock::now();
+    engine.scenes().loadScene(m.options.startScene);  // the launch
+    Clock::time_point last = Clock::now(), began = last;
+    std::int64_t frames = 0;
     int lastInterval = -2;
     for (std::int64_t frame = 0;; ++frame) {
         Clock::time_point start = Clock::now();
         float dt = frame == 0 ? 1.0f / 60.0f : std::chrono::duration<float>(start - last).count();
         last = start;
+        m.pointerDelta = 0;
         if (!m.pollEvents()) break;
+        // A mouse axis counts a tenth of a unit per pixel moved.
+        m.device().pointerX = m.pointerDelta * 0.1f;
         int dw = 1, dh = 1;
         m.drawableSize(dw, dh);
         m.device().screen = {dw, dh};
@@ -392,10 +425,18 @@ int PlayHost::run() {
             m.drawUi(dw, dh);
             SDL_GL_SwapWindow(m.window);
         }
+        ++frames;
         if (finalFrame || engine.device().quitRequested()) break;
         // Pace to the target frame rate (a display's vertical sync may hold the swap as well).
         if (int target = engine.time.targetFrameRate; target > 0)
             std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target)));
+    }
+    if (m.options.printStats) {
+        double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+        int w = 0, h = 0;
+        m.drawableSize(w, h);
+        std::cout << "frames " << frames << " in " << seconds << " s: " << (seconds > 0 ? frames / seconds : 0)
+                  << " frames per second at " << w << "x" << h << "\n";
     }
     return 0;
 }

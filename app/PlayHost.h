@@ -14,7 +14,9 @@ struct PlayOptions {
     HostOptions host;
     int width = 1280, height = 720;
     bool fullscreen = false;
+    int startScene = 0;                   ///< build index loaded at launch
     int quitAfterFrames = -1;             ///< > 0: quit after that many frames (checks)
+    bool printStats = false;              ///< frames per second on standard output at the end
     std::filesystem::path screenshotAtQuit;  ///< written just before quitting (checks)
 };
 

@@ -91,6 +91,10 @@ int main(int argc, char** argv) {
     playCmd->add_flag("--fullscreen", playFullscreen, "start in fullscreen (F11 toggles)");
     playCmd->add_option("--frames", playFrames, "quit after this many frames (checks)");
     playCmd->add_option("--screenshot", playShot, "write the last frame as PNG when quitting (checks)");
+    int playScene = 0;
+    bool playStats = false;
+    playCmd->add_option("--scene", playScene, "build index to start at (default 0)");
+    playCmd->add_flag("--stats", playStats, "print frames per second when quitting");
 
     std::string prefsData, prefsKey, prefsString;
     std::optional<int> prefsInt;
@@ -127,6 +131,8 @@ int main(int argc, char** argv) {
         play.fullscreen = playFullscreen;
         play.quitAfterFrames = playFrames;
         play.screenshotAtQuit = playShot;
+        play.startScene = playScene;
+        play.printStats = playStats;
         if (std::sscanf(playSize.c_str(), "%dx%d", &play.width, &play.height) != 2 || play.width <= 0 || play.height <= 0) {
             std::cerr << "roadvane play: --size must look like 1280x720\n";
             return 2;

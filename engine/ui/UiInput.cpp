@@ -1,11 +1,15 @@
 #include "engine/ui/UiInput.h"
 
 #include "engine/core/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/PointerTarget.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiGraphic.h"
 #include "engine/ui/UiInputField.h"
+
+#include <cmath>
 
 namespace rv {
 
@@ -71,6 +75,39 @@ UiInput::Hit UiInput::hitTest(Vec2 windowPoint) {
         }
         return hit;
     }
+    return pickWorld(windowPoint);
+}
+
+UiInput::Hit UiInput::pickWorld(Vec2 windowPoint) {
+    // Nothing of the UI under the point: the pointer goes into the 3D scene through the main
+    // camera, to a pointer target on the collider's node or its parents (a truck on display
+    // turned by dragging).
+    Hit hit;
+    Camera* cam = Camera::main();
+    PhysicsWorld* world = engine_.system<PhysicsWorld>();
+    if (!cam || !world) return hit;
+    float vx = cam->rectX * static_cast<float>(width_), vy = cam->rectY * static_cast<float>(height_);
+    float vw = std::max(1.0f, cam->rectWidth * static_cast<float>(width_));
+    float vh = std::max(1.0f, cam->rectHeight * static_cast<float>(height_));
+    Vec2 ndc{2.0f * (windowPoint.x - vx) / vw - 1.0f, 2.0f * (windowPoint.y - vy) / vh - 1.0f};
+    if (std::fabs(ndc.x) > 1 || std::fabs(ndc.y) > 1) return hit;
+    Mat4 inv = glm::inverse(cam->projectionMatrix(cam->aspectFor(width_, height_)) * cam->viewMatrix());
+    Vec4 nearP = inv * Vec4(ndc, -1, 1), farP = inv * Vec4(ndc, 1, 1);
+    Vec3 from = Vec3(nearP) / nearP.w, to = Vec3(farP) / farP.w;
+    Vec3 dir = to - from;
+    float length = glm::length(dir);
+    if (!(length > 0)) return hit;
+    auto ray = world->raycast(from, dir / length, length);
+    if (!ray || !ray->node) return hit;
+    for (SceneNode* n = ray->node; n; n = n->parent())
+        for (auto& c : n->components())
+            if (dynamic_cast<PointerTarget*>(c.get()) && c->enabled()) {
+                hit.handler = c.get();
+                hit.handlerNode = n;
+                hit.canvasPoint = windowPoint;
+                hit.world = true;
+                return hit;
+            }
     return hit;
 }
 
@@ -96,7 +133,8 @@ void UiInput::pointerDown(int pointerId, Vec2 windowPoint) {
     p.id = pointerId;
     p.handler = Ref<Component>(hit.handler);
     p.canvasIndex = hit.canvasIndex;
-    UiLayout::canvasToWindow(*layout_.canvases()[p.canvasIndex].canvas, width_, height_).inverse(p.windowToCanvas);
+    if (!hit.world)  // a pointer in the 3D scene keeps window pixels
+        UiLayout::canvasToWindow(*layout_.canvases()[p.canvasIndex].canvas, width_, height_).inverse(p.windowToCanvas);
     if (auto* target = dynamic_cast<PointerTarget*>(hit.handler)) {
         target->onPointerDown(hit.canvasPoint);
     } else if (auto* button = dynamic_cast<UiButton*>(hit.handler)) {

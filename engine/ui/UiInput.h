@@ -6,6 +6,10 @@
 // pressed; a pointer target gets down, drag and up; an input field takes the focus, and typed
 // text, backspace and enter (which ends the edit) go to it.
 //
+// A press that no UI element catches goes into the 3D scene: a ray from the main camera through
+// the point, and the first collider's node (or a parent) with a pointer target gets it, with
+// window pixels as its points.
+//
 // Positions are window pixels with the origin at the lower-left corner (y up, as the canvas
 // counts); with the window at a canvas's reference size they are canvas units. Needs no GL.
 #include "engine/core/Math.h"
@@ -59,6 +63,7 @@ private:
         Component* handler = nullptr;  // a UiButton, a UiInputField or a PointerTarget component
         Vec2 canvasPoint{0.0f};
         std::size_t canvasIndex = 0;
+        bool world = false;  // a pointer target in the 3D scene, not on a canvas
     };
     struct Pointer {
         int id = 0;
@@ -67,6 +72,7 @@ private:
         Affine2 windowToCanvas;
     };
     Hit hitTest(Vec2 windowPoint);
+    Hit pickWorld(Vec2 windowPoint);
     void focus(UiInputField* field);
     void endEdit();
     Pointer* find(int id);

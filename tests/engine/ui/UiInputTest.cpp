@@ -1,6 +1,8 @@
 // Hit testing and input routing without a window: positions are canvas units (the window is
 // at the canvas's reference size unless a test says otherwise).
 #include "engine/core/Engine.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/PointerTarget.h"
 #include "engine/ui/UiButton.h"
@@ -217,6 +219,49 @@ TEST_F(UiInputFixture, InputFieldTypingLimitBackspaceAndEndEdit) {
     field->interactable = false;
     tap({640, 560}, {640, 560});
     EXPECT_FALSE(field->focused);
+}
+
+} // namespace
+} // namespace rv
+
+namespace rv {
+namespace {
+
+TEST(UiInputWorld, PressesNoUiCatchesGoToPointerTargetsInTheScene) {
+    Engine engine;
+    engine.installSystems();
+    Scene& scene = engine.scenes().createScene("world");
+    SceneNode* cam = scene.createNode("Camera");
+    cam->tag = "MainCamera";
+    cam->addComponent<Camera>();
+    cam->setPosition({0, 0, -10});  // looking along +z at the box
+    SceneNode* truck = scene.createNode("Truck");
+    SceneNode* body = scene.createNode("Body", truck);
+    body->addComponent<BoxCollider>();
+    auto* target = truck->addComponent<RecordingTarget>();
+    // A UI panel at the left edge of the window.
+    SceneNode* canvas = scene.createNode("Canvas");
+    canvas->addComponent<Canvas>();
+    SceneNode* panel = scene.createNode("Panel", canvas);
+    panel->addComponent<UiRect>()->size = {200, 720, 0};
+    panel->setLocalPosition({-540, 0, 0});
+    panel->addComponent<UiImage>();
+    engine.frame(1.0f / 60);
+
+    UiInput input(engine);
+    input.pointerDown(0, {640, 360});  // the middle of the window: the box
+    input.pointerMove(0, {700, 360});
+    input.pointerUp(0, {720, 360});
+    ASSERT_EQ(target->calls.size(), 3u);
+    EXPECT_EQ(target->calls[1].first, 'm');
+    EXPECT_FLOAT_EQ(target->calls[1].second.x, 700) << "window pixels in the scene";
+    input.pointerDown(0, {640, 700});  // above the box: nothing
+    input.pointerUp(0, {640, 700});
+    EXPECT_EQ(input.handlerAt({640, 360}), truck);
+    panel->setLocalPosition({0, 0, 0});  // now the panel covers the box
+    input.pointerDown(0, {640, 360});
+    input.pointerUp(0, {640, 360});
+    EXPECT_EQ(target->calls.size(), 3u);
 }
 
 } // namespace
