@@ -1,0 +1,90 @@
+// One physics step of a level: the player's loaded truck, N traffic vehicles driving their
+// waypoint loops, and 200 loose dynamic bodies (cargo and props), on a large floor.
+// BM_PhysicsStep times the world's step alone; BM_FixedFrame a whole 20 ms frame with the
+// vehicle and traffic scripts (their look-ahead rays included).
+#include "engine/core/Engine.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/prefs/MemoryPrefStore.h"
+#include "game/platform/TrafficFollower.h"
+#include "game/platform/VehicleController.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using namespace rv;
+using namespace rv::game;
+
+struct Level {
+    Engine engine;
+    PhysicsWorld* world = nullptr;
+
+    Level(int vehicles, int bodies) {
+        engine.setPrefs(std::make_unique<MemoryPrefStore>());
+        engine.addSystem(std::make_unique<PhysicsWorld>(engine));
+        world = engine.system<PhysicsWorld>();
+        Scene& scene = engine.scenes().createScene("Bench");
+        SceneNode* ground = scene.createNode("Ground");
+        ground->setPosition({0, -0.5f, 0});
+        ground->addComponent<BoxCollider>()->setSize({4000, 1, 4000});
+
+        SceneNode* player = scene.createNode("Truck");
+        player->setPosition({0, 0.3f, -30});
+        auto* truck = player->addComponent<VehicleController>();
+        truck->vehicleType = "loadedTruck";
+        truck->throttle = 0.6f;
+        truck->steer = 0.3f;  // circles at the start
+
+        // Each traffic vehicle drives its own square loop, 100 m apart, so the count alone
+        // changes the load.
+        int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(vehicles))));
+        for (int i = 0; i < vehicles; ++i) {
+            Vec3 c(100.0f * static_cast<float>(i % side + 1), 0, 100.0f * static_cast<float>(i / side + 1));
+            std::vector<Ref<SceneNode>> loop;
+            for (Vec3 corner : {Vec3(-30, 0, -30), Vec3(-30, 0, 30), Vec3(30, 0, 30), Vec3(30, 0, -30)}) {
+                SceneNode* wp = scene.createNode("Waypoint");
+                wp->setPosition(c + corner);
+                loop.emplace_back(wp);
+            }
+            SceneNode* n = scene.createNode("Traffic");
+            n->setPosition(c + Vec3(-30, 0.3f, -20));
+            auto* v = n->addComponent<VehicleController>();
+            v->vehicleType = i % 4 == 0 ? "truck" : "lightCar";
+            auto* f = n->addComponent<TrafficFollower>();
+            f->waypoints = loop;
+            f->speedKmh = 40;
+        }
+        for (int i = 0; i < bodies; ++i) {
+            SceneNode* b = scene.createNode("Cargo");
+            b->setPosition({-60.0f + 3.0f * static_cast<float>(i % 20), 0.5f + 1.1f * static_cast<float>(i / 100),
+                            -60.0f + 3.0f * static_cast<float>((i / 20) % 5)});
+            if (i % 3 == 0) b->addComponent<SphereCollider>()->setRadius(0.4f);
+            else b->addComponent<BoxCollider>();
+            b->addComponent<Rigidbody>()->setMass(50);
+        }
+        for (int i = 0; i < 150; ++i) engine.frame(0.02f);  // everything built, moving, settled
+    }
+};
+
+void BM_PhysicsStep(benchmark::State& state) {
+    Level level(static_cast<int>(state.range(0)), 200);
+    for (auto _ : state) level.world->fixedStep(0.02f);
+    state.counters["objects"] = static_cast<double>(level.world->objectCount());
+}
+
+void BM_FixedFrame(benchmark::State& state) {
+    Level level(static_cast<int>(state.range(0)), 200);
+    for (auto _ : state) level.engine.frame(0.02f);
+}
+
+} // namespace
+
+BENCHMARK(BM_PhysicsStep)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FixedFrame)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
