@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,9 +24,11 @@ float number(const json& cmd, const char* key, float lo, float hi) {
     const json& v = cmd.at(key);
     if (!v.is_number()) throw HarnessError(std::string("\"") + key + "\" must be a number");
     double d = v.get<double>();
-    if (!std::isfinite(d) || d < lo || d > hi)
-        throw HarnessError(std::string("\"") + key + "\" must be between " + std::to_string(lo).substr(0, 4) + " and " +
-                           std::to_string(hi).substr(0, 3));
+    if (!std::isfinite(d) || d < lo || d > hi) {
+        char range[64];
+        std::snprintf(range, sizeof range, " must be between %g and %g", lo, hi);
+        throw HarnessError(std::string("\"") + key + "\"" + range);
+    }
     return static_cast<float>(d);
 }
 
@@ -75,9 +78,9 @@ json inputCommand(const json& cmd) {
     TouchWheel* wheel = nullptr;
     std::optional<float> wheelValue;
     if (cmd.contains("wheel")) {
+        if (!cmd["wheel"].is_null()) wheelValue = number(cmd, "wheel", -1, 1);
         wheel = panel().steeringWheel.get();
         if (!wheel) throw HarnessError("the MobileButtons has no steeringWheel");
-        if (!cmd["wheel"].is_null()) wheelValue = number(cmd, "wheel", -1, 1);
     }
     std::optional<Vec3> tilt;
     if (cmd.contains("tilt")) {
