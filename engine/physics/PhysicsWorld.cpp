@@ -82,7 +82,7 @@ struct VehicleSlot {
 } // namespace
 
 struct PhysicsWorld::Impl : btOverlapFilterCallback {
-    explicit Impl(Engine& e) : engine(e) {
+    Impl(Engine& e, PhysicsWorld& w) : engine(e), owner(&w) {
         world.getPairCache()->setOverlapFilterCallback(this);
         world.setGravity(btVector3(0, -9.81f, 0));
         // Static objects are moved rarely and then updated one by one.
@@ -103,6 +103,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     }
 
     Engine& engine;
+    PhysicsWorld* owner;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
@@ -354,10 +355,10 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     // ---- structure ----
 
     Rigidbody* findOwner(const Collider& c) const {
-        for (const SceneNode* n = &c.node(); n; n = n->parent()) {
-            for (Rigidbody* b : bodies)
-                if (&b->node() == n) return b;
-        }
+        // The nearest body above (or on) the collider's node that takes part in this world.
+        for (const SceneNode* n = &c.node(); n; n = n->parent())
+            for (auto& comp : n->components())
+                if (auto* b = dynamic_cast<Rigidbody*>(comp.get()); b && b->world_ == owner) return b;
         return nullptr;
     }
 
@@ -597,7 +598,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     }
 };
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
+PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine, *this)) {}
 
 PhysicsWorld::~PhysicsWorld() {
     // Components that outlive the world (nodes outside any scene) must not call back into it.

@@ -253,6 +253,13 @@ TEST_F(PhysicsTest, InterpolatedBodyIsDrawnBetweenSteps) {
     rb->setInterpolation(Interpolation::None);
     engine.frame(0.01f);
     EXPECT_NEAR(ball->position().x, 0.2f, 1e-3f) << "without interpolation the node shows the last step";
+
+    // A body added between steps is drawn where its node is until the next step builds it.
+    SceneNode* late = scene.createNode("Late");
+    late->setPosition({0, 5, 0});
+    late->addComponent<Rigidbody>()->setInterpolation(Interpolation::Interpolate);
+    engine.frame(0.005f);
+    EXPECT_EQ(late->position(), Vec3(0, 5, 0));
 }
 
 TEST_F(PhysicsTest, EveryShapeKindCollides) {
