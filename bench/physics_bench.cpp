@@ -70,17 +70,25 @@ struct Level {
         }
         for (int i = 0; i < 150; ++i) engine.frame(0.02f);  // everything built, moving, settled
     }
+    /// Bodies Bullet still simulates (resting cargo falls asleep; vehicles never do).
+    int awakeBodies() const {
+        int n = 0;
+        for (Rigidbody* b : engine.findObjectsOfType<Rigidbody>()) n += b->isSleeping() ? 0 : 1;
+        return n;
+    }
 };
 
 void BM_PhysicsStep(benchmark::State& state) {
     Level level(static_cast<int>(state.range(0)), 200);
     for (auto _ : state) level.world->fixedStep(0.02f);
     state.counters["objects"] = static_cast<double>(level.world->objectCount());
+    state.counters["awake"] = static_cast<double>(level.awakeBodies());
 }
 
 void BM_FixedFrame(benchmark::State& state) {
     Level level(static_cast<int>(state.range(0)), 200);
     for (auto _ : state) level.engine.frame(0.02f);
+    state.counters["awake"] = static_cast<double>(level.awakeBodies());
 }
 
 } // namespace
