@@ -1,12 +1,10 @@
-// What the harness's {"do":"state"} shows of the mixer and the applied graphics options, and
-// the hand-over of the ad manager's master volume to the mixer.
+// What the harness's {"do":"state"} shows of the mixer and the applied graphics options.
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/render/ColorGrading.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Terrain.h"
 #include "game/platform/HarnessCommands.h"
-#include "game/platform/MasterVolume.h"
 #include "game/settings/OptimizationManager.h"
 
 #include <nlohmann/json.hpp>
@@ -52,11 +50,7 @@ void contribute(nlohmann::json& state) {
     state["sideObjects"] = side ? nlohmann::json(side->activeSelf()) : nlohmann::json(nullptr);
 }
 
-[[maybe_unused]] const bool registered = [] {
-    addHarnessStateContributor(contribute);
-    setMasterVolumeSink([](float volume) { AudioSystem::setMasterVolume(volume); });
-    return true;
-}();
+[[maybe_unused]] const bool registered = addHarnessStateContributor(contribute);
 } // namespace
 
 } // namespace rv::game
