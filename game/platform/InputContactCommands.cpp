@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/device/Device.h"
 #include "engine/physics/Contacts.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/control/MobileButtons.h"
 #include "game/platform/DesktopInput.h"
 #include "game/platform/HarnessCommands.h"
@@ -145,6 +146,10 @@ json contactCommand(const json& cmd) {
 
 [[maybe_unused]] const bool g_input = registerHarnessCommand("input", inputCommand);
 [[maybe_unused]] const bool g_contact = registerHarnessCommand("contact", contactCommand);
+[[maybe_unused]] const bool g_physicsState = addHarnessStateContributor([](json& state) {
+    auto* world = engine().system<PhysicsWorld>();
+    state["physics"] = world ? json{{"objects", world->objectCount()}, {"touchingPairs", world->touchingPairCount()}} : json(nullptr);
+});
 
 } // namespace
 } // namespace rv::game
