@@ -190,3 +190,26 @@ TEST_F(MenusTest, WaysOutSetTimeBackAndGoWhereChosen) {
 
 } // namespace
 } // namespace rv::game::test
+
+namespace rv::game::test {
+namespace {
+
+TEST_F(MenusTest, WithoutAnAdManagerTheRestartStillFollowsInTheNextFrame) {
+    setLevelLinks(nullptr);  // the real links, and no ad manager in this scene
+    engine.scenes().setScenesFolder(std::string(ROADVANE_TEST_SOURCE_DIR) + "/../assets/scenes");
+    engine.scenes().setBuildTable({{2, "Level1", "level1.json"}});
+    EXPECT_FALSE(levelLinks().isRewardLoaded());
+    Ref<InGameCanvasManager> menus = rig.menus;
+    menus->adSwitch = 0;
+    menus->adSelector = 2;
+    menus->showAdRestart();
+    EXPECT_FALSE(menus->restartGameOnce);
+    EXPECT_TRUE(rig.loading->activeSelf());
+    engine.frame(1.0f / 60);  // the continuation runs at the start of the frame, the reload at its end
+    EXPECT_FALSE(menus) << "the level was reloaded";
+    ASSERT_TRUE(engine.scenes().activeScene());
+    EXPECT_EQ(engine.scenes().activeScene()->name(), "Level1");
+}
+
+} // namespace
+} // namespace rv::game::test
