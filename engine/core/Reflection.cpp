@@ -21,7 +21,14 @@ RegistryData& data() {
 ClassInfo& Registry::add(std::string name, std::type_index type) {
     auto& d = data();
     auto it = d.byName.find(name);
-    if (it != d.byName.end()) return *it->second;  // registered twice: keep the first
+    if (it != d.byName.end()) {
+        // Two classes under one name would mix their fields silently: keep the first and give
+        // the second a detached description that nothing can find.
+        log("Reflection: class name '" + name + "' is registered twice; the second registration is ignored");
+        static std::vector<std::unique_ptr<ClassInfo>> ignored;
+        ignored.push_back(std::make_unique<ClassInfo>());
+        return *ignored.back();
+    }
     auto info = std::make_unique<ClassInfo>();
     info->name = name;
     info->type = type;

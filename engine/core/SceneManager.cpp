@@ -211,7 +211,8 @@ void SceneManager::applyPending() {
         auto p = pending_.front();
         if (p->async) {
             if (!p->read.load()) break;
-            if (!p->async->allowSceneActivation) break;
+            // A failed read is reported at once, held or not: there is nothing to activate.
+            if (!p->async->allowSceneActivation && p->parsed) break;
             if (p->reader.joinable()) p->reader.join();
         } else {
             p->parsed = SceneFile::parse(folder_ / p->entry.file, &p->error);

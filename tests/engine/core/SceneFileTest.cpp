@@ -176,6 +176,20 @@ TEST_F(SceneFileTest, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
     EXPECT_EQ(loadedEvents, 1);
 }
 
+TEST_F(SceneFileTest, HeldBackgroundLoadReportsABadFileAtOnce) {
+    dir.write("bad.json", R"({"nodes": [{"name": )");
+    engine.scenes().setScenesFolder(dir.path);
+    engine.scenes().setBuildTable({{0, "Bad", "bad.json"}});
+    auto op = engine.scenes().loadSceneAsync(0);
+    op->allowSceneActivation = false;
+    for (int i = 0; i < 500 && !op->isDone(); ++i) {
+        engine.frame(0.01f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(op->isDone());
+    EXPECT_NE(op->error().find("bad.json: /: not valid JSON"), std::string::npos) << op->error();
+}
+
 TEST_F(SceneFileTest, AdditiveLoadUnloadAndKeptObjects) {
     dir.write("a.json", R"({"nodes": [{"name": "Keeper"}, {"name": "Plain"}]})");
     dir.write("b.json", R"({"nodes": [{"name": "Overlay"}]})");
