@@ -60,7 +60,7 @@ EglOffscreenContext::~EglOffscreenContext() {
     if (!context_) return;
     if (eglGetCurrentContext() == context_) eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display_, context_);
-    if (--g_contexts == 0) eglTerminate(display_);
+    --g_contexts;  // the display stays initialised: Mesa keeps its driver loaded for the next context
 }
 
 bool EglOffscreenContext::makeCurrent() {

@@ -39,7 +39,7 @@ std::unique_ptr<SdlWindowContext> SdlWindowContext::create(const std::string& ti
 SdlWindowContext::~SdlWindowContext() {
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);  // counted: the host's own SDL use stays up
 }
 
 bool SdlWindowContext::makeCurrent() {

@@ -1,6 +1,7 @@
 // The dynamic shader batcher: merge layout, keywords, matrices, bounds and its set-up errors.
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneFile.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -256,6 +257,29 @@ TEST_F(BatcherTest, BatchListAndDisableAllKeywords) {
     m.setShaderKeywords({"A", "B", "C"});
     DynamicShaderBatcher::DisableAllKeywords(m);
     EXPECT_TRUE(m.shaderKeywords().empty());
+}
+
+TEST(BatcherSceneFileTest, ListAndMaterialFromTheScene) {
+    Engine engine;
+    Scene& scene = engine.scenes().createScene("Test");
+    std::string error;
+    auto parsed = SceneFile::parseText(R"({ "nodes": [
+        { "name": "A", "components": [ { "type": "MeshFilter", "mesh": "Box" }, { "type": "MeshRenderer" } ] },
+        { "name": "B", "components": [ { "type": "MeshFilter", "mesh": "Sphere" }, { "type": "MeshRenderer" } ] },
+        { "name": "Batch", "components": [ { "type": "MeshRenderer", "shader": "batching" },
+            { "type": "DynamicShaderBatcher", "objectList": [ "/A", "/B" ] } ] } ] })",
+                                       "batch.json", &error);
+    ASSERT_TRUE(parsed) << error;
+    ASSERT_TRUE(SceneFile::build(parsed, scene, &error)) << error;
+    activateScene(scene);
+    auto* batcher = scene.find("/Batch")->getComponent<DynamicShaderBatcher>();
+    ASSERT_EQ(batcher->objectList.size(), 2u);
+    auto* r = scene.find("/Batch")->getComponent<MeshRenderer>();
+    EXPECT_EQ(r->material->shader, "batching");
+    EXPECT_EQ(r->material->shaderKeywords(), std::vector<std::string>{"BATCHING_OBJECT_NUMBER_2"});
+    EXPECT_FALSE(scene.find("/A")->getComponent<MeshRenderer>()->enabled());
+    EXPECT_EQ(scene.find("/Batch")->getComponent<MeshFilter>()->mesh->vertexCount(),
+              PrimitiveMesh::box()->vertexCount() + PrimitiveMesh::sphere()->vertexCount());
 }
 
 TEST_F(BatcherTest, DestructionReleasesTheMergedMesh) {

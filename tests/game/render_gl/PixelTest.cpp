@@ -16,6 +16,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 using namespace rv;
@@ -279,6 +283,13 @@ namespace {
 // The window path (SDL2) on SDL's offscreen video driver: the same frame target, then a blit
 // and a swap.
 TEST(WindowBackendTest, DrawsThroughAnSdlWindow) {
+#if defined(__SANITIZE_ADDRESS__)
+    // SDL unloads the GL driver with the last window, and Mesa leaks a few bytes on unload.
+    __lsan_disable();
+    struct Enable {
+        ~Enable() { __lsan_enable(); }
+    } enableAgain;
+#endif
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::string error;
     auto backend = GlRenderBackend::createWindow("Road Vane 3D test", 160, 120, &error);
