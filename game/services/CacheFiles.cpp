@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,7 +13,19 @@
 namespace rv::game::cache {
 namespace {
 
-bool writeTemp(const std::string& path, const std::string& bytes) {
+std::time_t toTimeT(const LocalDateTime& t) {
+    std::tm tm{};
+    tm.tm_year = t.year - 1900;
+    tm.tm_mon = t.month - 1;
+    tm.tm_mday = t.day;
+    tm.tm_hour = t.hour;
+    tm.tm_min = t.minute;
+    tm.tm_sec = t.second;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+bool writeTemp(const std::string& path, const std::string& bytes, std::time_t stamp = -1) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     std::size_t done = 0;
@@ -27,8 +38,13 @@ bool writeTemp(const std::string& path, const std::string& bytes) {
         }
         done += static_cast<std::size_t>(n);
     }
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
+    bool ok = true;
+    if (stamp != static_cast<std::time_t>(-1)) {
+        const struct timespec times[2] = {{stamp, 0}, {stamp, 0}};
+        ok = ::futimens(fd, times) == 0;
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    return ::close(fd) == 0 && ok;
 }
 
 void syncFolder(const std::string& file) {
@@ -38,18 +54,6 @@ void syncFolder(const std::string& file) {
         ::fsync(fd);
         ::close(fd);
     }
-}
-
-std::time_t toTimeT(const LocalDateTime& t) {
-    std::tm tm{};
-    tm.tm_year = t.year - 1900;
-    tm.tm_mon = t.month - 1;
-    tm.tm_mday = t.day;
-    tm.tm_hour = t.hour;
-    tm.tm_min = t.minute;
-    tm.tm_sec = t.second;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
 }
 
 } // namespace
@@ -80,7 +84,8 @@ std::optional<LocalDateTime> lastWriteLocal(const std::string& path) {
 bool commitSet(const std::vector<std::pair<std::string, std::string>>& companions,
                const std::pair<std::string, std::string>& main, const LocalDateTime& stamp) {
     auto tempOf = [](const std::string& p) { return p + ".tmp"; };
-    bool ok = writeTemp(tempOf(main.first), main.second);
+    // The picture carries the stamp from the start, so it never shows another write time.
+    bool ok = writeTemp(tempOf(main.first), main.second, toTimeT(stamp));
     for (auto& [path, bytes] : companions) ok = ok && writeTemp(tempOf(path), bytes);
     if (!ok) {
         ::unlink(tempOf(main.first).c_str());
@@ -91,12 +96,6 @@ bool commitSet(const std::vector<std::pair<std::string, std::string>>& companion
     syncFolder(main.first);
     for (auto& c : companions)
         if (::rename(tempOf(c.first).c_str(), c.first.c_str()) != 0) return false;
-    // The stamp goes on before the rename, so the picture never shows another write time.
-    const std::time_t when = toTimeT(stamp);
-    if (when != static_cast<std::time_t>(-1)) {
-        struct timeval times[2] = {{when, 0}, {when, 0}};
-        ::utimes(tempOf(main.first).c_str(), times);
-    }
     if (::rename(tempOf(main.first).c_str(), main.first.c_str()) != 0) return false;
     syncFolder(main.first);
     return true;

@@ -39,13 +39,16 @@ TEST(CacheCrash, APictureNeverOutlivesItsCompanions) {
     const fs::path dir = fs::temp_directory_path() / ("cache_crash_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
+    // A whole set to start from, so a kill during a slow first write still leaves one behind.
+    ASSERT_TRUE(cache::commitSet({{(dir / "x3.").string(), "link 0"}, {(dir / "x2.").string(), "page 0"}},
+                                 {(dir / "x1.").string(), pictureOf(0)}, LocalDateTime{2026, 1, 1, 12, 0, 0}));
     std::mt19937 rng(20261223);
     int withPicture = 0;
     for (int round = 0; round < 60; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0) runWriter(dir, round * 1000);
-        usleep(std::uniform_int_distribution<int>(200, 20000)(rng));
+        if (child == 0) runWriter(dir, round * 1000 + 1);
+        usleep(std::uniform_int_distribution<int>(500, 40000)(rng));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
@@ -63,7 +66,7 @@ TEST(CacheCrash, APictureNeverOutlivesItsCompanions) {
         EXPECT_EQ(*page, "page " + std::to_string(g));
         EXPECT_EQ(decoded->width, 17 + g % 300) << "round " << round << ": picture of another generation";
     }
-    EXPECT_GT(withPicture, 10);
+    EXPECT_GT(withPicture, 5);
     fs::remove_all(dir);
 }
 

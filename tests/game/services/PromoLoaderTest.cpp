@@ -4,6 +4,7 @@
 #include "engine/render/ImageCodec.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
+#include "game/services/CacheFiles.h"
 #include "game/services/PromoLoader.h"
 
 #include <filesystem>
@@ -94,8 +95,12 @@ TEST_F(PromoLoaderTest, RefreshShowsAndCachesTheBanner) {
 
 TEST_F(PromoLoaderTest, CacheAgeCountsWholeDays) {
     servePage(kHtml);
-    make();
+    PromoLoader* first = make();
     run(6);
+    // The picture's write time is on the game's clock.
+    auto written = cache::lastWriteLocal(first->GetCacheFilePath());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->toString(), "2026-05-01 10:00:00");
     struct Row {
         LocalDateTime now;
         bool old;
@@ -118,10 +123,10 @@ TEST_F(PromoLoaderTest, ForeignOrDamagedCacheIsOld) {
     servePage(kHtml);
     PromoLoader* p = make();
     run(6);
-    const std::string picturePath = p->GetCacheFilePath();
-    { std::ofstream(p->GetContainingURLFilePath(), std::ios::trunc) << "https://other.example/"; }
+    const std::string picturePath = p->GetCacheFilePath(), pagePath = p->GetContainingURLFilePath();
+    { std::ofstream(pagePath, std::ios::trunc) << "https://other.example/"; }
     EXPECT_TRUE(make()->IsCacheOld());
-    { std::ofstream(p->GetContainingURLFilePath(), std::ios::trunc) << kPage; }
+    { std::ofstream(pagePath, std::ios::trunc) << kPage; }
     EXPECT_FALSE(make()->IsCacheOld());
     // A torn picture: not shown, counts as missing, downloaded again.
     { std::ofstream(picturePath, std::ios::trunc | std::ios::binary) << "\xff\xd8\xff\xe0 torn"; }
