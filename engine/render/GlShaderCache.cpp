@@ -91,8 +91,10 @@ std::string GlShaderCache::loadSource(const std::string& file, std::string* erro
 
 GlProgram* GlShaderCache::get(const std::string& shader, const std::string& variantKey,
                               const std::vector<std::string>& keywords, const std::vector<std::string>& defines) {
-    std::string key = shader + '|' + variantKey;
-    for (auto& d : defines) key += '|' + d;
+    // One lookup per draw: the key is built in a reused buffer.
+    std::string& key = keyBuffer_;
+    key.assign(shader).append(1, '|').append(variantKey);
+    for (auto& d : defines) key.append(1, '|').append(d);
     if (auto it = programs_.find(key); it != programs_.end()) return it->second.get();
 
     auto& slot = programs_[key];

@@ -44,6 +44,7 @@ public:
 
 private:
     std::unordered_map<std::string, std::unique_ptr<GlProgram>> programs_;  // null entry: failed
+    std::string keyBuffer_;
 };
 
 } // namespace rv
