@@ -447,11 +447,12 @@ bool Scene::hasTemplate(std::string_view templateName) const {
 }
 
 void activateScene(Scene& scene) {
-    // Roots may be added by awake hooks; walk by index.
-    for (std::size_t i = 0; i < scene.roots().size(); ++i) {
-        SceneNode& r = *scene.roots()[i];
-        if (r.activeSelf()) Lifecycle::activateTree(r);
-    }
+    // Walk a snapshot: an awake hook may move its root to the kept-across-loads scene (which
+    // shifts the list) or destroy it. Roots made at run time were awakened when made.
+    std::vector<Ref<SceneNode>> roots;
+    for (auto& r : scene.roots()) roots.emplace_back(r.get());
+    for (auto& ref : roots)
+        if (SceneNode* r = ref.get(); r && r->activeSelf()) Lifecycle::activateTree(*r);
 }
 
 } // namespace rv

@@ -176,6 +176,20 @@ TEST_F(SceneFileTest, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
     EXPECT_EQ(loadedEvents, 1);
 }
 
+class Keeper : public Behaviour {
+public:
+    void awake() override { rv::engine().scenes().dontDestroyOnLoad(node()); }
+};
+RV_REFLECT(Keeper) {}
+
+TEST_F(SceneFileTest, RootThatKeepsItselfAcrossLoadsDoesNotHideTheNextRoot) {
+    Scene* s = load(R"({"nodes": [{"name": "Kept", "components": [{"type": "Keeper"}]},
+                                  {"name": "Next", "components": [{"type": "Counter"}]}]})");
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->find("/Next")->getComponent<Counter>()->isAwake());
+    EXPECT_EQ(engine.scenes().persistentScene().find("/Kept") != nullptr, true);
+}
+
 TEST_F(SceneFileTest, HeldBackgroundLoadReportsABadFileAtOnce) {
     dir.write("bad.json", R"({"nodes": [{"name": )");
     engine.scenes().setScenesFolder(dir.path);
