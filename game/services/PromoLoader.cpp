@@ -5,6 +5,10 @@
 #include "engine/core/Reflection.h"
 #include "engine/device/Device.h"
 #include "engine/net/WebRequest.h"
+#include "engine/render/ImageCodec.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteLibrary.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/UiButton.h"
 #include "game/platform/AnalyticsSdk.h"
 #include "game/platform/AppSettings.h"
@@ -42,12 +46,16 @@ std::string PromoLoader::GetCacheFilePath() { return cachePath("1."); }
 std::string PromoLoader::GetContainingURLFilePath() { return cachePath("2."); }
 std::string PromoLoader::GetURLToOpenFilePath() { return cachePath("3."); }
 
-void PromoLoader::showPicture(Image picture) {
+void PromoLoader::showPicture(std::shared_ptr<Texture> picture) {
     image = std::move(picture);
-    // The banner uses the 480 x 320 rectangle at the corner; a smaller picture shows whole.
-    sprite = PromoSprite{"promo:" + GetImageID(), 0, 0, std::min(480, image->width), std::min(320, image->height), 0, 0};
+    image->wrapMode = TextureWrap::Clamp;
+    // The banner is the 480 x 320 rectangle at the picture's corner (cut to a smaller picture).
+    sprite = Sprite::create(image, PixelRect{0, 0, 480, 320}, Vec2{0, 0});
+    if (!sprite) return;
+    sprite->name = "promo:" + GetImageID();
+    SpriteLibrary::add(sprite->name, sprite);
     if (UiButton* b = gumb.get()) {
-        if (UiImage* img = b->targetImage()) img->sprite = sprite.name;
+        if (UiImage* img = b->targetImage()) img->sprite = sprite->name;
         b->node().setActive(true);
     }
     if (SceneNode* frame = buttonFrame.get()) frame->setActive(true);
@@ -64,7 +72,7 @@ void PromoLoader::LoadImageFromCache() {
                               kMaxPicturePixels);
     }
     if (decoded) {
-        showPicture(std::move(*decoded));
+        showPicture(std::make_shared<Texture>(std::move(*decoded)));
         log("Loadana lsika iz cache");
     } else {
         // A damaged cache file counts as missing: the banner is downloaded again.
@@ -114,9 +122,11 @@ void PromoLoader::update() {
         const auto& decoded = request->texture();
         if (decoded && decoded->width > 16 &&
             static_cast<long long>(decoded->width) * decoded->height <= kMaxPicturePixels) {
-            image = *decoded;
+            auto picture = std::make_shared<Texture>(*decoded);
+            picture->wrapMode = TextureWrap::Clamp;
+            image = picture;
             writeCache();
-            showPicture(*decoded);
+            showPicture(std::move(picture));
             log("Zadnji sprite kreator");
         } else {
             log("Invalid image detected at URL " + request->url());
@@ -125,7 +135,7 @@ void PromoLoader::update() {
 }
 
 bool PromoLoader::writeCache() {
-    const std::vector<std::uint8_t> jpeg = encodeJpeg(*image, kJpegQuality);
+    const std::vector<std::uint8_t> jpeg = image->encodeToJpg();  // the engine's default quality
     if (jpeg.empty()) {
         log("Promotion: picture could not be encoded for the cache");
         return false;

@@ -2,7 +2,6 @@
 // The cross-promotion banner: shows the cached banner at once, refreshes it from the promotion
 // page when the cache is missing, foreign or old, and opens the banner's link when pressed.
 #include "engine/core/Behaviour.h"
-#include "engine/render/ImageCodec.h"
 
 #include <memory>
 #include <optional>
@@ -10,27 +9,22 @@
 
 namespace rv {
 class SceneNode;
+class Sprite;
+class Texture;
 class UiButton;
 class WebRequest;
 } // namespace rv
 
 namespace rv::game {
 
-/// A rectangle of a picture shown by an image (x, y, width, height in pixels; pivot 0..1).
-struct PromoSprite {
-    std::string name;  ///< the runtime sprite name the button's image shows
-    int x = 0, y = 0, width = 0, height = 0;
-    float pivotX = 0, pivotY = 0;
-};
-
 class PromoLoader : public Behaviour {
 public:
     PromoLoader();
 
-    PromoSprite sprite;
+    std::shared_ptr<Sprite> sprite;
     Ref<SceneNode> buttonFrame;
     Ref<UiButton> gumb;
-    std::optional<Image> image;
+    std::shared_ptr<Texture> image;
     int cacheTimeoutInHours = 4;
     std::string containingPageGeneral;
     std::string urlToOpenGeneral;
@@ -52,8 +46,6 @@ public:
 
     /// Largest banner picture accepted, in pixels.
     static constexpr int kMaxPicturePixels = 2048 * 2048;
-    /// Quality of the cached JPEG.
-    static constexpr int kJpegQuality = 75;
 
     void awake() override;
     void start() override;
@@ -61,7 +53,7 @@ public:
 
 private:
     std::string cachePath(const char* kind);
-    void showPicture(Image picture);
+    void showPicture(std::shared_ptr<Texture> picture);
     bool writeCache();
     bool cachedPictureUnreadable_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/device/Device.h"
 #include "engine/render/ImageCodec.h"
+#include "engine/render/SpriteLibrary.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
 #include "game/services/CacheFiles.h"
@@ -79,8 +80,11 @@ TEST_F(PromoLoaderTest, RefreshShowsAndCachesTheBanner) {
     EXPECT_EQ(linkText, "https://store.example/other");
     EXPECT_EQ(pageText, kPage);
     for (auto& e : fs::directory_iterator(dir)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
-    EXPECT_EQ(button->targetImage()->sprite, p->sprite.name);
-    EXPECT_EQ(p->sprite.width, 480);
+    ASSERT_TRUE(p->sprite);
+    EXPECT_EQ(button->targetImage()->sprite, p->sprite->name);
+    EXPECT_EQ(SpriteLibrary::find(p->sprite->name), p->sprite);
+    EXPECT_EQ(p->sprite->rect(), (PixelRect{0, 0, 480, 320}));
+    EXPECT_EQ(p->image->wrapMode, TextureWrap::Clamp);
 
     // The next start shows the cached banner at once and downloads nothing while it is fresh.
     fake->clearAnswers();
@@ -91,6 +95,16 @@ TEST_F(PromoLoaderTest, RefreshShowsAndCachesTheBanner) {
     EXPECT_TRUE(fake->takeRequested().empty());
     EXPECT_EQ(p->urlToOpen, "https://store.example/other");
     EXPECT_TRUE(logged("Loadana lsika iz cache"));
+}
+
+TEST_F(PromoLoaderTest, ASmallerPictureShowsWhole) {
+    fake->setAnswer(kPage, kHtml, 200, 1);
+    fake->setAnswer("https://promo.example/games/banner.jpg", picture(200, 100), 200, 1);
+    PromoLoader* p = make();
+    run(6);
+    EXPECT_TRUE(bannerShown());
+    ASSERT_TRUE(p->sprite);
+    EXPECT_EQ(p->sprite->rect(), (PixelRect{0, 0, 200, 100}));
 }
 
 TEST_F(PromoLoaderTest, CacheAgeCountsWholeDays) {
