@@ -81,28 +81,48 @@ void Renderer::setBackend(std::unique_ptr<RenderBackend> backend) {
     backend_ = backend ? std::move(backend) : std::make_unique<NullRenderBackend>();
 }
 
-void Renderer::refreshFromScene() {
-    const RenderSettings* rs = RenderSettings::active();
-    if (!rs) return;
-    environment.fog = rs->fog;
-    environment.fogColor = rs->fogColor;
-    environment.fogMode = fogModeOf(rs->fogMode);
-    environment.fogDensity = rs->fogDensity;
-    environment.fogStart = rs->fogStartDistance;
-    environment.fogEnd = rs->fogEndDistance;
-    if (rs->ambientMode == "Flat") {
-        environment.ambientSky = environment.ambientEquator = environment.ambientGround = rs->ambientLight;
-    } else {
-        environment.ambientSky = rs->ambientSkyColor;
-        environment.ambientEquator = rs->ambientEquatorColor;
-        environment.ambientGround = rs->ambientGroundColor;
+void Renderer::refreshFromScene(const std::vector<Camera*>& cameras) {
+    frameEnvironment_ = environment;
+    if (const RenderSettings* rs = RenderSettings::active()) {
+        Environment& env = frameEnvironment_;
+        env.fog = rs->fog;
+        env.fogColor = rs->fogColor;
+        env.fogMode = fogModeOf(rs->fogMode);
+        env.fogDensity = rs->fogDensity;
+        env.fogStart = rs->fogStartDistance;
+        env.fogEnd = rs->fogEndDistance;
+        if (rs->ambientMode == "Flat") {
+            env.ambientSky = env.ambientEquator = env.ambientGround = rs->ambientLight;
+        } else {
+            env.ambientSky = rs->ambientSkyColor;
+            env.ambientEquator = rs->ambientEquatorColor;
+            env.ambientGround = rs->ambientGroundColor;
+        }
+        env.ambientIntensity = rs->ambientIntensity;
     }
-    environment.ambientIntensity = rs->ambientIntensity;
+
+    // The colour step follows the first camera with an applied grading: its own, or else a
+    // scene-wide one (on a node without a camera) of its scene.
+    frameColorEffect_ = colorEffect;
+    std::vector<ColorGrading*> sceneWide;
+    for (ColorGrading* g : engine_.findObjectsOfType<ColorGrading>())
+        if (!g->node().getComponent<Camera>()) sceneWide.push_back(g);
+    bool graded = false;
+    for (Camera* c : cameras) {
+        ColorGrading* g = c->node().getComponent<ColorGrading>();
+        for (std::size_t i = 0; !g && i < sceneWide.size(); ++i)
+            if (sceneWide[i]->node().scene() == c->node().scene()) g = sceneWide[i];
+        if (!g) continue;
+        graded = true;
+        if (!g->applied()) continue;
+        frameColorEffect_ = {true, g->saturation, g->contrast, g->exposure, g->tint};
+        return;
+    }
+    if (graded) frameColorEffect_.enabled = false;  // the scenes' gradings are all switched off
 }
 
 void Renderer::renderFrame() {
     stats_ = {};
-    refreshFromScene();
     backend_->setVSync(engine_.time.vSyncCount);
     backend_->beginFrame();  // first: a window's size decides the cameras' aspect
 
@@ -130,25 +150,7 @@ void Renderer::renderFrame() {
         cameraRefs.emplace_back(&c);
     }
 
-    // The colour effect follows the first camera with an applied grading: its own, or else a
-    // scene-wide one (on a node without a camera) of its scene.
-    {
-        std::vector<ColorGrading*> sceneWide;
-        for (ColorGrading* g : engine_.findObjectsOfType<ColorGrading>())
-            if (!g->node().getComponent<Camera>()) sceneWide.push_back(g);
-        for (Camera* c : cameras) {
-            ColorGrading* g = c->node().getComponent<ColorGrading>();
-            for (std::size_t i = 0; !g && i < sceneWide.size(); ++i)
-                if (sceneWide[i]->node().scene() == c->node().scene()) g = sceneWide[i];
-            if (!g) continue;
-            colorEffect.enabled = g->applied();
-            colorEffect.saturation = g->saturation;
-            colorEffect.contrast = g->contrast;
-            colorEffect.exposure = g->exposure;
-            colorEffect.tint = g->tint;
-            if (colorEffect.enabled) break;
-        }
-    }
+    refreshFromScene(cameras);
 
     TerrainRoots terrain;
     terrain.collect(engine_);
@@ -226,9 +228,9 @@ void Renderer::renderFrame() {
             models_.insert(models_.end(), list.begin(), list.end());
         }
         // Shared meshes and materials are alive for the call: the renderers hold them.
-        stats_.drawCalls += backend_->drawCamera(views[ci], environment, items_, models_);
+        stats_.drawCalls += backend_->drawCamera(views[ci], frameEnvironment_, items_, models_);
     }
-    if (colorEffect.enabled) backend_->applyColorEffect(colorEffect);
+    if (frameColorEffect_.enabled) backend_->applyColorEffect(frameColorEffect_);
     quads_.clear();
     if (overlay_) overlay_(quads_);
     stats_.drawCalls += backend_->drawOverlay(quads_);

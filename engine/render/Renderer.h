@@ -48,13 +48,15 @@ public:
     void renderFrame();
     const FrameStats& lastFrame() const { return stats_; }
 
-    /// Scene lighting and fog: taken each frame from the active scene's RenderSettings when it
-    /// has them; otherwise what is set here is used (its defaults match RenderSettings').
+    /// Lighting and fog for scenes without RenderSettings (its defaults match RenderSettings').
     Environment environment;
-    /// The full-screen colour step: taken each frame from the ColorGrading of the first camera
-    /// that has one applied (its own, or a scene-wide one of its scene); with no grading in
-    /// the scenes, what is set here is used.
+    /// The colour step when no scene carries a ColorGrading (off by default).
     ColorEffect colorEffect;
+    /// What the last frame drew with: the active scene's RenderSettings, else `environment`.
+    const Environment& frameEnvironment() const { return frameEnvironment_; }
+    /// The last frame's colour step: the ColorGrading of the first camera that has one applied
+    /// (its own, or a scene-wide one of its scene), else `colorEffect`.
+    const ColorEffect& frameColorEffect() const { return frameColorEffect_; }
 
     /// Called each frame after the cameras to collect UI quads to draw on top.
     void setOverlay(std::function<void(std::vector<OverlayQuad>&)> provider) { overlay_ = std::move(provider); }
@@ -65,8 +67,11 @@ public:
     bool saveScreenshot(const std::filesystem::path& file, std::string* error = nullptr);
 
 private:
-    void refreshFromScene();
+    void refreshFromScene(const std::vector<Camera*>& cameras);
     struct TerrainRoots;
+
+    Environment frameEnvironment_;
+    ColorEffect frameColorEffect_;
 
     Engine& engine_;
     std::unique_ptr<RenderBackend> backend_;

@@ -172,7 +172,8 @@ TEST_F(VisibilityTest, EnvironmentAndColourEffectComeFromTheScene) {
     Camera* cam = camera({0, 0, -5});
     renderer().environment.fogDensity = 0.5f;
     engine.frame(0.02f);
-    EXPECT_FLOAT_EQ(renderer().environment.fogDensity, 0.5f) << "no settings in the scene: kept as set";
+    EXPECT_FLOAT_EQ(renderer().frameEnvironment().fogDensity, 0.5f) << "no settings in the scene: the fallback";
+    EXPECT_FALSE(renderer().frameColorEffect().enabled);
 
     RenderSettings& rs = RenderSettings::of(scene);
     rs.fog = true;
@@ -184,28 +185,35 @@ TEST_F(VisibilityTest, EnvironmentAndColourEffectComeFromTheScene) {
     rs.ambientIntensity = 1.05f;
     auto* grading = cam->node().addComponent<ColorGrading>();
     engine.frame(0.02f);
-    const Environment& env = renderer().environment;
+    const Environment& env = renderer().frameEnvironment();
     EXPECT_TRUE(env.fog);
     EXPECT_EQ(env.fogMode, FogMode::Linear);
     EXPECT_FLOAT_EQ(env.fogEnd, 90);
     EXPECT_EQ(env.ambientGround, (Color{1, 1, 1, 1}));
     EXPECT_FLOAT_EQ(env.ambientIntensity, 1.05f);
-    EXPECT_TRUE(renderer().colorEffect.enabled);
-    EXPECT_FLOAT_EQ(renderer().colorEffect.saturation, grading->saturation);
+    EXPECT_TRUE(renderer().frameColorEffect().enabled);
+    EXPECT_FLOAT_EQ(renderer().frameColorEffect().saturation, grading->saturation);
 
     grading->setEnabled(false);
     rs.fog = false;
     engine.frame(0.02f);
-    EXPECT_FALSE(renderer().colorEffect.enabled);
-    EXPECT_FALSE(renderer().environment.fog);
+    EXPECT_FALSE(renderer().frameColorEffect().enabled);
+    EXPECT_FALSE(renderer().frameEnvironment().fog);
 
     // A scene-wide grading (on a node without a camera) grades the cameras without their own.
     engine.destroyImmediate(grading);
     auto* wide = scene.createNode("ColorGrading")->addComponent<ColorGrading>();
     wide->exposure = 0.5f;
     engine.frame(0.02f);
-    EXPECT_TRUE(renderer().colorEffect.enabled);
-    EXPECT_FLOAT_EQ(renderer().colorEffect.exposure, 0.5f);
+    EXPECT_TRUE(renderer().frameColorEffect().enabled);
+    EXPECT_FLOAT_EQ(renderer().frameColorEffect().exposure, 0.5f);
+
+    // Gone with their scene objects, neither the fog nor the grading lingers.
+    engine.destroyImmediate(&rs.node());
+    engine.destroyImmediate(&wide->node());
+    engine.frame(0.02f);
+    EXPECT_FALSE(renderer().frameColorEffect().enabled);
+    EXPECT_FLOAT_EQ(renderer().frameEnvironment().fogDensity, 0.5f);
 }
 
 TEST_F(VisibilityTest, SceneFileFormOfTheComponents) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -274,6 +275,48 @@ TEST_F(PixelTest, FogAmbientColourEffectAndOverlay) {
     ASSERT_TRUE(renderer->saveScreenshot(shot, &error)) << error;
     EXPECT_GT(std::filesystem::file_size(shot), 100u);
     std::filesystem::remove(shot);
+}
+
+TEST_F(PixelTest, InstancedDrawingMatchesOneDrawPerObject) {
+    auto shared = std::make_shared<Material>("standard");
+    shared->color = {0.7f, 0.8f, 0.9f, 1};
+    for (int i = 0; i < 20; ++i) {
+        SceneNode* n = scene.createNode("Box" + std::to_string(i));
+        n->setPosition({float(i % 5) * 2.5f - 5, float(i / 5) * 2.2f - 3.3f, float(i % 3)});
+        n->setEulerAngles({float(i) * 13, float(i) * 37, 0});
+        n->setLocalScale({1, 1.0f + 0.1f * float(i % 4), 1});
+        n->addComponent<MeshFilter>()->mesh = PrimitiveMesh::box();
+        n->addComponent<MeshRenderer>()->material = shared;
+    }
+    first = frame();
+    ASSERT_EQ(renderer->lastFrame().drawCalls, 20u);
+    shared->enableInstancing = true;
+    second = frame();
+    ASSERT_EQ(renderer->lastFrame().drawCalls, 1u);
+    ASSERT_GT(coverage(first, background), std::size_t(kW * kH / 20));
+    EXPECT_LE(compare(first, second, 8).over, std::size_t(kW * kH / 1000));
+}
+
+TEST_F(PixelTest, BadShadersAndKeywordsAreReportedAndSkipped) {
+    Log::clear();
+    auto add = [&](const std::string& shader, std::vector<std::string> keywords) {
+        SceneNode* n = scene.createNode(shader);
+        n->addComponent<MeshFilter>()->mesh = PrimitiveMesh::box();
+        auto* r = n->addComponent<MeshRenderer>();
+        r->material = std::make_shared<Material>(shader);
+        r->material->setShaderKeywords(std::move(keywords));
+    };
+    add("no_such_shader", {});
+    add("standard", {"UNLIT\n#version 100"});
+    frame();
+    frame();
+    EXPECT_EQ(renderer->lastFrame().drawCalls, 1u) << "the missing shader draws nothing";
+    auto lines = Log::lines();
+    auto count = [&](const char* part) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    };
+    EXPECT_EQ(count("Shader 'no_such_shader'"), 1) << "reported once";
+    EXPECT_EQ(count("is not a name; left out"), 1);
 }
 
 } // namespace
