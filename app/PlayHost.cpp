@@ -400,7 +400,10 @@ int PlayHost::run() {
         float dt = frame == 0 ? 1.0f / 60.0f : std::chrono::duration<float>(start - last).count();
         last = start;
         m.pointerDelta = 0;
-        if (!m.pollEvents()) break;
+        // A closed window (or SIGTERM, which SDL turns into a quit) ends after one more frame
+        // when a screenshot is wanted at the end.
+        bool closed = !m.pollEvents();
+        if (closed && m.options.screenshotAtQuit.empty()) break;
         // A mouse axis counts a tenth of a unit per pixel moved.
         m.device().pointerX = m.pointerDelta * 0.1f;
         int dw = 1, dh = 1;
@@ -409,7 +412,7 @@ int PlayHost::run() {
         m.tilt.step(dt, m.device());
         m.input->setWindowSize(dw, dh);
         m.input->tick();
-        bool finalFrame = m.options.quitAfterFrames > 0 && frame + 1 >= m.options.quitAfterFrames;
+        bool finalFrame = closed || (m.options.quitAfterFrames > 0 && frame + 1 >= m.options.quitAfterFrames);
         if (finalFrame && !m.options.screenshotAtQuit.empty()) m.captureFile = m.options.screenshotAtQuit;
         if (m.context) m.context->swapped = false;
         engine.frame(dt);

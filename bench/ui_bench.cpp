@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -34,6 +35,12 @@ void counters(benchmark::State& state, const UiPainter& p) {
     std::size_t most = 0;
     for (std::size_t n : p.stats().drawCallsPerCanvas) most = std::max(most, n);
     state.counters["maxDrawCallsPerCanvas"] = static_cast<double>(most);
+    // Overdraw: the quads' area in window areas (software GL pays per blended pixel).
+    double area = 0;
+    const auto& v = p.vertices();
+    for (std::size_t q = 0; q + 3 < v.size(); q += 4)
+        area += std::fabs((v[q + 2].x - v[q].x) * (v[q + 2].y - v[q].y));
+    state.counters["screensCovered"] = area / (1280.0 * 720.0);
 }
 
 void BM_LayoutOnly_MainMenu(benchmark::State& state) {
