@@ -65,7 +65,8 @@ nlohmann::json screenshot(const nlohmann::json& cmd) {
             {"height", h},
             {"uiDrawCalls", UiScreenshot::lastUiDrawCalls()},
             {"sceneDrawCalls", sceneDrawCalls},
-            {"nonBackground", static_cast<double>(differing) / static_cast<double>(static_cast<std::size_t>(w) * h)}};
+            {"nonBackground", static_cast<double>(differing) / static_cast<double>(static_cast<std::size_t>(w) * h)},
+            {"blank", differing * 200 < static_cast<std::size_t>(w) * h}};
 }
 
 [[maybe_unused]] const bool registered = registerHarnessCommand("screenshot", screenshot);

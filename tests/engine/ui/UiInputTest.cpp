@@ -1,6 +1,7 @@
 // Hit testing and input routing without a window: positions are canvas units (the window is
 // at the canvas's reference size unless a test says otherwise).
 #include "engine/core/Engine.h"
+#include "engine/prefs/MemoryPrefStore.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -229,6 +230,7 @@ namespace {
 
 TEST(UiInputWorld, PressesNoUiCatchesGoToPointerTargetsInTheScene) {
     Engine engine;
+    engine.setPrefs(std::make_unique<MemoryPrefStore>());
     engine.installSystems();
     Scene& scene = engine.scenes().createScene("world");
     SceneNode* cam = scene.createNode("Camera");

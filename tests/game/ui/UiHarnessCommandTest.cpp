@@ -1,6 +1,7 @@
 // The screenshot, tap and keys harness commands on a small canvas: the picture is written and
 // shows the canvas, taps reach buttons through hit testing, bad commands get clear errors.
 #include "engine/core/Engine.h"
+#include "engine/prefs/MemoryPrefStore.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiButton.h"
@@ -36,6 +37,7 @@ struct UiCommands : ::testing::Test {
     std::filesystem::path file = std::filesystem::temp_directory_path() / "roadvane-ui-command-test.png";
 
     void SetUp() override {
+        engine.setPrefs(std::make_unique<MemoryPrefStore>());
         engine.installSystems();
         SceneNode* canvas = scene.createNode("Canvas");
         canvas->addComponent<Canvas>();
