@@ -50,7 +50,11 @@ void AdManager::awake() {
     engine_->scenes().dontDestroyOnLoad(node());
     Ref<AdManager> self(this);
     engine_->scenes().sceneLoaded.push_back([self](Scene& scene, LoadMode) {
-        if (AdManager* m = self.get()) m->onSceneLoaded(scene.buildIndex());
+        AdManager* m = self.get();
+        if (!m) return;
+        // The active scene decides (an additive load leaves the active one as it was).
+        Scene* active = engine().scenes().activeScene();
+        m->onSceneLoaded(active ? active->buildIndex() : scene.buildIndex());
     });
 
     noAds = engine_->prefs().getInt(keys::NoAds, 0);
