@@ -225,7 +225,7 @@ void Engine::frame(float unscaledDt) {
     time.time += time.deltaTime;
     time.unscaledTime += unscaledDt;
     ++time.frameCount;
-    smoothWindow_[time.frameCount % 10] = time.deltaTime;
+    smoothWindow_[(time.frameCount - 1) % 10] = time.deltaTime;  // slots 0..n-1 hold the first n frames
     {
         int n = static_cast<int>(std::min<std::int64_t>(time.frameCount, 10));
         float sum = 0;
