@@ -17,6 +17,11 @@ struct OffscreenGl::Egl {
 };
 
 std::unique_ptr<OffscreenGl> OffscreenGl::create(int width, int height, std::string* error) {
+    // One context lives as long as the process, so the display is never terminated: Mesa
+    // leaves a little memory behind at each termination (LeakSanitizer reports it), and a
+    // display set up once is cheaper for the next context anyway.
+    static EglOffscreenContext* anchor = EglOffscreenContext::create().release();
+    (void)anchor;
     auto context = EglOffscreenContext::create(error);
     if (!context) return nullptr;
     std::unique_ptr<OffscreenGl> gl(new OffscreenGl());
