@@ -69,6 +69,7 @@ struct UiFont::Impl {
     int faceSize[2] = {0, 0};
     std::unordered_map<GlyphKey, Glyph, GlyphKeyHash> glyphs;
     std::unordered_map<std::uint64_t, Metrics> metrics;
+    std::unordered_map<std::uint64_t, std::pair<int, Vec4>> sprites;  // by texture id: page (-1: too big), uv
     // Shelf packing on the newest page.
     int shelfX = 0, shelfY = 0, shelfH = 0;
 
@@ -113,7 +114,79 @@ void UiFont::trim() {
     if (pages_.size() < kMaxPages - 1) return;
     pages_.clear();
     impl_->glyphs.clear();
+    impl_->sprites.clear();
     impl_->shelfX = impl_->shelfY = impl_->shelfH = 0;
+}
+
+const UiTexture* UiFont::whitePage() {
+    if (pages_.empty()) {
+        int x = 0, y = 0;
+        allocate(1, 1, 0, x, y);  // opens the first page, white square included
+    }
+    return pages_.empty() ? nullptr : pages_.front().get();
+}
+
+int UiFont::allocate(int w, int h, int pad, int& x, int& y) {
+    Impl& m = *impl_;
+    if (w + 2 * pad >= kPageSize || h + 2 * pad >= kPageSize) return -1;
+    auto newPage = [&]() -> bool {
+        if (static_cast<int>(pages_.size()) >= kMaxPages) return false;
+        auto page = std::make_unique<UiTexture>(kPageSize, kPageSize, 4);
+        for (int py = 0; py < 3; ++py)
+            for (int px = 0; px < 3; ++px)
+                for (int c = 0; c < 4; ++c) page->pixels[(static_cast<std::size_t>(py) * kPageSize + px) * 4 + c] = 255;
+        pages_.push_back(std::move(page));
+        m.shelfX = 4;  // after the white square
+        m.shelfY = 0;
+        m.shelfH = 4;
+        return true;
+    };
+    // The current shelf, a new shelf, or a new page.
+    if (pages_.empty() && !newPage()) return -1;
+    if (m.shelfX + w + 2 * pad > kPageSize) {
+        m.shelfY += m.shelfH;
+        m.shelfX = 0;
+        m.shelfH = 0;
+    }
+    if (m.shelfY + h + 2 * pad > kPageSize && !newPage()) return -1;
+    x = m.shelfX + pad;
+    y = m.shelfY + pad;
+    m.shelfX += w + 2 * pad;
+    m.shelfH = std::max(m.shelfH, h + 2 * pad);
+    return static_cast<int>(pages_.size()) - 1;
+}
+
+bool UiFont::placeSprite(const UiTexture& sprite, int& page, Vec4& uv) {
+    Impl& m = *impl_;
+    if (auto it = m.sprites.find(sprite.id); it != m.sprites.end()) {
+        page = it->second.first;
+        uv = it->second.second;
+        return page >= 0;
+    }
+    int x = 0, y = 0;
+    page = -1;
+    if (sprite.channels == 4 && sprite.width > 0 && sprite.height > 0 && sprite.width <= kMaxSpriteSize &&
+        sprite.height <= kMaxSpriteSize && sprite.pixels.size() == static_cast<std::size_t>(sprite.width) * sprite.height * 4)
+        page = allocate(sprite.width, sprite.height, kSpritePad, x, y);
+    if (page >= 0) {
+        // The picture with its edge pixels repeated into the padding, so filtering at its
+        // border reads the picture's own colours as a texture of its own would (clamped).
+        UiTexture& p = *pages_[static_cast<std::size_t>(page)];
+        for (int dy = -kSpritePad; dy < sprite.height + kSpritePad; ++dy) {
+            int sy = std::clamp(dy, 0, sprite.height - 1);
+            for (int dx = -kSpritePad; dx < sprite.width + kSpritePad; ++dx) {
+                int sx = std::clamp(dx, 0, sprite.width - 1);
+                std::memcpy(&p.pixels[(static_cast<std::size_t>(y + dy) * kPageSize + (x + dx)) * 4],
+                            &sprite.pixels[(static_cast<std::size_t>(sy) * sprite.width + sx) * 4], 4);
+            }
+        }
+        ++p.version;
+        float inv = 1.0f / kPageSize;
+        uv = {static_cast<float>(x) * inv, static_cast<float>(y) * inv, static_cast<float>(x + sprite.width) * inv,
+              static_cast<float>(y + sprite.height) * inv};
+    }
+    m.sprites.emplace(sprite.id, std::make_pair(page, uv));
+    return page >= 0;
 }
 
 void UiFont::layout(std::string_view text, bool bold, int pixelSize, float boxWidth, float boxHeight, TextAlign align,
@@ -152,41 +225,21 @@ void UiFont::layout(std::string_view text, bool bold, int pixelSize, float boxWi
             g.top = slot->bitmap_top;
             g.w = static_cast<int>(slot->bitmap.width);
             g.h = static_cast<int>(slot->bitmap.rows);
-            if (g.w > 0 && g.h > 0 && g.w + 2 * kPad < kPageSize && g.h + 2 * kPad < kPageSize) {
-                // Find room: the current shelf, a new shelf, or a new page.
-                auto newPage = [&]() -> bool {
-                    if (static_cast<int>(pages_.size()) >= kMaxPages) return false;
-                    auto page = std::make_unique<UiTexture>(kPageSize, kPageSize, 1);
-                    for (int y = 0; y < 3; ++y)
-                        for (int x = 0; x < 3; ++x) page->pixels[static_cast<std::size_t>(y) * kPageSize + x] = 255;
-                    pages_.push_back(std::move(page));
-                    m.shelfX = 4;  // after the white square
-                    m.shelfY = 0;
-                    m.shelfH = 4;
-                    return true;
-                };
-                bool room = !pages_.empty() || newPage();
-                if (room && m.shelfX + g.w + kPad > kPageSize) {
-                    m.shelfY += m.shelfH;
-                    m.shelfX = 0;
-                    m.shelfH = 0;
-                }
-                if (room && m.shelfY + g.h + kPad > kPageSize) room = newPage();
-                if (room) {
-                    UiTexture& page = *pages_.back();
-                    g.page = static_cast<int>(pages_.size()) - 1;
-                    g.x = m.shelfX + kPad;
-                    g.y = m.shelfY + kPad;
-                    const FT_Bitmap& bm = slot->bitmap;
-                    for (int row = 0; row < g.h; ++row) {
-                        const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
-                        std::memcpy(&page.pixels[static_cast<std::size_t>(g.y + row) * kPageSize + g.x], src,
-                                    static_cast<std::size_t>(g.w));
+            int x = 0, y = 0;
+            if (g.w > 0 && g.h > 0 && (g.page = allocate(g.w, g.h, kPad, x, y)) >= 0) {
+                g.x = x;
+                g.y = y;
+                UiTexture& page = *pages_[static_cast<std::size_t>(g.page)];
+                const FT_Bitmap& bm = slot->bitmap;
+                for (int row = 0; row < g.h; ++row) {
+                    const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
+                    std::uint8_t* dst = &page.pixels[(static_cast<std::size_t>(g.y + row) * kPageSize + g.x) * 4];
+                    for (int col = 0; col < g.w; ++col, dst += 4) {
+                        dst[0] = dst[1] = dst[2] = 255;  // white, the coverage as alpha
+                        dst[3] = src[col];
                     }
-                    ++page.version;
-                    m.shelfX += g.w + 2 * kPad;
-                    m.shelfH = std::max(m.shelfH, g.h + 2 * kPad);
                 }
+                ++page.version;
             }
         }
         return m.glyphs.emplace(key, g).first->second;

@@ -1,6 +1,7 @@
 #pragma once
 // Text for the UI: DejaVu Sans (regular and bold) through FreeType, glyphs rasterised once per
-// pixel size into shared atlas pages, and line layout with wrapping inside a box.
+// pixel size into shared RGBA atlas pages, and line layout with wrapping inside a box. Small
+// sprites share the pages, so a canvas of text, plain rectangles and small pictures is one draw.
 #include "engine/core/Math.h"
 #include "engine/ui/UiTexture.h"
 
@@ -42,8 +43,16 @@ public:
     void layout(std::string_view text, bool bold, int pixelSize, float boxWidth, float boxHeight, TextAlign align,
                 Layout& out);
 
-    /// Atlas pages (one channel). Each holds a small white square for plain quads.
+    /// Copies a sprite (at most kMaxSpriteSize each way) into the pages once; false when it is
+    /// too big or there is no room (draw it from its own texture then). `uv` is its rectangle
+    /// in the page (u0, v0 top, u1, v1 bottom).
+    bool placeSprite(const UiTexture& sprite, int& page, Vec4& uv);
+
+    /// Atlas pages (RGBA; glyphs are white with their coverage as alpha). Each holds a small
+    /// white square for plain quads.
     const std::vector<std::unique_ptr<UiTexture>>& pages() const { return pages_; }
+    /// A page to draw plain quads from (its white square); made when there is none yet.
+    const UiTexture* whitePage();
     /// Texture coordinates of the white square of a page.
     static Vec2 whiteUv();
     /// Drops every glyph and page when the pages grew past their soft limit (call between frames).
@@ -51,8 +60,12 @@ public:
 
     static constexpr int kPageSize = 1024;
     static constexpr int kMaxPages = 8;
+    static constexpr int kMaxSpriteSize = 256;
+    static constexpr int kSpritePad = 2;
 
 private:
+    /// Room for w × h pixels with `pad` around: the page index (-1: none) and the corner.
+    int allocate(int w, int h, int pad, int& x, int& y);
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::vector<std::unique_ptr<UiTexture>> pages_;

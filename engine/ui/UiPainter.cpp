@@ -23,6 +23,13 @@ namespace rv {
 
 namespace {
 
+bool isAtlasPage(const UiTexture* t) {
+    if (!t) return false;
+    for (const auto& p : UiFont::shared().pages())
+        if (p.get() == t) return true;
+    return false;
+}
+
 std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 // Glyphs are rasterised at a few sizes only, so a text that scales in an animation does not
@@ -231,20 +238,33 @@ void UiPainter::paintImage(const UiElement& e, const Affine2& toWindow, Color ti
         uv.z = uv.x + (uv.z - uv.x) * f;
     }
     Affine2 full = toWindow * e.toCanvas;
-    const UiTexture* tex = sprite.texture.get();
-    if (tex) frameSprites_.push_back(sprite.texture);
+    const UiTexture* own = sprite.texture.get();
+    const UiTexture* tex = own;
+    // A small sprite is drawn from its copy in the atlas pages (shared with the text), so
+    // it does not break the batch; the picture's texture coordinates map into the page.
+    Vec4 place{0, 0, 1, 1};
+    int page = -1;
+    if (own && UiFont::shared().placeSprite(*own, page, place)) tex = UiFont::shared().pages()[static_cast<std::size_t>(page)].get();
+    else if (own) frameSprites_.push_back(sprite.texture);
+    auto mapUv = [&](Vec4 q) {
+        return Vec4{place.x + q.x * (place.z - place.x), place.y + q.y * (place.w - place.y), place.x + q.z * (place.z - place.x),
+                    place.y + q.w * (place.w - place.y)};
+    };
     Vec4 b = sprite.border;
-    bool sliced = tex && !img->filled && !img->preserveAspect && (b.x > 0 || b.y > 0 || b.z > 0 || b.w > 0);
+    bool sliced = own && !img->filled && !img->preserveAspect && (b.x > 0 || b.y > 0 || b.z > 0 || b.w > 0);
     if (!sliced) {
         Vec2 c[4] = {full.apply({r.x, r.y}), full.apply({r.x + r.w, r.y}), full.apply({r.x + r.w, r.y + r.h}),
                      full.apply({r.x, r.y + r.h})};
-        if (!tex && !batches_.empty() && batches_.back().texture && batches_.back().texture->channels == 1) {
-            // A plain rectangle right after text: the atlas page's white square saves a texture switch.
+        if (!tex) {
+            // A plain rectangle: the white square of the page in use (any page has one), so
+            // it joins the batch of the text and small sprites around it.
             Vec2 w = UiFont::whiteUv();
-            tex = batches_.back().texture;
-            uv = {w.x, w.y, w.x, w.y};
+            tex = !batches_.empty() && isAtlasPage(batches_.back().texture) ? batches_.back().texture
+                                                                             : UiFont::shared().whitePage();
+            addQuad(tex, c, {w.x, w.y, w.x, w.y}, col);
+            return;
         }
-        addQuad(tex, c, uv, col);
+        addQuad(tex, c, own ? mapUv(uv) : uv, col);
         return;
     }
     // Nine slices: the corners keep their size (border pixels are element units), the edges
@@ -253,7 +273,7 @@ void UiPainter::paintImage(const UiElement& e, const Affine2& toWindow, Color ti
     float sy = b.y + b.w > r.h ? r.h / (b.y + b.w) : 1.0f;
     float xs[4] = {r.x, r.x + b.x * sx, r.x + r.w - b.z * sx, r.x + r.w};
     float ys[4] = {r.y, r.y + b.y * sy, r.y + r.h - b.w * sy, r.y + r.h};
-    float tw = static_cast<float>(tex->width), th = static_cast<float>(tex->height);
+    float tw = static_cast<float>(own->width), th = static_cast<float>(own->height);
     float us[4] = {uv.x, uv.x + b.x / tw, uv.z - b.z / tw, uv.z};
     float vs[4] = {uv.w, uv.w - b.y / th, uv.y + b.w / th, uv.y};  // bottom to top, v counted from the top
     for (int j = 0; j < 3; ++j)
@@ -261,7 +281,7 @@ void UiPainter::paintImage(const UiElement& e, const Affine2& toWindow, Color ti
             if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
             Vec2 c[4] = {full.apply({xs[i], ys[j]}), full.apply({xs[i + 1], ys[j]}), full.apply({xs[i + 1], ys[j + 1]}),
                          full.apply({xs[i], ys[j + 1]})};
-            addQuad(tex, c, {us[i], vs[j + 1], us[i + 1], vs[j]}, col);
+            addQuad(tex, c, mapUv({us[i], vs[j + 1], us[i + 1], vs[j]}), col);
         }
 }
 
@@ -289,14 +309,10 @@ void UiPainter::paintText(const UiElement& e, const Affine2& toWindow, bool care
         float w = std::max(2.0f, static_cast<float>(q) / 16.0f);
         Vec2 a = lay.caret + Vec2(1, 0), b = a + Vec2(w, lay.caretHeight);
         Vec2 c[4] = {place(a), place({b.x, a.y}), place(b), place({a.x, b.y})};
-        const UiTexture* tex = nullptr;
-        Vec4 uv{0, 0, 1, 1};
-        if (!pages.empty() && !batches_.empty() && batches_.back().texture == pages.back().get()) {
-            Vec2 wuv = UiFont::whiteUv();
-            tex = pages.back().get();
-            uv = {wuv.x, wuv.y, wuv.x, wuv.y};
-        }
-        addQuad(tex, c, uv, col);
+        Vec2 wuv = UiFont::whiteUv();
+        const UiTexture* tex = !batches_.empty() && isAtlasPage(batches_.back().texture) ? batches_.back().texture
+                                                                                        : UiFont::shared().whitePage();
+        addQuad(tex, c, {wuv.x, wuv.y, wuv.x, wuv.y}, col);
     }
 }
 

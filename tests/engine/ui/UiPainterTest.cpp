@@ -157,6 +157,7 @@ TEST_F(PainterFixture, ButtonLooksAndSprites) {
     EXPECT_GT(right.r, 200);
     EXPECT_GT(right.g, 200);
     EXPECT_EQ(above.r + above.g + above.b, 0) << "a 2:1 picture in a square leaves the top free";
+    EXPECT_EQ(painter->stats().drawCalls, 1u) << "a small sprite shares the atlas with plain rectangles";
     s->overrideSprite = "missing/sprite";  // a missing sprite draws the plain colour
     Px plain = at(frame(), {900, 360});
     EXPECT_EQ(plain.r + plain.g + plain.b, 3 * 255);
