@@ -29,8 +29,11 @@ void LocalSocial::init(std::function<void()> onInit, std::function<void(bool)> o
     hideCallback = std::move(onHide);
     const bool ok = !failInit;
     failInit = false;
-    answerLater([this, ok, onInit = std::move(onInit)] {
-        initialized = ok;
+    // The answer finds the SDK only while it is still installed somewhere.
+    answerLater([weak = weak_from_this(), ok, onInit = std::move(onInit)] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->initialized = ok;
         if (onInit) onInit();
     });
 }

@@ -4,9 +4,11 @@
 // request answers with a request id and the empty recipient list).
 #include "game/platform/SocialSdk.h"
 
+#include <memory>
+
 namespace rv::game {
 
-class LocalSocial final : public SocialSdk {
+class LocalSocial final : public SocialSdk, public std::enable_shared_from_this<LocalSocial> {
 public:
     bool isInitialized() override { return initialized; }
     void init(std::function<void()> onInit, std::function<void(bool)> onHide) override;
