@@ -10,6 +10,6 @@ case "$kind" in
 esac
 jobs="$(nproc)"
 # Paths under the checkout are hashed relative to it, so a fresh clone elsewhere hits the cache.
-export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs"

@@ -24,6 +24,7 @@ fi
 
 launcher=()
 if command -v ccache >/dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DROADVANE_FUZZ=ON -DROADVANE_SANITIZE=ON -DROADVANE_BENCH=OFF "${launcher[@]}" >/dev/null
 cmake --build "$dir" --target fuzz_all -j "$(nproc)"

@@ -1,6 +1,6 @@
 #pragma once
 // Tags, texts and analytics names that more than one level script uses.
-#include <climits>
+#include "game/platform/Money.h"  // addMoney, used by the level scripts
 
 namespace rv::game {
 
@@ -22,13 +22,5 @@ inline constexpr const char* Finish = "Finish";
 
 /// The level outside the progression: no cargo bonus, never stored as progress.
 inline constexpr int kTransportLevelId = 530;
-
-/// Money is a 32-bit count of dollars; sums stop at the ends instead of wrapping.
-inline int addMoney(int a, int b) {
-    long long sum = static_cast<long long>(a) + b;
-    if (sum > INT_MAX) return INT_MAX;
-    if (sum < INT_MIN) return INT_MIN;
-    return static_cast<int>(sum);
-}
 
 } // namespace rv::game

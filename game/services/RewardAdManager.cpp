@@ -7,6 +7,7 @@
 #include "game/platform/PrefKeys.h"
 #include "game/services/AdManager.h"
 #include "game/menus/VehicleSelection.h"
+#include "game/platform/Money.h"
 #include "game/services/ServiceTexts.h"
 
 #include <limits>
@@ -15,14 +16,6 @@ namespace rv::game {
 
 Ref<RewardAdManager> RewardAdManager::instance;
 
-namespace {
-int saturatingAdd(int a, int b) {
-    const long long sum = static_cast<long long>(a) + b;
-    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(sum);
-}
-} // namespace
 
 void RewardAdManager::awake() {
     instance = this;
@@ -63,7 +56,7 @@ void RewardAdManager::giveReward() {
     const int tier = counter;
     if (counter < std::numeric_limits<int>::max()) ++counter;
     PrefStore& prefs = engine().prefs();
-    money = saturatingAdd(money, tierAmount(tier));
+    money = addMoney(money, tierAmount(tier));
     prefs.setInt(keys::Money, money);
     if (tier == 0) {
         prefs.setInt(keys::RewardAdWatched, 1);

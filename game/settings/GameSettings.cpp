@@ -23,11 +23,9 @@ bool isPlainHttpsSite(std::string_view site) {
 }
 
 std::string makerSite() {
-    std::string site = appSetting("makerSite");
-    if (site.empty()) {
-        std::string host = appSetting("makerHost");
-        if (!host.empty()) site = "https://" + host;
-    }
+    // One setting names the maker's site for every script: "makerHost".
+    std::string host = appSetting("makerHost");
+    std::string site = host.empty() ? std::string() : "https://" + host;
     while (!site.empty() && site.back() == '/') site.pop_back();
     return isPlainHttpsSite(site) ? site : std::string();
 }
@@ -35,7 +33,7 @@ std::string makerSite() {
 bool openMakerPage(std::string_view path) {
     std::string site = makerSite();
     if (site.empty()) {
-        log("Settings: makerSite is missing or not an https address; link not opened");
+        log("Settings: makerHost is missing or not a plain host name; link not opened");
         return false;
     }
     if (path.empty() || path.front() != '/') {

@@ -1,7 +1,7 @@
 #pragma once
-// The maker's web site, a build setting: "makerSite" in assets/settings.json (an https address
-// such as "https://www.example.com"; "makerHost" alone also works). Pages are opened through the
-// device, over https only.
+// The maker's web site, a build setting: "makerHost" in assets/settings.json (a host name such as
+// "www.example.com", shared with the consent and promotion scripts). Pages are opened through
+// the device, over https only.
 #include <string>
 #include <string_view>
 
