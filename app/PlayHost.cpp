@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -361,6 +362,14 @@ bool PlayHost::open(std::string* error) {
     }
     auto window = SdlWindowContext::create("Road Vane 3D", m.options.width, m.options.height, error);
     if (!window) return false;
+    // With no display SDL falls back to its offscreen driver: a window nobody sees. Only when
+    // asked for (SDL_VIDEODRIVER=offscreen) is that wanted.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !std::getenv("SDL_VIDEODRIVER")) {
+        if (error) *error = "no display (SDL would draw offscreen)";
+        return false;
+    }
     window->makeCurrent();
     m.window = static_cast<SDL_Window*>(window->sdlWindow());
 
