@@ -45,6 +45,11 @@ struct PhysicsBodySlot {
     std::uint64_t syncedVersion = ~std::uint64_t(0);
     btTransform prev = btTransform::getIdentity();
     btTransform cur = btTransform::getIdentity();
+    // The node pose this world last wrote (a dynamic body), to tell what a script changed since.
+    bool hasWritten = false;
+    Vec3 writtenLocalPos{0.0f};
+    Quat writtenLocalRot{1, 0, 0, 0};
+    std::uint64_t writtenParentVersion = 0;
 };
 
 } // namespace rv

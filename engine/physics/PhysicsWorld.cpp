@@ -512,6 +512,16 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
 
     // ---- stepping ----
 
+    static std::uint64_t parentVersion(const SceneNode& n) { return n.parent() ? n.parent()->transformVersion() : 0; }
+
+    static void markWritten(PhysicsBodySlot& s) {
+        s.syncedVersion = s.node->transformVersion();
+        s.hasWritten = true;
+        s.writtenLocalPos = s.node->localPosition();
+        s.writtenLocalRot = s.node->localRotation();
+        s.writtenParentVersion = parentVersion(*s.node);
+    }
+
     void syncFromScene() {
         if (structureDirty) rebuildStructure();
         for (auto& sp : slots) {
@@ -521,6 +531,17 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
             if (v == s.syncedVersion) continue;
             s.syncedVersion = v;
             btTransform t = nodePose(*s.node) * s.localOffset;
+            if (s.body && s.dynamic && s.hasWritten && parentVersion(*s.node) == s.writtenParentVersion) {
+                // Take over only what the script changed: a body turned by a script keeps the
+                // position it has reached (the node may show a pose from between two steps).
+                const btTransform& phys = s.rb->getWorldTransform();
+                bool moved = s.node->localPosition() != s.writtenLocalPos;
+                bool turned = s.node->localRotation() != s.writtenLocalRot;
+                if (!moved && !turned) continue;
+                if (!moved) t.setOrigin(phys.getOrigin());
+                if (!turned) t.setRotation(phys.getRotation());
+            }
+            s.hasWritten = false;
             s.rb->setWorldTransform(t);
             if (s.body && s.dynamic) {
                 // A script placed the body: take it there, as if it had always been there.
@@ -555,7 +576,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
             s.cur = s.rb->getWorldTransform();
             s.node->setPosition(fromBt(s.cur.getOrigin()));
             s.node->setRotation(fromBt(s.cur.getRotation()));
-            s.syncedVersion = s.node->transformVersion();
+            markWritten(s);
         }
         for (auto& v : vehicles) {
             if (!v->vehicle) continue;
@@ -593,7 +614,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
             s.drawnBetween = interpolate;  // switched off: show the last step once more, then leave it
             s.node->setPosition(fromBt(shown.getOrigin()));
             s.node->setRotation(fromBt(shown.getRotation()));
-            s.syncedVersion = s.node->transformVersion();
+            markWritten(s);
         }
     }
 };

@@ -215,6 +215,26 @@ TEST_F(PhysicsTest, ScriptMovesBodyAndKinematicBodyPushes) {
     EXPECT_GT(b->position().x, 11.5f) << "and pushes the box ahead of it";
 }
 
+/// Turns its node a little about the vertical every physics step, as a walking script does.
+class Turner : public Behaviour {
+public:
+    void fixedUpdate() override {
+        Vec3 e = node().eulerAngles();
+        node().setEulerAngles({0, e.y + 1, 0});
+    }
+};
+
+TEST_F(PhysicsTest, ScriptTurningAnInterpolatedBodyKeepsItsProgress) {
+    // Frames shorter than the step: the node shows a pose from between two steps when the
+    // script turns it; the body must go on from where the physics has it, not from that pose.
+    SceneNode* ball = glider({0, 0, 0});
+    ball->getComponent<Rigidbody>()->setInterpolation(Interpolation::Interpolate);
+    ball->addComponent<Turner>();
+    for (int i = 0; i < 120; ++i) engine.frame(1.0f / 60);
+    EXPECT_NEAR(ball->position().x, 10.0f, 0.15f) << "5 m/s for 2 s";
+    EXPECT_GT(ball->eulerAngles().y, 90.0f) << "and the turns were taken";
+}
+
 TEST_F(PhysicsTest, LayersThatDoNotCollideLetBodiesThrough) {
     ground();
     SceneNode* b = box("Box", {0, 2, 0});

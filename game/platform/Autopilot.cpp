@@ -1,0 +1,217 @@
+#include "game/platform/Autopilot.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Reflection.h"
+#include "engine/device/Device.h"
+#include "game/control/MobileButtons.h"
+#include "game/control/OnFootController.h"
+#include "game/platform/TouchButton.h"
+#include "game/platform/TouchWheel.h"
+#include "game/platform/VehicleControlSettings.h"
+#include "game/platform/VehicleController.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rv::game {
+namespace {
+
+constexpr float kBrakeDecel = 2.5f;  // m/s² the vehicle plans to slow down with before the end
+constexpr float kStoppedKmh = 1.0f;
+
+void press(const Ref<TouchButton>& b, float v) {
+    if (TouchButton* button = b.get()) button->touchValue = std::clamp(v, 0.0f, 1.0f);
+}
+
+} // namespace
+
+void Autopilot::awake() {
+    vehicle_ = node().getComponent<VehicleController>();
+    walker_ = node().getComponent<OnFootController>();
+}
+
+std::string Autopilot::mode() const {
+    if (vehicle_) return "vehicle";
+    if (walker_) return "onFoot";
+    return "";
+}
+
+MobileButtons* Autopilot::panel() const {
+    // A player's vehicle takes its channels from the panel every frame: go through the panel.
+    if (!vehicle_ || vehicle_->aiDriven || !Engine::hasCurrent()) return nullptr;
+    MobileButtons* mb = engine().findObjectOfType<MobileButtons>();
+    if (!mb || !mb->enabled() || !mb->node().activeInHierarchy()) return nullptr;
+    for (auto& ref : mb->carControllers)
+        if (ref.get() == vehicle_) return mb;
+    return nullptr;
+}
+
+std::string Autopilot::via() const {
+    if (walker_ && !vehicle_) return "buttons";
+    if (!vehicle_) return "";
+    return panel() ? "panel" : "channels";
+}
+
+Vec3 Autopilot::target() const {
+    if (waypoints.empty()) return node().position();
+    return waypoints[static_cast<std::size_t>(std::clamp(currentWaypoint, 0, static_cast<int>(waypoints.size()) - 1))];
+}
+
+float Autopilot::distanceLeft() const {
+    if (arrived || waypoints.empty()) return 0;
+    Vec3 d = target() - node().position();
+    return std::hypot(d.x, d.z);
+}
+
+bool Autopilot::advance() {
+    // Returns whether there is still a place to go to.
+    while (!arrived && currentWaypoint < static_cast<int>(waypoints.size())) {
+        Vec3 local = node().inverseTransformPoint(target());
+        float d = std::hypot(local.x, local.z);
+        bool last = currentWaypoint + 1 == static_cast<int>(waypoints.size());
+        // Reached, or passed close by (behind and near): on to the next one.
+        bool passed = !last && local.z < 0 && d < reachRadius * 2;
+        if (!atEnd_ && d >= reachRadius && !passed) return true;
+        if (last) {
+            // A vehicle that is to stop there has arrived once it stands still.
+            atEnd_ = true;
+            if (vehicle_ && stopAtEnd && vehicle_->currentSpeed > kStoppedKmh) return false;
+            arrived = true;
+            return false;
+        }
+        ++currentWaypoint;
+    }
+    arrived = arrived || waypoints.empty();
+    return !arrived;
+}
+
+Autopilot::Controls Autopilot::drive() {
+    Controls c;
+    const VehicleTuning& t = vehicle_->tuning;
+    float speed = vehicle_->currentSpeed;
+    if (!advance()) {
+        if (!stopAtEnd) return {1, 0, 0, 0};
+        // Stopped: hold it with the handbrake (a held brake at a standstill selects reverse).
+        if (speed > kStoppedKmh) c.brake = 1;
+        else c.handbrake = 1;
+        return c;
+    }
+    Vec3 local = node().inverseTransformPoint(target());
+    float angle = std::atan2(local.x, local.z);
+    c.steer = std::clamp(angle / glm::radians(std::max(t.maxSteerDegrees, 1.0f)), -1.0f, 1.0f);
+    float wanted = speedKmh * (1 - 0.6f * std::fabs(c.steer));  // slower through bends
+    if (stopAtEnd) {
+        // Plan the stop: the speed from which the rest of the way is enough to brake.
+        float rest = std::hypot(local.x, local.z);
+        for (std::size_t i = static_cast<std::size_t>(currentWaypoint) + 1; i < waypoints.size(); ++i)
+            rest += std::hypot(waypoints[i].x - waypoints[i - 1].x, waypoints[i].z - waypoints[i - 1].z);
+        float reach = std::max(rest - reachRadius * 0.5f, 0.0f);
+        wanted = std::min(wanted, std::sqrt(2 * kBrakeDecel * reach) * 3.6f + 3);
+    }
+    c.gas = std::clamp((wanted - speed) / 8, 0.0f, 1.0f);
+    if (speed > wanted + 2) c.brake = std::clamp((speed - wanted) / 8, 0.0f, 1.0f);
+    return c;
+}
+
+void Autopilot::applyVehicle(const Controls& c) {
+    holding_ = true;
+    if (MobileButtons* mb = panel()) {
+        press(mb->gasButton, c.gas);
+        press(mb->brakeButton, c.brake);
+        press(mb->handbrakeButton, c.handbrake);
+        const auto& s = VehicleControlSettings::get();
+        TouchWheel* wheel = mb->steeringWheel.get();
+        if (s.wheelSteering && wheel && wheel->node().activeInHierarchy()) {
+            wheel->touching = true;
+            wheel->touchValue = c.steer;
+        } else if (s.tiltSteering) {
+            // The device held at the tilt that gives this much steering.
+            if (auto* dev = dynamic_cast<SystemDevice*>(&engine().device()))
+                dev->tilt.x = s.tiltSensitivity != 0 ? c.steer / s.tiltSensitivity : 0.0f, tilted_ = true;
+        } else {
+            press(mb->rightButton, std::max(c.steer, 0.0f));
+            press(mb->leftButton, std::max(-c.steer, 0.0f));
+        }
+        return;
+    }
+    vehicle_->throttle = c.gas;
+    vehicle_->brake = c.brake;
+    vehicle_->steer = c.steer;
+    vehicle_->handbrake = c.handbrake;
+    vehicle_->boost = 1;
+}
+
+void Autopilot::applyOnFoot() {
+    holding_ = true;
+    if (!advance()) {
+        press(walker_->forwardButton, 0);
+        press(walker_->leftButton, 0);
+        press(walker_->rightButton, 0);
+        return;
+    }
+    Vec3 local = node().inverseTransformPoint(target());
+    float angle = glm::degrees(std::atan2(local.x, local.z));
+    float turn = std::clamp(angle / 20.0f, -1.0f, 1.0f);  // full turn rate beyond 20°
+    press(walker_->rightButton, std::max(turn, 0.0f));
+    press(walker_->leftButton, std::max(-turn, 0.0f));
+    press(walker_->backButton, 0);
+    // Turn on the spot first when the place is well off to a side.
+    press(walker_->forwardButton, std::fabs(angle) < 45 ? 1.0f : 0.0f);
+}
+
+void Autopilot::fixedUpdate() {
+    if (!arrived && !waypoints.empty()) {
+        seconds += engine().time.fixedDeltaTime;
+        ++steps;
+    }
+    if (vehicle_ && !panel()) applyVehicle(drive());  // channels are read by the next step
+    else if (walker_ && !vehicle_) applyOnFoot();
+}
+
+void Autopilot::update() {
+    if (vehicle_ && panel()) applyVehicle(drive());  // the panel hands it on in its own update
+}
+
+void Autopilot::release() {
+    if (!holding_) return;
+    holding_ = false;
+    if (vehicle_) {
+        if (MobileButtons* mb = Engine::hasCurrent() ? panel() : nullptr) {
+            for (auto* b : {&mb->gasButton, &mb->brakeButton, &mb->handbrakeButton, &mb->leftButton, &mb->rightButton})
+                press(*b, 0);
+            if (TouchWheel* wheel = mb->steeringWheel.get()) wheel->touching = false, wheel->touchValue = 0;
+            if (tilted_)
+                if (auto* dev = dynamic_cast<SystemDevice*>(&engine().device())) dev->tilt.x = 0;
+        } else {
+            vehicle_->throttle = vehicle_->brake = vehicle_->steer = vehicle_->handbrake = 0;
+        }
+    } else if (walker_) {
+        for (auto* b : {&walker_->forwardButton, &walker_->backButton, &walker_->leftButton, &walker_->rightButton})
+            press(*b, 0);
+    }
+}
+
+void Autopilot::onDisable() { release(); }
+
+void Autopilot::engage(std::vector<Vec3> places) {
+    release();
+    waypoints = std::move(places);
+    currentWaypoint = 0;
+    arrived = atEnd_ = false;
+    seconds = 0;
+    steps = 0;
+    setEnabled(true);
+}
+
+RV_REFLECT(Autopilot) {
+    c.field("speedKmh", &Autopilot::speedKmh);
+    c.field("reachRadius", &Autopilot::reachRadius);
+    c.field("stopAtEnd", &Autopilot::stopAtEnd);
+    c.field("currentWaypoint", &Autopilot::currentWaypoint);
+    c.field("arrived", &Autopilot::arrived);
+    c.field("seconds", &Autopilot::seconds);
+    c.field("steps", &Autopilot::steps);
+    c.op("release", &Autopilot::release);
+}
+
+} // namespace rv::game
