@@ -1,6 +1,7 @@
 #include "game/platform/VehicleController.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RaycastVehicle.h"
@@ -23,6 +24,11 @@ void VehicleController::applyTuning() {
     tuning = VehicleTuning::byName(vehicleType);
     body_ = node().getComponent<Rigidbody>();
     if (!body_) body_ = node().addComponent<Rigidbody>();
+    if (body_->isKinematic()) {
+        // Wheels cannot move a kinematic body: the vehicle would ignore every input and stand.
+        log("VehicleController on " + node().path() + ": its body was kinematic; made dynamic so it can drive");
+        body_->setKinematic(false);
+    }
     body_->setMass(tuning.mass);
     body_->setInterpolation(Interpolation::Interpolate);
     body_->setAngularDrag(0.1f);
