@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using namespace rv;
@@ -225,14 +227,19 @@ public:
 };
 
 TEST_F(PhysicsTest, ScriptTurningAnInterpolatedBodyKeepsItsProgress) {
-    // Frames shorter than the step: the node shows a pose from between two steps when the
-    // script turns it; the body must go on from where the physics has it, not from that pose.
-    SceneNode* ball = glider({0, 0, 0});
-    ball->getComponent<Rigidbody>()->setInterpolation(Interpolation::Interpolate);
-    ball->addComponent<Turner>();
-    for (int i = 0; i < 120; ++i) engine.frame(1.0f / 60);
-    EXPECT_NEAR(ball->position().x, 10.0f, 0.15f) << "5 m/s for 2 s";
-    EXPECT_GT(ball->eulerAngles().y, 90.0f) << "and the turns were taken";
+    // The node shows a pose from between two steps when the script turns it (at a frame as
+    // long as the step, the pose before the last step): the body must go on from where the
+    // physics has it, not from that pose, or it crawls (or, frame = step, stands) at full speed.
+    for (float dt : {1.0f / 60, 0.02f}) {
+        SCOPED_TRACE(dt);
+        SceneNode* ball = glider({0, 0, 0});
+        ball->getComponent<Rigidbody>()->setInterpolation(Interpolation::Interpolate);
+        ball->addComponent<Turner>();
+        for (int i = 0, n = static_cast<int>(std::lround(2 / dt)); i < n; ++i) engine.frame(dt);
+        EXPECT_NEAR(ball->position().x, 10.0f, 0.15f) << "5 m/s for 2 s";
+        EXPECT_GT(ball->eulerAngles().y, 90.0f) << "and the turns were taken";
+        engine.destroyImmediate(ball);
+    }
 }
 
 TEST_F(PhysicsTest, LayersThatDoNotCollideLetBodiesThrough) {
