@@ -95,6 +95,12 @@ json autopilotCommand(const json& cmd) {
             throw HarnessError(path + " has neither a VehicleController nor an OnFootController");
         std::vector<Vec3> to = places(cmd["to"]);
         bool onFoot = !node->getComponent<VehicleController>();
+        if (onFoot) {
+            // The character walks with its panel's buttons, as a player's finger does.
+            auto* walker = node->getComponent<OnFootController>();
+            if (!walker->forwardButton || !walker->leftButton || !walker->rightButton)
+                throw HarnessError("the OnFootController has no forward, left and right buttons");
+        }
         float speed = number(cmd, "speed", 1, 200, 30);
         float radius = number(cmd, "radius", 0.1f, 100, onFoot ? 1.0f : 4.0f);
         if (cmd.contains("stop") && !cmd["stop"].is_boolean()) throw HarnessError("\"stop\" must be true or false");
