@@ -42,9 +42,9 @@ std::string decodeBase64(const std::string& in) {
 }
 
 // A plain picture made on the spot: {"width":480,"height":320,"format":"jpeg"|"png"}.
-std::string makePicture(const json& spec) {
-    if (!spec.is_object()) throw HarnessError("\"picture\" is an object {width, height, format}");
-    const int w = spec.value("width", 480), h = spec.value("height", 320);
+std::string makePicture(const json& shape) {
+    if (!shape.is_object()) throw HarnessError("\"picture\" is an object {width, height, format}");
+    const int w = shape.value("width", 480), h = shape.value("height", 320);
     if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > 4096LL * 4096) throw HarnessError("\"picture\" size out of range");
     Image img{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};
     for (std::size_t i = 0; i < img.rgba.size(); i += 4) {
@@ -53,7 +53,7 @@ std::string makePicture(const json& spec) {
         img.rgba[i + 2] = 30;
         img.rgba[i + 3] = 255;
     }
-    const std::string format = spec.value("format", "jpeg");
+    const std::string format = shape.value("format", "jpeg");
     std::vector<std::uint8_t> bytes;
     if (format == "jpeg") bytes = encodeJpeg(img);
     else if (format == "png") bytes = encodePng(img);
