@@ -25,6 +25,7 @@ GameHost::GameHost(const HostOptions& options) {
     }
     // The harness is headless: silent unless ROADVANE_AUDIO asks otherwise.
     if (options.simulatedDevice) setenv("ROADVANE_AUDIO", "null", 0);
+    engine_->scenes().setLoadsInStep(options.loadsInStep);
     engine_->scenes().loadBuildTable();
     engine_->installSystems();
 }

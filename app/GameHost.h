@@ -16,6 +16,9 @@ struct HostOptions {
     std::optional<LocalDateTime> now;  // start of the local clock (sim); empty: 2026-01-01 12:00:00
     int screenWidth = 1280, screenHeight = 720;
     bool simulatedDevice = true;     // SimDevice (harness) or SystemDevice (play)
+    // Scene files read in step with the frames (harness, checks: the same run on any machine),
+    // or by a free background reader behind the progress bar (a played game).
+    bool loadsInStep = true;
 };
 
 class GameHost {

@@ -375,6 +375,7 @@ bool PlayHost::open(std::string* error) {
 
     HostOptions ho = m.options.host;
     ho.simulatedDevice = false;
+    ho.loadsInStep = m.options.quitAfterFrames > 0;  // a check's frame count lands in the same state
     int dw = 0, dh = 0;
     window->drawableSize(dw, dh);
     ho.screenWidth = dw;

@@ -283,7 +283,11 @@ void Engine::endOfFrame() {
     for (std::size_t i = 0; i < pendingDestroy_.size(); ++i) destroyImmediate(Object::find(pendingDestroy_[i]));
     pendingDestroy_.clear();
     for (auto& s : systems_) s->endOfFrame();
-    scenes_->applyPending();
+    if (scenes_->applyPending()) {
+        // A new level starts its fixed steps afresh, so it plays the same whatever ran before.
+        fixedAccumulator_ = 0;
+        time.fixedTime = time.time;
+    }
     compactActive();
 }
 

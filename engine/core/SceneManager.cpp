@@ -196,7 +196,8 @@ Scene* SceneManager::loadSceneFileNow(const std::filesystem::path& file, std::st
 
 bool SceneManager::hasPendingWork() const { return !pending_.empty() || !pendingUnloads_.empty(); }
 
-void SceneManager::applyPending() {
+bool SceneManager::applyPending() {
+    bool replaced = false;
     auto unloads = std::move(pendingUnloads_);
     pendingUnloads_.clear();
     for (auto& name : unloads)
@@ -206,6 +207,9 @@ void SceneManager::applyPending() {
                 break;
             }
 
+    if (loadsInStep_)
+        for (auto& p : pending_)
+            if (p->reader.joinable()) p->reader.join();
     // Loads apply in the order asked; a background load waits until read and allowed.
     while (!pending_.empty()) {
         auto p = pending_.front();
@@ -227,6 +231,7 @@ void SceneManager::applyPending() {
                 Scene* raw = scene.get();
                 scenes_.push_back(std::move(scene));
                 if (p->mode == LoadMode::Single || !active_) active_ = raw;
+                replaced = replaced || p->mode == LoadMode::Single;
                 activateScene(*raw);
                 if (p->async) {
                     p->async->progress_.store(1.0f);
@@ -242,6 +247,7 @@ void SceneManager::applyPending() {
             p->async->done_ = true;
         }
     }
+    return replaced;
 }
 
 } // namespace rv

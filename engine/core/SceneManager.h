@@ -59,7 +59,8 @@ public:
     bool loadScene(int index, LoadMode mode = LoadMode::Single);
     bool loadScene(std::string_view name, LoadMode mode = LoadMode::Single);
     /// Reads the file on a background thread; builds the scene at an end of frame once read and
-    /// allowed. nullptr for an unknown index or name.
+    /// allowed. nullptr for an unknown index or name. With loads in step, the end of the frame
+    /// that started it waits for the reader.
     std::shared_ptr<AsyncLoad> loadSceneAsync(int index, LoadMode mode = LoadMode::Single);
     std::shared_ptr<AsyncLoad> loadSceneAsync(std::string_view name, LoadMode mode = LoadMode::Single);
     /// Unloads a loaded scene by name at the end of the frame.
@@ -81,10 +82,17 @@ public:
     /// Called after a scene is built and activated.
     std::vector<std::function<void(Scene&, LoadMode)>> sceneLoaded;
 
+    /// In step (harness, checks): a background load's file is read by the end of the frame that
+    /// asked for it, so the frame a scene arrives on never depends on the reader's speed.
+    /// Off (the default, a played game): the reader runs free behind the progress bar.
+    void setLoadsInStep(bool on) { loadsInStep_ = on; }
+    bool loadsInStep() const { return loadsInStep_; }
+
     /// Whether a load is waiting for the end of the frame (the harness waits on it).
     bool hasPendingWork() const;
-    /// Applies pending loads and unloads (the engine calls this at the end of a frame).
-    void applyPending();
+    /// Applies pending loads and unloads (the engine calls this at the end of a frame). True
+    /// when a single load replaced the loaded scenes.
+    bool applyPending();
     void unloadAll();
 
 private:
@@ -97,6 +105,7 @@ private:
     Scene* active_ = nullptr;
     std::vector<std::shared_ptr<Pending>> pending_;
     std::vector<std::string> pendingUnloads_;
+    bool loadsInStep_ = false;
 };
 
 } // namespace rv
