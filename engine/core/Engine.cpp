@@ -7,6 +7,7 @@
 #include "engine/prefs/PrefStore.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cassert>
 
 namespace rv {
@@ -284,9 +285,10 @@ void Engine::endOfFrame() {
     pendingDestroy_.clear();
     for (auto& s : systems_) s->endOfFrame();
     if (scenes_->applyPending()) {
-        // A new level starts its fixed steps afresh, so it plays the same whatever ran before.
-        fixedAccumulator_ = 0;
-        time.fixedTime = time.time;
+        // A new level starts its fixed steps as a launch does (this frame's time not yet
+        // stepped), so it plays the same whatever ran before it.
+        fixedAccumulator_ = time.fixedDeltaTime > 0 ? std::fmod(double(time.deltaTime), double(time.fixedDeltaTime)) : 0;
+        time.fixedTime = time.time - fixedAccumulator_;
     }
     compactActive();
 }

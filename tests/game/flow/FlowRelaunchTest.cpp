@@ -1,6 +1,8 @@
 // The whole flow across two launches of the real program on one data folder: the first plays
 // tests/scenarios/flow_full.jsonl from an empty folder and quits from the main menu; the second
 // reads back every key it left and checks the menu starts from them.
+#include "SimProcess.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -8,7 +10,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -17,16 +18,7 @@ namespace fs = std::filesystem;
 
 /// Runs `roadvane sim --check` on a script with the given data folder; its exit status.
 int runChecked(const fs::path& dataDir, const fs::path& script, const fs::path& log) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (FILE* f = std::freopen(log.c_str(), "w", stdout)) (void)f;
-        execl(ROADVANE_BINARY, ROADVANE_BINARY, "sim", "--check", "--data-dir", dataDir.c_str(), "--script",
-              script.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return rv::test::waitSim(rv::test::startSim(script, log, dataDir));
 }
 
 /// Every key of the store file as "int:N" or "string:S", read behind the game's back.
