@@ -285,9 +285,10 @@ void Engine::endOfFrame() {
     pendingDestroy_.clear();
     for (auto& s : systems_) s->endOfFrame();
     if (scenes_->applyPending()) {
-        // A new level starts its fixed steps as a launch does (this frame's time not yet
-        // stepped), so it plays the same whatever ran before it.
-        fixedAccumulator_ = time.fixedDeltaTime > 0 ? std::fmod(double(time.deltaTime), double(time.fixedDeltaTime)) : 0;
+        // A new level starts its fixed steps as a launch does (this frame's real time counted,
+        // not yet stepped), so it plays the same whatever ran, or was paused, before it.
+        double launchFrame = std::min(time.unscaledDeltaTime, time.maximumDeltaTime);
+        fixedAccumulator_ = time.fixedDeltaTime > 0 ? std::fmod(launchFrame, double(time.fixedDeltaTime)) : 0;
         time.fixedTime = time.time - fixedAccumulator_;
     }
     compactActive();

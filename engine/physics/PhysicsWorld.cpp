@@ -316,15 +316,6 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         endPairs(s->id);
         if (s->rb && s->rb->isInWorld()) world.removeRigidBody(s->rb.get());
         slots.erase(std::remove_if(slots.begin(), slots.end(), [&](auto& p) { return p.get() == s; }), slots.end());
-        if (world.getNumCollisionObjects() == 0) forgetHistory();
-    }
-
-    // An emptied world (its level unloaded) drops what earlier objects left behind: the
-    // broadphase tree and proxy ids, the solver's seed. A level loaded again then plays exactly
-    // as its first load did.
-    void forgetHistory() {
-        broadphase.resetPool(&dispatcher);
-        solver.reset();
     }
 
     void dropVehicle(VehicleSlot& v) {

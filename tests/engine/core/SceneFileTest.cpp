@@ -176,6 +176,42 @@ TEST_F(SceneFileTest, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
     EXPECT_EQ(loadedEvents, 1);
 }
 
+TEST_F(SceneFileTest, LoadsInStepAreReadByTheEndOfTheFrameThatAskedForThem) {
+    // No waiting and no sleeps: the frame a scene arrives on is fixed whatever the reader's speed.
+    dir.write("a.json", R"({"nodes": [{"name": "First"}]})");
+    dir.write("b.json", R"({"nodes": [{"name": "Second"}]})");
+    dir.write("bad.json", R"({"nodes": [{"name": )");
+    engine.scenes().setScenesFolder(dir.path);
+    engine.scenes().setBuildTable({{0, "A", "a.json"}, {1, "B", "b.json"}, {2, "Bad", "bad.json"}});
+    engine.scenes().setLoadsInStep(true);
+    struct Row {
+        const char* name;
+        int target;
+        bool held;
+        bool done;          // after the frame that asked
+        float progress;
+        const char* active;
+    };
+    for (Row row : {Row{"held", 1, true, false, 0.9f, "A"}, Row{"allowed", 1, false, true, 1.0f, "B"},
+                    Row{"bad file", 2, true, true, 0.0f, "A"}}) {
+        SCOPED_TRACE(row.name);
+        engine.scenes().loadScene(0);
+        engine.frame(0.01f);
+        auto op = engine.scenes().loadSceneAsync(row.target);
+        ASSERT_TRUE(op);
+        op->allowSceneActivation = !row.held;
+        engine.frame(0.01f);
+        EXPECT_EQ(op->isDone(), row.done);
+        EXPECT_FLOAT_EQ(op->progress(), row.progress);
+        EXPECT_EQ(engine.scenes().activeScene()->name(), row.active);
+        if (!row.held || row.done) continue;
+        op->allowSceneActivation = true;
+        engine.frame(0.01f);
+        EXPECT_TRUE(op->isDone());
+        EXPECT_EQ(engine.scenes().activeScene()->name(), "B");
+    }
+}
+
 class Keeper : public Behaviour {
 public:
     void awake() override { rv::engine().scenes().dontDestroyOnLoad(node()); }

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -341,6 +344,53 @@ TEST(PhysicsDeterminism, SameInputsGiveTheSameRun) {
         EXPECT_EQ(a[i].y, b[i].y);
         EXPECT_EQ(a[i].z, b[i].z);
     }
+}
+
+} // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST_F(PhysicsTest, ALevelLoadedAgainPlaysBitForBitAsItsFirstLoad) {
+    // Whatever ran before it (another level's bodies, an odd number of frames), a level starts
+    // its fixed steps afresh, so its bodies take the very same path.
+    fs::path dir = fs::temp_directory_path() / ("rv-physics-reload-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto body = [](const char* name, float x, float y, float z) {
+        return std::string(R"({"name": ")") + name + R"(", "position": [)" + std::to_string(x) + "," +
+               std::to_string(y) + "," + std::to_string(z) +
+               R"(], "euler": [10, 20, 30], "components": [{"type": "Rigidbody", "mass": 2}, {"type": "BoxCollider"}]})";
+    };
+    const std::string ground = R"({"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [100, 1, 100]}]})";
+    std::ofstream(dir / "level.json") << R"({"nodes": [)" << ground << "," << body("A", 0, 1, 0) << ","
+                                      << body("B", 0.3f, 2.2f, 0.1f) << "," << body("C", -0.2f, 3.4f, 0.2f) << "]}";
+    std::ofstream(dir / "other.json") << R"({"nodes": [)" << ground << "," << body("D", 1, 1, 1) << ","
+                                      << body("E", 1.2f, 2.5f, 1) << "]}";
+    engine.scenes().setScenesFolder(dir);
+    engine.scenes().setBuildTable({{0, "Level", "level.json"}, {1, "Other", "other.json"}});
+
+    auto play = [&] {
+        engine.scenes().loadScene(0);
+        std::vector<float> path;
+        for (int i = 0; i < 120; ++i) {
+            engine.frame(1.0f / 60);
+            for (const char* name : {"/A", "/B", "/C"})
+                if (SceneNode* n = engine.findNode(name)) {
+                    Vec3 p = n->position();
+                    Quat q = n->rotation();
+                    path.insert(path.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+                }
+        }
+        return path;
+    };
+    const std::vector<float> first = play();
+    ASSERT_EQ(first.size(), 120u * 3 * 7) << "the level arrives at the end of the frame that asked";
+    engine.scenes().loadScene(1);
+    for (int i = 0; i < 37; ++i) engine.frame(1.0f / 60);
+    const std::vector<float> again = play();
+    EXPECT_EQ(again, first);
+    fs::remove_all(dir);
 }
 
 } // namespace
