@@ -32,7 +32,7 @@ TEST(FlowRepeatable, SameAnswersAloneAndBesideBusyCopies) {
     fs::path dir = fs::temp_directory_path() / ("rv-repeat-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const fs::path script = fs::path(ROADVANE_TEST_SOURCE_DIR) / "game/flow/repeatable_run.jsonl";
+    const fs::path script = fs::path(ROADVANE_TEST_SOURCE_DIR) / "app/repeatable_run.jsonl";
     ASSERT_EQ(rv::test::waitSim(rv::test::startSim(script, dir / "alone.log")), 0) << "alone: see the expectations above";
     const std::vector<std::string> alone = answers(dir / "alone.log");
     ASSERT_GT(alone.size(), 30u);
