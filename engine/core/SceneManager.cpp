@@ -95,6 +95,7 @@ std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(int index, LoadMode mode
     p->entry = *e;
     p->mode = mode;
     p->async = std::make_shared<AsyncLoad>();
+    p->async->inStep_ = loadsInStep_;
     std::filesystem::path file = folder_ / e->file;
     Pending* raw = p.get();
     p->reader = std::thread([raw, file] {
@@ -208,8 +209,10 @@ bool SceneManager::applyPending() {
             }
 
     if (loadsInStep_)
-        for (auto& p : pending_)
+        for (auto& p : pending_) {
             if (p->reader.joinable()) p->reader.join();
+            if (p->async) p->async->shown_ = p->async->progress_.load();
+        }
     // Loads apply in the order asked; a background load waits until read and allowed.
     while (!pending_.empty()) {
         auto p = pending_.front();
@@ -235,6 +238,7 @@ bool SceneManager::applyPending() {
                 activateScene(*raw);
                 if (p->async) {
                     p->async->progress_.store(1.0f);
+                    p->async->shown_ = 1.0f;
                     p->async->done_ = true;
                 }
                 for (auto& cb : std::vector(sceneLoaded)) cb(*raw, p->mode);

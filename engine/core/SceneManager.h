@@ -26,7 +26,9 @@ enum class LoadMode { Single, Additive };
 /// allowSceneActivation is false, 1 and done once the scene is built.
 class AsyncLoad {
 public:
-    float progress() const { return progress_.load(); }
+    /// Loads in step see the reader's progress only from the end of a frame on, never while it
+    /// runs, so nothing in a frame depends on how far the reader got.
+    float progress() const { return inStep_ ? shown_ : progress_.load(); }
     bool isDone() const { return done_; }
     bool allowSceneActivation = true;
     /// Kept for callers that set it; the reading thread runs at normal priority whatever it is.
@@ -36,6 +38,8 @@ public:
 private:
     friend class SceneManager;
     std::atomic<float> progress_{0};
+    bool inStep_ = false;
+    float shown_ = 0;  // progress as of the last end of frame (loads in step)
     bool done_ = false;
     std::string error_;
 };

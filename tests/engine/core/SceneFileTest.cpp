@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -200,6 +202,9 @@ TEST_F(SceneFileTest, LoadsInStepAreReadByTheEndOfTheFrameThatAskedForThem) {
         auto op = engine.scenes().loadSceneAsync(row.target);
         ASSERT_TRUE(op);
         op->allowSceneActivation = !row.held;
+        // However far the reader got meanwhile, the frame sees nothing of it before its end.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(op->progress(), 0.0f);
         engine.frame(0.01f);
         EXPECT_EQ(op->isDone(), row.done);
         EXPECT_FLOAT_EQ(op->progress(), row.progress);
