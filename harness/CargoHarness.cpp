@@ -2,7 +2,7 @@
 // many of them are still on the vehicle (null outside a level).
 #include "engine/core/Engine.h"
 #include "game/level/CargoActivator.h"
-#include "game/platform/HarnessCommands.h"
+#include "harness/HarnessCommands.h"
 
 #include <nlohmann/json.hpp>
 

@@ -10,8 +10,8 @@
 #include "game/level/CargoActivator.h"
 #include "game/platform/AnalyticsSdk.h"
 #include "game/platform/PrefKeys.h"
-#include "game/platform/VehicleControlSettings.h"
-#include "game/platform/VehicleController.h"
+#include "game/vehicle/VehicleControlSettings.h"
+#include "game/vehicle/VehicleController.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
