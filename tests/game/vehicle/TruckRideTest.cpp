@@ -188,20 +188,28 @@ TEST_F(TruckRideTest, NormalDrivingKeepsEveryPieceOnEveryTruck) {
 }
 
 TEST_F(TruckRideTest, HardCrashDropsCargoAGentleKnockDoesNot) {
-    // A solid wall lower than the bed: the truck's body stops dead, the load carries on.
+    // A solid wall lower than the bed: the truck's body stops dead, the load carries on. The
+    // pieces hold by friction up to about 0.8 g; a stop from 25 km/h or more throws the front
+    // piece forward off the bed, from 35 km/h both.
     struct Row {
         float kmh;
         bool cargoKept;
     };
-    const Row rows[] = {{10, true}, {50, false}};
+    const Row rows[] = {{15, true}, {45, false}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.kmh);
         load(2);
         SceneNode* wall = scene->createNode("Wall");
-        wall->setPosition(truck->position() + Vec3(0, 0.75f, 40));
+        wall->setPosition(truck->position() + Vec3(0, 0.75f, 150));
         wall->addComponent<BoxCollider>()->setSize({8, 1.5f, 1});
         speedUpTo(r.kmh);
-        run(8, [&](float) { pedals(car->currentSpeed < r.kmh ? 1.0f : 0.0f, 0); });
+        float impact = 0;
+        run(30, [&](float) { pedals(car->currentSpeed < r.kmh ? 1.0f : 0.0f, 0); },
+            [&] {
+                impact = std::max(impact, car->currentSpeed);
+                return car->currentSpeed < impact - 5;  // the wall took the speed
+            });
+        EXPECT_GT(impact, r.kmh - 2) << "hit at speed";
         run(4, [&](float) { pedals(0, 1); });
         EXPECT_LT(truck->position().z, wall->position().z) << "stopped by the wall";
         EXPECT_EQ(cargo->cargoOnBoard() == 2, r.cargoKept);
