@@ -53,16 +53,18 @@ VehicleTuning VehicleTuning::lightCar() { return VehicleTuning{}; }
 
 VehicleTuning VehicleTuning::garageTruck(int k) {
     // The flatbed of the levels: cab, four axles, the load's bed behind the cab. Springs soft
-    // enough that the body leans in a turn and dips under braking, as a laden truck does.
+    // enough that the body leans in a turn and dips under braking, as a laden truck does; the
+    // side forces act as if the centre of mass sat higher (the node's origin sits low between
+    // the wheels), but not so high that full lock at speed rolls it over rather than slides.
     struct Row {
         float mass, engineForce, topSpeed, brakeForce;
     };
     static constexpr Row rows[kGarageTrucks] = {
-        {6500, 30000, 88, 42000},
-        {7500, 36000, 90, 50000},
-        {8500, 42000, 92, 58000},
-        {9500, 50000, 95, 66000},
-        {11000, 60000, 98, 76000},
+        {6500, 30000, 88, 34000},
+        {7500, 36000, 90, 40000},
+        {8500, 42000, 92, 46000},
+        {9500, 50000, 95, 53000},
+        {11000, 60000, 98, 61000},
     };
     const Row& r = rows[k < 0 ? 0 : k >= kGarageTrucks ? kGarageTrucks - 1 : k];
     VehicleTuning t = loadedTruck();
@@ -72,10 +74,10 @@ VehicleTuning VehicleTuning::garageTruck(int k) {
     t.brakeForce = r.brakeForce;
     t.handbrakeForce = r.brakeForce * 0.7f;
     t.engineBrakeForce = r.engineForce * 0.45f;
-    t.suspensionStiffness = 24;
+    t.suspensionStiffness = 14;
     t.dampingCompression = 3.0f;
     t.dampingRelaxation = 4.0f;
-    t.rollInfluence = 3.0f;
+    t.rollInfluence = 1.5f;
     return t;
 }
 

@@ -190,7 +190,7 @@ TEST_F(TruckRideTest, NormalDrivingKeepsEveryPieceOnEveryTruck) {
 TEST_F(TruckRideTest, HardCrashDropsCargoAGentleKnockDoesNot) {
     // A solid wall lower than the bed: the truck's body stops dead, the load carries on. The
     // pieces hold by friction up to about 0.8 g; a stop from 25 km/h or more throws the front
-    // piece forward off the bed, from 35 km/h both.
+    // piece forward off the bed, from 30 km/h both.
     struct Row {
         float kmh;
         bool cargoKept;
@@ -235,6 +235,15 @@ TEST_F(TruckRideTest, TruckSlowsUnderEngineBrakingAndLeansInTurns) {
     EXPECT_GT(std::fabs(left), 1.0f) << "the body leans";
     EXPECT_LT(std::fabs(left), 6.0f);
     EXPECT_LT(left * right, 0.0f) << "to the outside of each turn";
+
+    load(4);  // the heaviest load, highest up
+    speedUpTo(70);
+    float lowest = 1;
+    run(4, [&](float) {
+        pedals(0, 0, 1);
+        lowest = std::min(lowest, truck->up().y);
+    });
+    EXPECT_GT(lowest, 0.95f) << "full lock at speed: it runs wide, it does not roll over";
 }
 
 TEST_F(TruckRideTest, LadenTrucksAreHeavierAndEachTruckIsItsOwn) {
