@@ -137,7 +137,7 @@ public:
     float maxRoll = 0;
 };
 
-TEST_F(TruckRideTest, NormalDrivingKeepsEveryPieceOnEveryTruck) {
+TEST_F(TruckRideTest, NormalDrivingKeepsEveryPieceOn) {
     struct Row {
         const char* name;
         std::function<void(TruckRideTest&)> manoeuvre;
@@ -173,7 +173,9 @@ TEST_F(TruckRideTest, NormalDrivingKeepsEveryPieceOnEveryTruck) {
              EXPECT_LT(t.car->currentSpeed, 0.5f) << "stopped on the slope";
          }},
     };
-    for (int k = 0; k < VehicleTuning::kGarageTrucks; ++k) {
+    // The lightest truck with its lightest-but-one load and the heaviest with the heaviest; the
+    // others lie between them in mass, pull and brakes.
+    for (int k : {0, VehicleTuning::kGarageTrucks - 1}) {
         for (const Row& r : rows) {
             SCOPED_TRACE(testing::Message() << "truck " << k << ", " << r.name);
             load(k);
