@@ -131,3 +131,28 @@ TEST(RoadGraph, RefusesBadFilesWithTheReason) {
 
 } // namespace
 } // namespace rv::game
+
+namespace rv::game {
+namespace {
+
+// The four map areas' graphs ship with the game: each must load, hold junctions and let a
+// vehicle get from any road to any other.
+TEST(RoadGraph, EveryMapAreaLoadsWithJunctionsAndNoIsland) {
+    for (int area = 1; area <= 4; ++area) {
+        std::string file = "roads/area" + std::to_string(area) + ".json", error;
+        auto g = RoadGraph::load(file, &error);
+        ASSERT_TRUE(g) << error;
+        int junctions = 0;
+        for (const RoadNode& n : g->nodes()) junctions += n.junction() ? 1 : 0;
+        EXPECT_GT(junctions, 0) << file;
+        const RoadEdge& first = g->edges().front();
+        for (const RoadEdge& e : g->edges()) {
+            if (e.style == "bay") continue;  // dead ends by design: driven into, not through
+            RoadPath p = g->shortestPath(first.pointAt(first.length() / 2), e.pointAt(e.length() / 2));
+            EXPECT_TRUE(p.found) << file << ": no way to " << e.id;
+        }
+    }
+}
+
+} // namespace
+} // namespace rv::game
