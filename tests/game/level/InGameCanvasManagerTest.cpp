@@ -1,5 +1,6 @@
 // The in-level menus: buttons and headlines, the fade then freeze, the rewarded videos, the
 // interstitial schedule and the ways out.
+#include "BuildInfo.h"
 #include "LevelFixture.h"
 
 #include "game/level/GameManager.h"

@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up of the front-end tests: an engine with an in-memory store, the real scene table
 // (or a folder of small stand-in scenes), and replaced calls into the other subsystems.
+#include "BuildInfo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
@@ -20,7 +21,7 @@
 
 namespace rv::game::test {
 
-inline std::filesystem::path assetScenes() { return std::filesystem::path(ROADVANE_ASSET_DIR) / "scenes"; }
+inline std::filesystem::path assetScenes() { return std::filesystem::path(ROADVANE_BUILD_ASSET_DIR) / "scenes"; }
 
 class MenusTest : public ::testing::Test {
 protected:
