@@ -3,10 +3,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Reflection.h"
 #include "engine/prefs/PrefStore.h"
-#include "game/level/LevelLinks.h"
 #include "game/level/LifeManager.h"
 #include "game/platform/AnalyticsSdk.h"
 #include "game/platform/PrefKeys.h"
+#include "game/seams/VehicleControl.h"
 
 #include <string>
 
@@ -32,7 +32,7 @@ void CargoActivator::start() {
     } else if (pickedCargo == 5) {
         showNode(maintruck, false);
         showNode(raceCar, true);
-        if (raceCar) levelLinks().cameraSetTarget(*raceCar);
+        if (raceCar) vehicleControl().cameraSetTarget(*raceCar);
         analytics().logEvent("Cargo5Drive");
     }
 }

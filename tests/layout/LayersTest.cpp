@@ -151,4 +151,11 @@ TEST(Layers, NoIncludeReachesALayerAbove) {
     EXPECT_TRUE(back.empty()) << "includes against the layers (app → harness → game → engine):" << joined(back);
 }
 
+TEST(Layers, NoTwoGameFoldersIncludeEachOther) {
+    IncludeMap tree = readTree(fs::path(ROADVANE_TEST_SOURCE_DIR).parent_path());
+    auto cycles = folderCycles(tree);
+    EXPECT_TRUE(cycles.empty()) << "game folders that include each other (reach across through game/seams):"
+                                << joined(cycles);
+}
+
 } // namespace

@@ -152,6 +152,7 @@ TEST_F(MenusTest, InterstitialScheduleFollowsTheDownloadedSwitches) {
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.adSwitch << "/" << r.adSelector << "/" << r.adCount);
         Engine e;
+        putLinks(e);
         e.setPrefs(std::make_unique<MemoryPrefStore>());
         Scene& s = e.scenes().createScene("Level", 2);
         e.prefs().setInt(keys::AdSwitch, r.adSwitch);
@@ -196,10 +197,10 @@ namespace rv::game::test {
 namespace {
 
 TEST_F(MenusTest, WithoutAnAdManagerTheRestartStillFollowsInTheNextFrame) {
-    setLevelLinks(nullptr);  // the real links, and no ad manager in this scene
+    useLiveLinks();  // and no ad manager in this scene
     engine.scenes().setScenesFolder(std::string(ROADVANE_TEST_SOURCE_DIR) + "/../assets/scenes");
     engine.scenes().setBuildTable({{2, "Level1", "level1.json"}});
-    EXPECT_FALSE(levelLinks().isRewardLoaded());
+    EXPECT_FALSE(ads().isRewardLoaded());
     Ref<InGameCanvasManager> menus = rig.menus;
     menus->adSwitch = 0;
     menus->adSelector = 2;
