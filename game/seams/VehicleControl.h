@@ -10,6 +10,8 @@ class VehicleControl {
 public:
     virtual ~VehicleControl() = default;
     virtual void setControlEnabled(rv::SceneNode& vehicle, bool enabled) = 0;
+    /// The vehicle drives as truck `k` (0 .. 4) of the garage: its mass, engine and brakes.
+    virtual void driveAsGarageTruck(rv::SceneNode& vehicle, int k) = 0;
     /// Stops a body's movement (its linear velocity; the spin is left as it is).
     virtual void stopLinearVelocity(rv::SceneNode& body) = 0;
     /// The scene's chase camera follows `target` from now on.

@@ -4,6 +4,7 @@
 #include "game/seams/VehicleControl.h"
 #include "game/vehicle/ChaseCamera.h"
 #include "game/vehicle/VehicleController.h"
+#include "game/vehicle/VehicleTuning.h"
 
 #include <memory>
 
@@ -13,6 +14,10 @@ namespace {
 struct LiveVehicleControl : VehicleControl {
     void setControlEnabled(rv::SceneNode& vehicle, bool enabled) override {
         if (VehicleController* car = vehicle.getComponent<VehicleController>()) car->controlEnabled = enabled;
+    }
+    void driveAsGarageTruck(rv::SceneNode& vehicle, int k) override {
+        if (VehicleController* car = vehicle.getComponent<VehicleController>())
+            car->vehicleType = VehicleTuning::garageTruckName(k);
     }
     void stopLinearVelocity(rv::SceneNode& body) override {
         if (rv::Rigidbody* rb = body.getComponent<rv::Rigidbody>()) rb->setVelocity(rv::Vec3(0.0f));
