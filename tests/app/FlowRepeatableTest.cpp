@@ -1,6 +1,7 @@
 // The same script gives the same run however busy the machine is: a play through the menus,
 // the loading scene and a level with traffic, run alone and then as several copies at once,
 // answers the same lines bit for bit (the real milliseconds a `loading` wait took aside).
+#include "BuildInfo.h"
 #include "SimProcess.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,8 @@
 #pragma once
-// Launches of the real program (`roadvane sim --check`) for the flow tests, ROADVANE_BINARY.
+// Launches of the real program (`roadvane sim --check`) for the flow tests.
+#include "BuildInfo.h"
+
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
