@@ -156,6 +156,12 @@ int main(int argc, char** argv) {
         auto s = store->findString(prefsKey);
         std::cout << prefsKey << ": int=" << (i ? std::to_string(*i) : "unset")
                   << " string=" << (s ? "\"" + *s + "\"" : "unset") << "\n";
+        if (prefsInt || prefsCmd->count("--string")) {
+            if (std::string error = store->flush(); !error.empty()) {
+                std::cerr << "roadvane prefs: \"" << prefsKey << "\" was not saved to " << store->file() << " (" << error << ")\n";
+                return 1;
+            }
+        }
         return 0;
     }
     return 0;
