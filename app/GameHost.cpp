@@ -33,6 +33,7 @@ GameHost::GameHost(const HostOptions& options) {
     }
     // The harness is headless: silent unless ROADVANE_AUDIO asks otherwise.
     if (options.simulatedDevice) setenv("ROADVANE_AUDIO", "null", 0);
+    if (!options.scenesDir.empty()) engine_->scenes().setScenesFolder(options.scenesDir);
     engine_->scenes().loadBuildTable();
     engine_->installSystems();
 }

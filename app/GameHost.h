@@ -17,6 +17,7 @@ struct HostOptions {
     std::optional<LocalDateTime> now;  // start of the local clock (sim); empty: 2026-01-01 12:00:00
     int screenWidth = 1280, screenHeight = 720;
     bool simulatedDevice = true;     // SimDevice (harness) or SystemDevice (play)
+    std::filesystem::path scenesDir;  // empty: the scene files of the assets
 };
 
 class GameHost {
