@@ -144,6 +144,17 @@ TEST(HarnessProcess, AWriteHeldBackByAnotherProcesssLockIsAnsweredAsNotSaved) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((dir / "prefs.sqlite").c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // The store tool says so too, with a failing exit status.
+    const pid_t tool = fork();
+    if (tool == 0) {
+        if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr) _exit(126);
+        execl(ROADVANE_BINARY, ROADVANE_BINARY, "prefs", "--data-dir", dir.c_str(), "Money", "--int", "3",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int toolStatus = 0;
+    ASSERT_EQ(waitpid(tool, &toolStatus, 0), tool);
+    EXPECT_TRUE(WIFEXITED(toolStatus) && WEXITSTATUS(toolStatus) == 1) << "status " << toolStatus;
     const std::string held = c.ask(R"({"do":"pref","key":"Money","int":2})");
     EXPECT_TRUE(refused(held, "not saved") && refused(held, "locked")) << held;
     EXPECT_NE(c.ask(R"({"do":"pref","key":"Money"})").find("\"int\":2"), std::string::npos) << "the value is kept";
