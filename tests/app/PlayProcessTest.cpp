@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,6 +34,9 @@ PlayRun play(const fs::path& work, std::vector<std::string> args) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // Under AddressSanitizer: Mesa leaks a few bytes when SDL unloads the GL driver at exit.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", ((asan != nullptr ? std::string(asan) + ":" : std::string()) + "detect_leaks=0").c_str(), 1);
         if (std::freopen(errFile.c_str(), "w", stderr) == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
         std::vector<char*> argv{const_cast<char*>(ROADVANE_BINARY), const_cast<char*>("play")};
         for (auto& a : args) argv.push_back(a.data());
