@@ -131,6 +131,10 @@ struct PlayHost::Impl {
     bool pausedAudio = false;
     std::unique_ptr<Scene> overlayScene;
     SceneNode* overlay = nullptr;
+    SceneNode* errorPanel = nullptr;
+    UiText* errorText = nullptr;
+    std::size_t logCursor = 0;
+    std::string sceneError;  // the first scene that could not be loaded
 
     Engine& engine() { return host->engine(); }
     SystemDevice& device() { return static_cast<SystemDevice&>(engine().device()); }
@@ -174,6 +178,34 @@ struct PlayHost::Impl {
         h->text = "PRESS ESC TO RESUME";
         h->fontSize = 30;
         overlay->setActive(false);
+
+        errorPanel = overlayScene->createNode("ErrorPanel");
+        errorPanel->addComponent<Canvas>()->sortingOrder = 1000001;
+        SceneNode* back = overlayScene->createNode("Back", errorPanel);
+        back->addComponent<UiRect>()->size = {4000, 4000, 0};
+        back->addComponent<UiImage>()->color = {0.15f, 0.02f, 0.02f, 0.92f};
+        SceneNode* message = overlayScene->createNode("Message", errorPanel);
+        message->addComponent<UiRect>()->size = {1200, 400, 0};
+        errorText = message->addComponent<UiText>();
+        errorText->fontSize = 28;
+        errorPanel->setActive(false);
+    }
+
+    // Problems the player should hear of, from the log lines of the last frame: each one on
+    // standard error; a scene that failed to load also in the window.
+    void reportProblems() {
+        for (const std::string& line : Log::since(logCursor)) {
+            const bool sceneFailed = line.find("failed to load") != std::string::npos;
+            const bool spriteMissing = line.rfind("Sprite '", 0) == 0 || line.find("Scene table") != std::string::npos;
+            if (!sceneFailed && !spriteMissing) continue;
+            if (!options.echoLog) std::cerr << "roadvane play: " << line << "\n";
+            if (sceneFailed && sceneError.empty()) {
+                sceneError = line;
+                errorText->text = "THE GAME COULD NOT START\n\n" + line + "\n\nDetails: " +
+                                  (host->dataDir() / "roadvane.log").string();
+                errorPanel->setActive(true);
+            }
+        }
     }
 
     void setOwnPause(bool on) {
@@ -352,8 +384,9 @@ PlayHost::~PlayHost() {
     SDL_Quit();
 }
 
-bool PlayHost::open(std::string* error) {
+bool PlayHost::open(std::string* error, bool* fatal) {
     Impl& m = *impl_;
+    if (fatal) *fatal = false;
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers come as fingers only
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
@@ -380,6 +413,15 @@ bool PlayHost::open(std::string* error) {
     ho.screenWidth = dw;
     ho.screenHeight = dh;
     m.host = std::make_unique<GameHost>(ho);
+    if (std::string inUse = m.host->folderInUse(); !inUse.empty()) {
+        if (error) *error = inUse;
+        if (fatal) *fatal = true;
+        return false;
+    }
+    Log::setEcho(m.options.echoLog);
+    const std::filesystem::path logFile = m.host->dataDir() / "roadvane.log";
+    if (!Log::setFile(logFile.string())) std::cerr << "roadvane play: cannot write the log file " << logFile << "\n";
+    Log::since(m.logCursor);
     m.input = std::make_unique<UiInput>(m.engine());
     m.makeOverlay();
     m.input->setExtraScene(m.overlayScene.get());
@@ -425,6 +467,7 @@ int PlayHost::run() {
         if (finalFrame && !m.options.screenshotAtQuit.empty()) m.captureFile = m.options.screenshotAtQuit;
         if (m.context) m.context->swapped = false;
         engine.frame(dt);
+        m.reportProblems();
         if (!m.context || !m.context->swapped) {
             // Nothing drew this frame (no renderer): clear, the UI, show it.
             if (m.bareWindow) m.bareWindow->makeCurrent();
@@ -450,7 +493,7 @@ int PlayHost::run() {
         std::cout << "frames " << frames << " in " << seconds << " s: " << (seconds > 0 ? frames / seconds : 0)
                   << " frames per second at " << w << "x" << h << "\n";
     }
-    return 0;
+    return m.sceneError.empty() ? 0 : 1;
 }
 
 } // namespace rv::app

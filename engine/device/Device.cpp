@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -92,14 +94,25 @@ bool schemeAllowed(const std::string& url, const std::vector<std::string>& allow
 SystemDevice::SystemDevice(std::uint32_t seed) : rng_(seed) {}
 
 std::filesystem::path SystemDevice::cacheFolder() {
-    std::filesystem::path dir = cacheDir;
+    namespace fs = std::filesystem;
+    fs::path dir = cacheDir;
     if (dir.empty()) {
-        if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x) dir = std::filesystem::path(x) / "roadvane";
-        else if (const char* h = std::getenv("HOME"); h && *h) dir = std::filesystem::path(h) / ".cache" / "roadvane";
-        else dir = std::filesystem::temp_directory_path() / "roadvane-cache";
+        // The user's own folders only: a shared one (/tmp) would let another user plant files.
+        auto absolute = [](const char* v) { return v != nullptr && *v == '/'; };
+        const char* xdg = std::getenv("XDG_CACHE_HOME");
+        const char* home = std::getenv("HOME");
+        const passwd* pw = absolute(xdg) || absolute(home) ? nullptr : getpwuid(getuid());
+        if (absolute(xdg)) dir = fs::path(xdg) / "roadvane";
+        else if (absolute(home)) dir = fs::path(home) / ".cache" / "roadvane";
+        else if (pw != nullptr && absolute(pw->pw_dir)) dir = fs::path(pw->pw_dir) / ".cache" / "roadvane";
+        else dir = fallbackCacheDir;
+        if (dir.empty()) return dir;
     }
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    if (!fs::exists(dir, ec)) {
+        fs::create_directories(dir, ec);
+        fs::permissions(dir, fs::perms::owner_all, ec);
+    }
     return dir;
 }
 
@@ -141,8 +154,21 @@ LocalDateTime SystemDevice::now() {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-SimDevice::SimDevice(std::uint32_t seed, LocalDateTime start) : SystemDevice(seed), start_(start) {
-    cacheDir = std::filesystem::temp_directory_path() / ("roadvane-sim-cache-" + std::to_string(seed));
+SimDevice::SimDevice(std::uint32_t seed, LocalDateTime start) : SystemDevice(seed), start_(start) {}
+
+SimDevice::~SimDevice() {
+    std::error_code ec;
+    if (!ownCache_.empty()) std::filesystem::remove_all(ownCache_, ec);
+}
+
+std::filesystem::path SimDevice::cacheFolder() {
+    if (!cacheDir.empty()) return SystemDevice::cacheFolder();
+    if (ownCache_.empty()) {
+        // A folder of this device alone (mkdtemp makes it private), removed with the device.
+        std::string pattern = (std::filesystem::temp_directory_path() / "roadvane-sim-cache-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) ownCache_ = pattern;
+    }
+    return ownCache_;
 }
 
 bool SimDevice::openUrl(const std::string& url, const std::vector<std::string>& allowedSchemes) {
