@@ -30,6 +30,9 @@
 #include <map>
 #include <thread>
 
+#include <sys/resource.h>
+#include <time.h>
+
 namespace rv::app {
 
 namespace {
@@ -53,9 +56,10 @@ public:
         inner_->swapBuffers();
         swapped = true;
     }
-    void setSwapInterval(int interval) override { inner_->setSwapInterval(interval); }
+    void setSwapInterval(int interval) override { inner_->setSwapInterval(uncapped ? 0 : interval); }
     SDL_Window* window() const { return static_cast<SDL_Window*>(inner_->sdlWindow()); }
     bool swapped = false;
+    bool uncapped = false;
 
 private:
     std::unique_ptr<SdlWindowContext> inner_;
@@ -108,6 +112,51 @@ void writeBackBuffer(int w, int h, const std::filesystem::path& file) {
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     log(out ? "screenshot written: " + file.string() : "screenshot could not be written: " + file.string());
 }
+
+// Frame times of a run, leaving out each scene's first second (its loading and warm-up).
+struct FrameTimes {
+    std::vector<double> ms;
+    Clock::time_point sceneStart = Clock::now();
+    double cpuMs = 0;  // process CPU time (all threads, the rasteriser's too) over the counted frames
+    double lastCpu = -1;
+
+    static double processCpuMs() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    }
+    void add(Clock::time_point frameStart, double frameMs) {
+        const double cpu = processCpuMs();
+        if (frameStart - sceneStart >= std::chrono::seconds(1)) {
+            ms.push_back(frameMs);
+            if (lastCpu >= 0) cpuMs += cpu - lastCpu;
+        }
+        lastCpu = cpu;
+    }
+    std::string json() const {
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        auto at = [&](double q) {
+            if (sorted.empty()) return 0.0;
+            auto i = static_cast<std::size_t>(std::ceil(q * static_cast<double>(sorted.size()))) - 1;
+            return sorted[std::min(i, sorted.size() - 1)];
+        };
+        double total = 0;
+        for (double v : sorted) total += v;
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        auto fixed = [](double v) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.2f", v);
+            return std::string(buf);
+        };
+        return "{\"frames\":" + std::to_string(sorted.size()) +
+               ",\"fps\":" + fixed(total > 0 ? 1000.0 * static_cast<double>(sorted.size()) / total : 0) +
+               ",\"p50Ms\":" + fixed(at(0.5)) + ",\"p99Ms\":" + fixed(at(0.99)) +
+               ",\"maxMs\":" + fixed(sorted.empty() ? 0 : sorted.back()) +
+               ",\"peakRssMb\":" + fixed(static_cast<double>(usage.ru_maxrss) / 1024.0) + "}";
+    }
+};
 
 } // namespace
 
@@ -386,6 +435,7 @@ bool PlayHost::open(std::string* error) {
 
     if (Renderer* renderer = m.engine().system<Renderer>()) {
         auto ctx = std::make_unique<UiWindowContext>(std::move(window), [&m](int w, int h) { m.drawUi(w, h); });
+        ctx->uncapped = m.options.uncapped;
         m.context = ctx.get();
         renderer->setBackend(std::make_unique<GlRenderBackend>(std::move(ctx), dw, dh));
     } else {
@@ -400,13 +450,16 @@ bool PlayHost::open(std::string* error) {
 int PlayHost::run() {
     Impl& m = *impl_;
     Engine& engine = m.engine();
+    FrameTimes times;
+    engine.scenes().sceneLoaded.push_back([&times](Scene&, LoadMode) { times.sceneStart = Clock::now(); });
     engine.scenes().loadScene(m.options.startScene);  // the launch
-    Clock::time_point last = Clock::now(), began = last;
-    std::int64_t frames = 0;
+    Clock::time_point last = Clock::now();
+    Clock::time_point deadline = last;  // when the next frame is due (paced runs)
     int lastInterval = -2;
     for (std::int64_t frame = 0;; ++frame) {
         Clock::time_point start = Clock::now();
         float dt = frame == 0 ? 1.0f / 60.0f : std::chrono::duration<float>(start - last).count();
+        if (frame > 0) times.add(start, std::chrono::duration<double, std::milli>(start - last).count());
         last = start;
         m.pointerDelta = 0;
         // A closed window (or SIGTERM, which SDL turns into a quit) ends after one more frame
@@ -428,7 +481,7 @@ int PlayHost::run() {
         if (!m.context || !m.context->swapped) {
             // Nothing drew this frame (no renderer): clear, the UI, show it.
             if (m.bareWindow) m.bareWindow->makeCurrent();
-            int interval = engine.time.vSyncCount > 0 ? 1 : 0;
+            int interval = engine.time.vSyncCount > 0 && !m.options.uncapped ? 1 : 0;
             if (interval != lastInterval) SDL_GL_SetSwapInterval(lastInterval = interval);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, dw, dh);
@@ -437,18 +490,26 @@ int PlayHost::run() {
             m.drawUi(dw, dh);
             SDL_GL_SwapWindow(m.window);
         }
-        ++frames;
         if (finalFrame || engine.device().quitRequested()) break;
-        // Pace to the target frame rate (a display's vertical sync may hold the swap as well).
-        if (int target = engine.time.targetFrameRate; target > 0)
-            std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target)));
+        // Pace to the target frame rate against fixed deadlines, so sleeping does not add each
+        // frame's own cost on top of the period (a display's vertical sync may hold the swap as
+        // well). A frame late by more than a period starts the count again instead of racing
+        // to catch up.
+        int target = engine.time.targetFrameRate;
+        if (target > 0 && !m.options.uncapped) {
+            const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+            deadline += period;
+            Clock::time_point now = Clock::now();
+            if (deadline + period < now) deadline = now;
+            std::this_thread::sleep_until(deadline);
+        } else {
+            deadline = Clock::now();
+        }
     }
     if (m.options.printStats) {
-        double seconds = std::chrono::duration<double>(Clock::now() - began).count();
-        int w = 0, h = 0;
-        m.drawableSize(w, h);
-        std::cout << "frames " << frames << " in " << seconds << " s: " << (seconds > 0 ? frames / seconds : 0)
-                  << " frames per second at " << w << "x" << h << "\n";
+        std::cout << times.json() << std::endl;
+        if (!times.ms.empty())
+            std::cerr << "play: " << times.cpuMs / static_cast<double>(times.ms.size()) << " ms of CPU per frame\n";
     }
     return 0;
 }

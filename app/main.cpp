@@ -92,9 +92,11 @@ int main(int argc, char** argv) {
     playCmd->add_option("--frames", playFrames, "quit after this many frames (checks)");
     playCmd->add_option("--screenshot", playShot, "write the last frame as PNG when quitting (checks)");
     int playScene = 0;
-    bool playStats = false;
+    bool playStats = false, playUncapped = false;
     playCmd->add_option("--scene", playScene, "build index to start at (default 0)");
-    playCmd->add_flag("--stats", playStats, "print frames per second when quitting");
+    playCmd->add_flag("--stats", playStats,
+                      "print frame times as one JSON line when quitting (after each scene's first second)");
+    playCmd->add_flag("--uncapped", playUncapped, "no frame pacing and no vertical sync (measuring)");
 
     std::string prefsData, prefsKey, prefsString;
     std::optional<int> prefsInt;
@@ -133,6 +135,7 @@ int main(int argc, char** argv) {
         play.screenshotAtQuit = playShot;
         play.startScene = playScene;
         play.printStats = playStats;
+        play.uncapped = playUncapped;
         if (std::sscanf(playSize.c_str(), "%dx%d", &play.width, &play.height) != 2 || play.width <= 0 || play.height <= 0) {
             std::cerr << "roadvane play: --size must look like 1280x720\n";
             return 2;

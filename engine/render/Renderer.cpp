@@ -151,6 +151,7 @@ void Renderer::renderFrame() {
     }
 
     refreshFromScene(cameras);
+    backend_->setColorEffect(frameColorEffect_.enabled ? frameColorEffect_ : ColorEffect{});
 
     TerrainRoots terrain;
     terrain.collect(engine_);
@@ -230,7 +231,6 @@ void Renderer::renderFrame() {
         // Shared meshes and materials are alive for the call: the renderers hold them.
         stats_.drawCalls += backend_->drawCamera(views[ci], frameEnvironment_, items_, models_);
     }
-    if (frameColorEffect_.enabled) backend_->applyColorEffect(frameColorEffect_);
     quads_.clear();
     if (overlay_) overlay_(quads_);
     stats_.drawCalls += backend_->drawOverlay(quads_);
