@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace rv {
 
@@ -99,7 +100,16 @@ void SceneNode::setActive(bool active) {
     else Lifecycle::deactivateTree(*this);
 }
 
-void SceneNode::markTransformChanged() { ++version_; }
+namespace {
+std::atomic<std::uint64_t> anyTransformChange{0};
+}
+
+void SceneNode::markTransformChanged() {
+    ++version_;
+    anyTransformChange.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t SceneNode::anyTransformVersion() { return anyTransformChange.load(std::memory_order_relaxed); }
 
 std::uint64_t SceneNode::transformVersion() const {
     std::uint64_t v = 0;
