@@ -1,5 +1,6 @@
 #include "engine/core/SceneNode.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
@@ -10,6 +11,10 @@
 namespace rv {
 
 Scene* Component::scene() const { return node_ ? node_->scene() : nullptr; }
+
+Component::~Component() {
+    if (liveIndex_ != SIZE_MAX && Engine::hasCurrent()) engine().unregisterLive(*this);
+}
 
 const ClassInfo* Component::classInfo() const { return Registry::find(std::type_index(typeid(*this))); }
 

@@ -23,6 +23,7 @@
 namespace rv {
 
 class MeshRenderer;
+class Terrain;
 
 struct FrameStats {
     std::size_t cameras = 0;
@@ -81,6 +82,8 @@ private:
     std::vector<Mat4> models_;
     std::vector<DrawItem> items_;
     std::vector<OverlayQuad> quads_;
+    std::vector<MeshRenderer*> liveRenderers_;
+    std::vector<Terrain*> terrains_;
 };
 
 } // namespace rv
