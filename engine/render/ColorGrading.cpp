@@ -1,5 +1,6 @@
 #include "engine/render/ColorGrading.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Reflection.h"
 #include "engine/render/RenderBackend.h"
 
@@ -7,6 +8,8 @@
 #include <cmath>
 
 namespace rv {
+
+const int ColorGrading::kLiveKind = Engine::newLiveKind();
 
 RV_REFLECT(ColorGrading) {
     c.field("saturation", &ColorGrading::saturation);

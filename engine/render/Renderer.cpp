@@ -106,9 +106,12 @@ void Renderer::refreshFromScene(const std::vector<Camera*>& cameras) {
     // The colour step follows the first camera with an applied grading: its own, or else a
     // scene-wide one (on a node without a camera) of its scene.
     frameColorEffect_ = colorEffect;
+    // (Only enabled scene-wide gradings are listed; a switched-off one leaves the fallback.)
     std::vector<ColorGrading*> sceneWide;
-    for (ColorGrading* g : engine_.findObjectsOfType<ColorGrading>())
-        if (!g->node().getComponent<Camera>()) sceneWide.push_back(g);
+    engine_.liveComponents(sceneWide);
+    std::erase_if(sceneWide, [&](ColorGrading* g) {
+        return g->node().getComponent<Camera>() || !engine_.scenes().isLoaded(g->node().scene());
+    });
     bool graded = false;
     for (Camera* c : cameras) {
         ColorGrading* g = c->node().getComponent<ColorGrading>();

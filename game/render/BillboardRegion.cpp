@@ -5,6 +5,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 
+#include <algorithm>
 #include <memory>
 #include <typeinfo>
 
@@ -82,31 +83,44 @@ void BillboardRegion::Regenerate() {
     std::vector<rv::Vec4> tangents(vertexTotal);
     std::vector<std::uint32_t> indices(indexTotal);
 
-    std::size_t v0 = 0, i0 = 0;
+    // Drawing off first (as its own pass: the notifications may run scripts), then the copy.
+    for (const Found& f : found)
+        if (f.renderer) f.renderer->setEnabled(false);
+
+    rv::Vec3* outPos = positions.data();
+    rv::Vec3* outPivot = normals.data();
+    rv::Vec2* outUv = uvs.data();
+    rv::Vec4* outTangent = tangents.data();
+    std::uint32_t* outIndex = indices.data();
+    std::size_t v0 = 0;
     for (const Found& f : found) {
-        if (!f.renderer) continue;
-        std::shared_ptr<rv::Mesh> mesh = f.filter->mesh;
-        f.renderer->setEnabled(false);
+        const rv::Mesh* mesh = f.renderer ? f.filter->mesh.get() : nullptr;
         if (!mesh) continue;
 
         const auto base = static_cast<std::uint32_t>(v0);
         for (std::size_t s = 0; s < mesh->subMeshCount(); ++s)
-            for (std::uint32_t i : mesh->triangles(s)) indices[i0++] = base + i;
+            for (std::uint32_t i : mesh->triangles(s)) *outIndex++ = base + i;
 
         // Translation (0, 0, 0), the world rotation and the local scale.
-        const glm::mat3 turnAndScale =
-            glm::mat3_cast(f.rotation) * glm::mat3(glm::scale(rv::Mat4(1.0f), f.filter->node().localScale()));
+        glm::mat3 turnAndScale = glm::mat3_cast(f.rotation);
+        const rv::Vec3& scale = f.filter->node().localScale();
+        turnAndScale[0] *= scale.x;
+        turnAndScale[1] *= scale.y;
+        turnAndScale[2] *= scale.z;
         const std::size_t n = mesh->vertexCount();
         // Billboard meshes are expected to carry tangents and texture coordinates; defaults
         // stand in where one lacks them so the channels stay aligned.
-        const bool hasTangents = mesh->tangents().size() == n, hasUv = mesh->uv().size() == n;
         const rv::Vec3* src = mesh->vertices().data();
-        for (std::size_t v = 0; v < n; ++v) {
-            positions[v0 + v] = turnAndScale * src[v];
-            tangents[v0 + v] = hasTangents ? mesh->tangents()[v] : rv::Vec4(1, 0, 0, 1);
-            uvs[v0 + v] = hasUv ? mesh->uv()[v] : rv::Vec2(0.0f);
-            normals[v0 + v] = f.position;  // the pivot, as TransferWolrdPositionToNormals writes it
-        }
+        for (std::size_t v = 0; v < n; ++v) outPos[v] = turnAndScale * src[v];
+        if (mesh->tangents().size() == n) std::copy_n(mesh->tangents().data(), n, outTangent);
+        else std::fill_n(outTangent, n, rv::Vec4(1, 0, 0, 1));
+        if (mesh->uv().size() == n) std::copy_n(mesh->uv().data(), n, outUv);
+        else std::fill_n(outUv, n, rv::Vec2(0.0f));
+        std::fill_n(outPivot, n, f.position);  // the pivot, as TransferWolrdPositionToNormals writes it
+        outPos += n;
+        outPivot += n;
+        outUv += n;
+        outTangent += n;
         v0 += n;
     }
 
