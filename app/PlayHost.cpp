@@ -180,6 +180,7 @@ struct PlayHost::Impl {
     bool pausedAudio = false;
     std::unique_ptr<Scene> overlayScene;
     SceneNode* overlay = nullptr;
+    Clock::time_point opened = Clock::now();  // start of open(): the launch as the player sees it
 
     Engine& engine() { return host->engine(); }
     SystemDevice& device() { return static_cast<SystemDevice&>(engine().device()); }
@@ -403,6 +404,7 @@ PlayHost::~PlayHost() {
 
 bool PlayHost::open(std::string* error) {
     Impl& m = *impl_;
+    m.opened = Clock::now();
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers come as fingers only
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
@@ -451,7 +453,11 @@ int PlayHost::run() {
     Impl& m = *impl_;
     Engine& engine = m.engine();
     FrameTimes times;
-    engine.scenes().sceneLoaded.push_back([&times](Scene&, LoadMode) { times.sceneStart = Clock::now(); });
+    std::string shownScene;  // a scene just loaded, reported when its first frame is shown
+    engine.scenes().sceneLoaded.push_back([&times, &shownScene](Scene& scene, LoadMode) {
+        times.sceneStart = Clock::now();
+        shownScene = scene.name();
+    });
     engine.scenes().loadScene(m.options.startScene);  // the launch
     Clock::time_point last = Clock::now();
     Clock::time_point deadline = last;  // when the next frame is due (paced runs)
@@ -489,6 +495,12 @@ int PlayHost::run() {
             glClear(GL_COLOR_BUFFER_BIT);
             m.drawUi(dw, dh);
             SDL_GL_SwapWindow(m.window);
+        }
+        if (m.options.printStats && !shownScene.empty()) {
+            // Start-up figures: from the window's opening to the first shown frame of each scene.
+            std::cerr << "play: " << shownScene << " shown "
+                      << std::chrono::duration<double, std::milli>(Clock::now() - m.opened).count() << " ms after the window opened\n";
+            shownScene.clear();
         }
         if (finalFrame || engine.device().quitRequested()) break;
         // Pace to the target frame rate against fixed deadlines, so sleeping does not add each
