@@ -17,8 +17,9 @@ struct PlayOptions {
     bool fullscreen = false;
     int startScene = 0;                   ///< build index loaded at launch
     int quitAfterFrames = -1;             ///< > 0: quit after that many frames (checks)
-    bool printStats = false;              ///< frames per second on standard output at the end
+    bool printStats = false;              ///< frame-time figures as one JSON line on standard output at the end
     bool echoLog = false;                 ///< the engine log on standard error as well as in its file
+    bool uncapped = false;                ///< no pacing and no vertical sync (measuring)
     std::filesystem::path screenshotAtQuit;  ///< written just before quitting (checks)
 };
 

@@ -109,12 +109,14 @@ int main(int argc, char** argv) {
     playCmd->add_option("--frames", playFrames, "quit after this many frames (checks)");
     playCmd->add_option("--screenshot", playShot, "write the last frame as PNG when quitting (checks)");
     int playScene = 0;
-    bool playStats = false, playEcho = false;
+    bool playStats = false, playEcho = false, playUncapped = false;
     std::string playScenes;
     playCmd->add_flag("--echo-log", playEcho, "copy the engine log to standard error (it is always in roadvane.log in the data folder)");
     playCmd->add_option("--scenes-dir", playScenes, "read the scene files from this folder (checks)");
     playCmd->add_option("--scene", playScene, "build index to start at (default 0)");
-    playCmd->add_flag("--stats", playStats, "print frames per second when quitting");
+    playCmd->add_flag("--stats", playStats,
+                      "print frame times as one JSON line when quitting (after each scene's first second)");
+    playCmd->add_flag("--uncapped", playUncapped, "no frame pacing and no vertical sync (measuring)");
 
     std::string prefsData, prefsKey, prefsString;
     std::optional<int> prefsInt;
@@ -159,6 +161,7 @@ int main(int argc, char** argv) {
         play.printStats = playStats;
         play.echoLog = playEcho;
         play.host.scenesDir = playScenes;
+        play.uncapped = playUncapped;
         if (std::sscanf(playSize.c_str(), "%dx%d", &play.width, &play.height) != 2 || play.width <= 0 || play.height <= 0) {
             std::cerr << "roadvane play: --size must look like 1280x720\n";
             return 2;

@@ -245,4 +245,12 @@ void SceneManager::applyPending() {
     }
 }
 
+bool SceneManager::isLoaded(const Scene* scene) const {
+    if (!scene) return false;
+    if (scene == persistent_.get()) return true;
+    for (auto& s : scenes_)
+        if (s.get() == scene) return true;
+    return false;
+}
+
 } // namespace rv
