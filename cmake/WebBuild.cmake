@@ -58,12 +58,16 @@ list(FILTER WEB_GAME_SOURCES EXCLUDE REGEX "/web/")
 add_library(roadvane_game STATIC ${WEB_GAME_SOURCES})
 target_link_libraries(roadvane_game PUBLIC roadvane_engine)
 
+file(GLOB WEB_HARNESS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/harness/*.cpp)
+add_library(roadvane_harness STATIC ${WEB_HARNESS_SOURCES})
+target_link_libraries(roadvane_harness PUBLIC roadvane_game)
+
 file(GLOB WEB_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/*.cpp)
 set(WEB_APP_SHARED ${CMAKE_SOURCE_DIR}/app/GameHost.cpp ${CMAKE_SOURCE_DIR}/app/SimHarness.cpp)
 add_executable(roadvane ${WEB_APP_SOURCES} ${WEB_APP_SHARED})
 set_target_properties(roadvane PROPERTIES SUFFIX ".js")
 target_link_libraries(roadvane PRIVATE
-  "-Wl,--whole-archive" roadvane_game roadvane_engine "-Wl,--no-whole-archive"
+  "-Wl,--whole-archive" roadvane_harness roadvane_game roadvane_engine "-Wl,--no-whole-archive"
   web_bullet_dynamics web_bullet_collision web_linear_math web_freetype web_png web_jpeg web_z web_sqlite)
 
 # The page's one data file: the assets and the two fonts the UI draws with.

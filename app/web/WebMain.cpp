@@ -21,7 +21,7 @@
 #include "engine/ui/UiInput.h"
 #include "engine/ui/UiPainter.h"
 #include "game/level/InGameCanvasManager.h"
-#include "game/platform/DesktopInput.h"
+#include "game/vehicle/DesktopInput.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>

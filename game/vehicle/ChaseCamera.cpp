@@ -1,10 +1,10 @@
-#include "game/platform/ChaseCamera.h"
+#include "game/vehicle/ChaseCamera.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Reflection.h"
 #include "game/control/ChasisCamera.h"
 #include "game/control/ModelSwitcher.h"
-#include "game/platform/VehicleController.h"
+#include "game/vehicle/VehicleController.h"
 
 #include <cmath>
 
