@@ -22,7 +22,7 @@ endforeach()
 set(ROADVANE_ASSET_DIR "/assets")
 add_compile_definitions(ROADVANE_ASSET_DIR="/assets")
 # Exceptions are caught (harness errors, JSON); the page has no threads.
-add_compile_options(-fexceptions -Wno-unused-command-line-argument)
+add_compile_options(-fexceptions -Wno-unused-command-line-argument -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
 
 # Desktop GL headers resolve to GLES 3 here, before Emscripten's own GL/ folder.

@@ -130,7 +130,9 @@ async function canvasVariety(page) {
 
 mkdirSync(out, { recursive: true });
 const profile = mkdtempSync(join(tmpdir(), "roadvane-chromium-"));
+// The game's own web requests (ads, news) resolve nowhere: only the loopback server is reached.
 const launchArgs = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--window-size=1280,720",
+  "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
   "--autoplay-policy=no-user-gesture-required", "--no-first-run", "--no-default-browser-check"];
 if (process.getuid && process.getuid() === 0) launchArgs.push("--no-sandbox");  // Chromium refuses root otherwise
 const browser = await puppeteer.launch({
@@ -176,12 +178,20 @@ try {
     { do: "frames", n: 2 },
   ];
   for (const c of flow) await run(page, c);
-  await picture(page, join(out, "level-start.png"));
 
-  // Frames as fast as the page runs them (each one drawn at 1280×720), with the truck at the start.
-  t0 = Date.now();
-  await run(page, { do: "frames", n: 120 });
-  measures.level501HarnessFramesPerSecond = Math.round(120 / ((Date.now() - t0) / 1000) * 10) / 10;
+  // Two fingers at once, as the browser delivers them: the gas pedal and the right arrow.
+  const touch = await page.createCDPSession();
+  const fingers = [{ x: 1200, y: 610, id: 1 }, { x: 220, y: 610, id: 2 }];
+  const pedal = (name) => ({ do: "get", target: { path: `/DrivingCanvas/TruckUI/${name}`, component: "TouchButton" }, field: "value" });
+  await touch.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: fingers });
+  await run(page, { do: "frames", n: 2 });
+  await run(page, { ...pedal("GasButton"), expect: 1 });
+  await run(page, { ...pedal("RightButton"), expect: 1 });
+  await touch.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await run(page, { do: "frames", n: 2 });
+  await run(page, { ...pedal("GasButton"), expect: 0 });
+  await run(page, { ...pedal("RightButton"), expect: 0 });
+  await picture(page, join(out, "level-start.png"));
 
   await run(page, { do: "autopilot", node: "/TruckAndCargo/Truck", to: ["/Checkpoint", "/Parking"], wait: true,
     timeout: 60, expect: { ended: "frozen", via: "panel" } });
@@ -223,8 +233,34 @@ try {
   const a = await page.evaluate(() => ({ f: window.roadvane.status().frame, t: performance.now() }));
   await new Promise((r) => setTimeout(r, 5000));
   const b = await page.evaluate(() => ({ f: window.roadvane.status().frame, t: performance.now() }));
-  measures.level501FramesPerSecond = Math.round((b.f - a.f) / ((b.t - a.t) / 1000) * 10) / 10;
+  measures.level501AnimationFramesPerSecond = Math.round((b.f - a.f) / ((b.t - a.t) / 1000) * 10) / 10;
   await pageShot(page, join(out, "level-play.png"));
+
+  // 5. Offline: the service worker has the site; with the server gone the game still starts.
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  await new Promise((r) => setTimeout(r, 1000));
+  server.closeAllConnections();
+  await new Promise((r) => server.close(r));
+  await page.goto(base + "index.html", { waitUntil: "load" });
+  await waitReady(page);
+  await page.waitForFunction(() => window.roadvane.status().scene === "MainMenu", { timeout: 120000, polling: 50 });
+
+  // 6. A browser without WebGL2: a clear message, and the game's files are not fetched.
+  const bare = await browser.newPage();
+  await bare.evaluateOnNewDocument(() => {
+    const get = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === "webgl2" ? null : get.call(this, kind, ...rest);
+    };
+  });
+  const fetched = [];
+  bare.on("request", (r) => fetched.push(r.url()));
+  await bare.goto(base + "index.html", { waitUntil: "load" });
+  const said = await bare.evaluate(() => ({ error: window.roadvane.error, shown: document.getElementById("message").offsetParent !== null }));
+  if (!said.shown || !/needs WebGL2/.test(said.error || "") || fetched.some((u) => /roadvane\.(js|wasm|data)/.test(u))) {
+    ++failures;
+    console.log(`FAILED: without WebGL2: ${JSON.stringify(said)}, fetched ${JSON.stringify(fetched)}`);
+  }
 
   const files = readdirSync(site).filter((f) => /\.(html|js|wasm|data|webmanifest|png)$/.test(f));
   measures.siteBytes = Object.fromEntries(files.map((f) => [f, statSync(join(site, f)).size]));
@@ -241,7 +277,7 @@ try {
   status = 1;
 } finally {
   await browser.close();
-  server.close();
+  if (server.listening) server.close();
   rmSync(profile, { recursive: true, force: true });
 }
 if (failures) status = 1;
