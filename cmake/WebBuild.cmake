@@ -86,6 +86,7 @@ set_property(TARGET roadvane APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/ap
 
 # The page and its files beside the program: the whole site is this folder.
 file(GLOB WEB_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/site/*)
+list(FILTER WEB_PAGE_FILES EXCLUDE REGEX "/sw\\.js$")
 set(WEB_PAGE_OUTPUTS "")
 foreach(f ${WEB_PAGE_FILES})
   get_filename_component(n ${f} NAME)
@@ -95,6 +96,10 @@ foreach(f ${WEB_PAGE_FILES})
 endforeach()
 add_custom_target(roadvane_site ALL DEPENDS ${WEB_PAGE_OUTPUTS})
 add_dependencies(roadvane_site roadvane)
+# The service worker, stamped with this build's id once the files it names are there.
+add_custom_command(TARGET roadvane_site POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/app/web/site/sw.js -DDST=${CMAKE_BINARY_DIR}/sw.js
+          -DDIR=${CMAKE_BINARY_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/web/WriteServiceWorker.cmake VERBATIM)
 
 # The browser test: serves this folder on a loopback port and plays it in headless Chromium.
 enable_testing()
