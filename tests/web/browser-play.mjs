@@ -224,6 +224,17 @@ try {
   measures.pageLoadToMainMenuMs = Date.now() - t0;
   await new Promise((r) => setTimeout(r, 1500));
   await pageShot(page, join(out, "main-menu.png"));
+  // Tilt after the first tap (on an empty corner): the sensor's push against gravity becomes the
+  // pull in g along the screen's axes.
+  const tap = await page.createCDPSession();
+  await tap.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: 20, y: 20, id: 7 }] });
+  await tap.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await page.waitForFunction(() => window.roadvane.tiltListening, { timeout: 10000, polling: 50 });
+  await page.waitForFunction(() => {
+    window.dispatchEvent(new DeviceMotionEvent("devicemotion", { accelerationIncludingGravity: { x: 4.905, y: 0, z: 8.496 } }));
+    return window.roadvane.tilt !== undefined;
+  }, { timeout: 10000, polling: 100 });
+  await run(page, { do: "input", expect: { tilt: [-0.5, 0, -8.496 / 9.81] } });
 
   // 4. Level 501 on the page's own animation frames.
   await page.goto(base + "index.html?scene=2", { waitUntil: "load" });

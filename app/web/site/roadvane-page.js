@@ -62,9 +62,9 @@
     return typeof window.orientation === "number" ? window.orientation : 0;
   }
   function sendTilt(gx, gy, gz) {
-    if (!roadvane.ready) return;
     var a = screenAngle() * Math.PI / 180, c = Math.cos(a), s = Math.sin(a);
-    Module._roadvane_set_tilt(gx * c + gy * s, -gx * s + gy * c, gz);
+    roadvane.tilt = [gx * c + gy * s, -gx * s + gy * c, gz];  // what the game gets (also for a look on a phone)
+    if (roadvane.ready) Module._roadvane_set_tilt(roadvane.tilt[0], roadvane.tilt[1], roadvane.tilt[2]);
   }
   var motionSeen = false;
   function onMotion(e) {
@@ -80,6 +80,7 @@
     sendTilt(Math.sin(gm) * Math.cos(b), -Math.sin(b), -Math.cos(gm) * Math.cos(b));
   }
   function listenTilt() {
+    roadvane.tiltListening = true;
     window.addEventListener("devicemotion", onMotion);
     window.addEventListener("deviceorientation", onOrientation);
   }
