@@ -15,6 +15,10 @@
 
 extern char** environ;
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 namespace rv {
 
 std::string LocalDateTime::toString() const {
@@ -84,6 +88,12 @@ std::string urlScheme(const std::string& url) {
 }
 
 namespace {
+#ifdef __EMSCRIPTEN__
+EM_JS(int, openInNewTab, (const char* url), {
+    // With noopener the browser returns null even when the tab opened; only a throw is a refusal.
+    try { window.open(UTF8ToString(url), "_blank", "noopener,noreferrer"); return 1; } catch (e) { return 0; }
+});
+#endif
 bool schemeAllowed(const std::string& url, const std::vector<std::string>& allowed) {
     std::string s = urlScheme(url);
     if (s == "http" || s == "https") return true;
@@ -121,6 +131,14 @@ bool SystemDevice::openUrl(const std::string& url, const std::vector<std::string
         log("Link refused (scheme not allowed): " + url);
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // In the page: a new tab, with no handle back to the game's page.
+    if (!openInNewTab(url.c_str())) {
+        log("The browser blocked the new tab; link not opened: " + url);
+        return false;
+    }
+    return true;
+#else
     // An argument vector, never a shell: the address cannot become a command.
     std::string prog = "xdg-open";
     char* argv[] = {prog.data(), const_cast<char*>(url.c_str()), nullptr};
@@ -135,6 +153,7 @@ bool SystemDevice::openUrl(const std::string& url, const std::vector<std::string
         waitpid(pid, &status, 0);
     }).detach();
     return true;
+#endif
 }
 
 int SystemDevice::randomRange(int minInclusive, int maxExclusive) {

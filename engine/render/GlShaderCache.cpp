@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/AssetPath.h"
+#include "engine/render/GlslVersion.h"
 
 #include <GL/glcorearb.h>
 
@@ -104,7 +105,7 @@ GlProgram* GlShaderCache::get(const std::string& shader, const std::string& vari
     if (auto it = programs_.find(key); it != programs_.end()) return it->second.get();
 
     auto& slot = programs_[key];
-    std::string header = "#version 330 core\n";
+    std::string header = kGlslHeader;
     for (auto* list : {&keywords, &defines})
         for (auto& k : *list) {
             if (isIdentifier(k)) header += "#define " + k + "\n";
