@@ -197,7 +197,7 @@ namespace rv::game::test {
 namespace {
 
 TEST_F(MenusTest, ASecondRestartInTheSameFrameReloadsNothingMore) {
-    setLevelLinks(nullptr);
+    useLiveLinks();
     engine.scenes().setScenesFolder(std::string(ROADVANE_TEST_SOURCE_DIR) + "/../assets/scenes");
     engine.scenes().setBuildTable({{2, "Level1", "level1.json"}});
     prefs().setInt(keys::PlayCounter, 7);
