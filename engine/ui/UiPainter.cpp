@@ -55,19 +55,12 @@ void main() {
 }
 )";
 
-// Plain rectangles sample the white square of an atlas page: that texel is known to be white,
-// so the (costly, on a software rasteriser) texture read is left out for them.
 const char* kFragmentShader = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
-uniform int uAtlas;  // 1: the texture is an atlas page with its white square at uWhite
-uniform vec2 uWhite;
 out vec4 fragColor;
-void main() {
-    if (uAtlas != 0 && all(lessThan(abs(vUv - uWhite), vec2(1e-6)))) fragColor = vColor;
-    else fragColor = texture(uTexture, vUv) * vColor;
-}
+void main() { fragColor = texture(uTexture, vUv) * vColor; }
 )";
 
 GLuint compile(GLenum kind, const char* source) {
@@ -89,7 +82,7 @@ GLuint compile(GLenum kind, const char* source) {
 
 struct UiPainter::Gl {
     GLuint program = 0, vao = 0, vbo = 0, ibo = 0, white = 0;
-    GLint scaleLoc = -1, atlasLoc = -1, whiteLoc = -1;
+    GLint scaleLoc = -1;
     std::size_t indexQuads = 0;
     struct Tex {
         GLuint name = 0;
@@ -108,8 +101,6 @@ struct UiPainter::Gl {
         glDeleteShader(vs);
         glDeleteShader(fs);
         scaleLoc = glGetUniformLocation(program, "uScale");
-        atlasLoc = glGetUniformLocation(program, "uAtlas");
-        whiteLoc = glGetUniformLocation(program, "uWhite");
         glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
         glGenVertexArrays(1, &vao);
@@ -407,12 +398,8 @@ void UiPainter::draw() {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                      GL_STREAM_DRAW);
         glActiveTexture(GL_TEXTURE0);
-        const Vec2 white = UiFont::whiteUv();
-        glUniform2f(g.whiteLoc, white.x, white.y);
-        int atlas = -1;
         for (const Batch& b : batches_) {
             glBindTexture(GL_TEXTURE_2D, g.bind(b.texture));
-            if (int a = isAtlasPage(b.texture) ? 1 : 0; a != atlas) glUniform1i(g.atlasLoc, atlas = a);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(b.firstQuad * 6 * sizeof(std::uint32_t)));
         }
