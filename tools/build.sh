@@ -7,7 +7,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 kind="${1:-release}"
 case "$kind" in
   release) dir="$root/build"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-  asan)    dir="$root/build-asan"; flags=(-DCMAKE_BUILD_TYPE=Debug -DROADVANE_SANITIZE=ON -DROADVANE_BENCH=OFF) ;;
+  asan)    dir="$root/build-asan"; flags=(-DCMAKE_BUILD_TYPE=Debug -DROADVANE_SANITIZE=ON -DROADVANE_BENCH=OFF -DROADVANE_HEADER_CHECK=OFF) ;;
   web)     dir="$root/build-web"; flags=(-DCMAKE_BUILD_TYPE=Release) ;;
   *) echo "usage: $0 [release|asan|web]" >&2; exit 2 ;;
 esac
