@@ -19,8 +19,15 @@ foreach(h glm nlohmann)
 endforeach()
 
 # Assets live in the preloaded file system at /assets; the fonts beside them at their desktop path.
-set(ROADVANE_ASSET_DIR "/assets")
-add_compile_definitions(ROADVANE_ASSET_DIR="/assets")
+# The page has no build tree, no test sources and no program file of its own to point at.
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/generated/BuildInfo.h CONTENT
+"#pragma once
+// Written by CMake for the browser build.
+#define ROADVANE_VERSION \"${PROJECT_VERSION}\"
+#define ROADVANE_BUILD_ASSET_DIR \"/assets\"
+#define ROADVANE_TEST_SOURCE_DIR \"\"
+#define ROADVANE_BINARY \"\"
+")
 # Exceptions are caught (harness errors, JSON); the page has no threads.
 add_compile_options(-fexceptions -Wno-unused-command-line-argument -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
@@ -47,7 +54,7 @@ list(FILTER WEB_ENGINE_SOURCES EXCLUDE REGEX
      "/engine/(net/CurlTransport|render/EglOffscreenContext|render/SdlWindowContext)\\.cpp$")
 add_library(roadvane_engine STATIC ${WEB_ENGINE_SOURCES})
 target_include_directories(roadvane_engine BEFORE PUBLIC ${WEB_GL_INCLUDE})
-target_include_directories(roadvane_engine PUBLIC ${CMAKE_SOURCE_DIR})
+target_include_directories(roadvane_engine PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_include_directories(roadvane_engine SYSTEM PUBLIC ${WEB_HOST_HEADERS})
 target_include_directories(roadvane_engine SYSTEM PRIVATE ${ROADVANE_WEB_LIBS}/include ${ROADVANE_WEB_LIBS}/include/bullet
                            ${ROADVANE_WEB_LIBS}/include/freetype2)
