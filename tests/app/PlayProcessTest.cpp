@@ -1,5 +1,6 @@
 // `roadvane play` as the player starts it (SDL's offscreen video driver): a scene file that
 // cannot be read is shown and reported, and a second copy on a data folder in use is refused.
+#include "BuildInfo.h"
 #include "engine/prefs/DataDirLock.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ protected:
 
 TEST_F(PlayProcess, ADamagedSceneFileIsShownReportedAndEndsWithAFailure) {
     const fs::path scenes = work / "scenes";
-    fs::copy(fs::path(ROADVANE_ASSET_DIR) / "scenes", scenes, fs::copy_options::recursive);
+    fs::copy(fs::path(ROADVANE_BUILD_ASSET_DIR) / "scenes", scenes, fs::copy_options::recursive);
     const std::string start = readFile(scenes / "start.json");
     std::ofstream(scenes / "start.json", std::ios::trunc) << start.substr(0, start.size() / 2);
     const fs::path data = work / "data";
