@@ -2,6 +2,7 @@
 // Sets up the engine the way a launch does: data folder and store, device, systems, scenes.
 #include "engine/core/Engine.h"
 #include "engine/device/Device.h"
+#include "engine/prefs/DataDirLock.h"
 
 #include <filesystem>
 #include <memory>
@@ -19,6 +20,7 @@ struct HostOptions {
     // Scene files read in step with the frames (harness, checks: the same run on any machine),
     // or by a free background reader behind the progress bar (a played game).
     bool loadsInStep = true;
+    std::filesystem::path scenesDir;  // empty: the scene files of the assets
 };
 
 class GameHost {
@@ -28,8 +30,11 @@ public:
     Engine& engine() { return *engine_; }
     SimDevice* simDevice() { return simDevice_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
+    /// Empty when this host owns its data folder; else why not (another copy runs on it).
+    std::string folderInUse() const { return dataDirLock_->acquired() ? std::string() : dataDirLock_->problem(); }
 
 private:
+    std::unique_ptr<DataDirLock> dataDirLock_;  // declared first: let go after the engine and its store
     std::unique_ptr<Engine> engine_;
     SimDevice* simDevice_ = nullptr;
     std::filesystem::path dataDir_;
