@@ -41,7 +41,8 @@ Sighting lookAhead(const SceneNode& self, const VehicleController* own, Vec3 hea
         float along = glm::dot(d, fw), side = glm::dot(d, right);
         float otherHalf = halfLength(*v);
         if (along <= 0 || along > reach + ownHalf + otherHalf) continue;
-        if (std::fabs(side) > 2.3f + along * 0.08f) continue;
+        // The player's vehicle is given a wider berth than another car.
+        if (std::fabs(side) > (v->aiDriven ? 2.3f : 3.3f) + along * 0.08f) continue;
         float gap = std::max(along - ownHalf - otherHalf, 0.0f);
         if (best.gap < 0 || gap < best.gap) best = {gap, v, v->aiDriven && v->currentSpeed > 3};
     }
@@ -69,7 +70,7 @@ Sighting onTheWay(const SceneNode& self, const VehicleController* own, const std
             // Distance between the stretch of the way that ends at this point and that line.
             const auto& [q, along] = ahead[k];
             Vec2 b(q.x, q.z), a = k > 0 ? Vec2(ahead[k - 1].first.x, ahead[k - 1].first.z) : Vec2(at.x, at.z);
-            if (segmentDistance(a, b, tail, nose) > 2.3f) continue;
+            if (segmentDistance(a, b, tail, nose) > (v->aiDriven ? 2.3f : 3.3f)) continue;
             float gap = std::max(along - ownHalf - otherHalf, 0.0f);
             if (best.gap < 0 || gap < best.gap) best = {gap, v, v->aiDriven && v->currentSpeed > 3};
             break;
