@@ -9,6 +9,8 @@
 #include "game/vehicle/TouchWheel.h"
 #include "game/vehicle/VehicleControlSettings.h"
 #include "game/vehicle/VehicleController.h"
+#include "game/world/Guidance.h"
+#include "game/world/TrafficSense.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +56,17 @@ std::string Autopilot::via() const {
 
 Vec3 Autopilot::target() const {
     if (waypoints.empty()) return node().position();
-    return waypoints[static_cast<std::size_t>(std::clamp(currentWaypoint, 0, static_cast<int>(waypoints.size()) - 1))];
+    auto last = static_cast<int>(waypoints.size()) - 1;
+    int i = std::clamp(currentWaypoint, 0, last);
+    if (followGuidance && vehicle_) {
+        // Aim a little way down the route rather than at the next close point: a smooth line.
+        float look = 7 + vehicle_->currentSpeed / 3.6f * 0.5f;
+        Vec3 here = node().position();
+        while (i < last && std::hypot(waypoints[static_cast<std::size_t>(i)].x - here.x,
+                                      waypoints[static_cast<std::size_t>(i)].z - here.z) < look)
+            ++i;
+    }
+    return waypoints[static_cast<std::size_t>(i)];
 }
 
 float Autopilot::distanceLeft() const {
@@ -100,6 +112,36 @@ Autopilot::Controls Autopilot::drive() {
     float angle = std::atan2(local.x, local.z);
     c.steer = std::clamp(angle / glm::radians(std::max(t.maxSteerDegrees, 1.0f)), -1.0f, 1.0f);
     float wanted = speedKmh * (1 - 0.6f * std::fabs(c.steer));  // slower through bends
+    if (followGuidance) {
+        // Slow before the bend ahead: how far round the route lies 12 and 24 m on.
+        Vec3 here = node().position(), f = node().forward();
+        float turn = 0, walked = 0;
+        std::size_t i = static_cast<std::size_t>(std::clamp(currentWaypoint, 0, static_cast<int>(waypoints.size()) - 1));
+        for (std::size_t k = i + 1; k < waypoints.size() && walked < 24; ++k) {
+            walked += std::hypot(waypoints[k].x - waypoints[k - 1].x, waypoints[k].z - waypoints[k - 1].z);
+            Vec3 d = waypoints[k] - here;
+            float l = std::hypot(d.x, d.z);
+            if (walked < 12 || l < 4) continue;
+            float a = std::acos(std::clamp((d.x * f.x + d.z * f.z) / (l * std::max(std::hypot(f.x, f.z), 1e-4f)), -1.0f, 1.0f));
+            turn = std::max(turn, a);
+        }
+        wanted = std::max(speedKmh * (1 - 0.3f * std::fabs(c.steer)), 14.0f);
+        wanted = std::min(wanted, std::max(20.0f, speedKmh * (1 - turn * 0.75f)));
+        // Keep a distance from the traffic ahead, to a stop behind it.
+        auto traffic = [](const VehicleController& v) { return !v.aiDriven; };
+        float reach = 12 + speed / 3.6f * 2.2f;
+        Sighting seen = lookAhead(node(), vehicle_, target() - here, reach, traffic);
+        std::vector<std::pair<Vec3, float>> way;
+        float along = 0;
+        for (std::size_t k = i + 1; k < waypoints.size() && along < reach; ++k) {
+            along += std::hypot(waypoints[k].x - waypoints[k - 1].x, waypoints[k].z - waypoints[k - 1].z);
+            way.push_back({waypoints[k], along + std::hypot(waypoints[i].x - here.x, waypoints[i].z - here.z)});
+        }
+        Sighting crossing = onTheWay(node(), vehicle_, way, traffic);
+        if (crossing.gap >= 0 && (seen.gap < 0 || crossing.gap < seen.gap)) seen = crossing;
+        trafficGap = seen.gap;
+        if (seen.gap >= 0) wanted = std::min(wanted, std::sqrt(2 * 3.0f * std::max(seen.gap - 5, 0.0f)) * 3.6f);
+    }
     if (stopAtEnd) {
         // Plan the stop: the speed from which the rest of the way is enough to brake.
         float rest = std::hypot(local.x, local.z);
@@ -108,7 +150,7 @@ Autopilot::Controls Autopilot::drive() {
         float reach = std::max(rest - reachRadius * 0.5f, 0.0f);
         wanted = std::min(wanted, std::sqrt(2 * kBrakeDecel * reach) * 3.6f + 3);
     }
-    c.gas = std::clamp((wanted - speed) / 8, 0.0f, 1.0f);
+    c.gas = std::clamp((wanted - speed) / 8 + (followGuidance && speed < wanted + 1 ? 0.25f : 0.0f), 0.0f, 1.0f);
     if (speed > wanted + 2) c.brake = std::clamp((speed - wanted) / 8, 0.0f, 1.0f);
     return c;
 }
@@ -159,10 +201,42 @@ void Autopilot::applyOnFoot() {
     press(walker_->forwardButton, std::fabs(angle) < 45 ? 1.0f : 0.0f);
 }
 
+void Autopilot::replan() {
+    replanIn_ = 0.5f;
+    Guidance* g = Guidance::instance.get();
+    std::vector<Vec3> way = g ? g->route(node(), walker_ && !vehicle_) : std::vector<Vec3>{};
+    if (way.empty()) {
+        // No goal left that this one can reach: stop where it is.
+        if (!atEnd_) waypoints = {node().position()}, currentWaypoint = 0;
+        return;
+    }
+    waypoints = std::move(way);
+    currentWaypoint = 0;
+    atEnd_ = false;
+}
+
+void Autopilot::countTraffic() {
+    Vec3 here = node().position();
+    for (VehicleController* v : engine().findObjectsOfType<VehicleController>()) {
+        if (!v->aiDriven || v->currentSpeed < 3 || !v->node().activeInHierarchy()) continue;
+        Vec3 p = v->node().position();
+        if (std::hypot(p.x - here.x, p.z - here.z) > 25) continue;
+        ObjectId oid = v->node().objectId();
+        std::uint64_t key = (static_cast<std::uint64_t>(oid.index) << 32) | oid.generation;
+        if (std::find(met_.begin(), met_.end(), key) != met_.end()) continue;
+        met_.push_back(key);
+        ++carsMet;
+    }
+}
+
 void Autopilot::fixedUpdate() {
     if (!arrived && !waypoints.empty()) {
         seconds += engine().time.fixedDeltaTime;
         ++steps;
+    }
+    if (followGuidance && !arrived) {
+        if ((replanIn_ -= engine().time.fixedDeltaTime) <= 0) replan();
+        if (steps % 10 == 0) countTraffic();
     }
     if (vehicle_ && !panel()) applyVehicle(drive());  // channels are read by the next step
     else if (walker_ && !vehicle_) applyOnFoot();
@@ -193,8 +267,19 @@ void Autopilot::release() {
 
 void Autopilot::onDisable() { release(); }
 
+void Autopilot::engageGuidance() {
+    engage({});
+    followGuidance = true;
+    replan();
+}
+
 void Autopilot::engage(std::vector<Vec3> places) {
     release();
+    followGuidance = false;
+    carsMet = 0;
+    met_.clear();
+    trafficGap = -1;
+    replanIn_ = 0;
     waypoints = std::move(places);
     currentWaypoint = 0;
     arrived = atEnd_ = false;
@@ -211,6 +296,8 @@ RV_REFLECT(Autopilot) {
     c.field("arrived", &Autopilot::arrived);
     c.field("seconds", &Autopilot::seconds);
     c.field("steps", &Autopilot::steps);
+    c.field("followGuidance", &Autopilot::followGuidance);
+    c.field("carsMet", &Autopilot::carsMet);
     c.op("release", &Autopilot::release);
 }
 

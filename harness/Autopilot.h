@@ -6,6 +6,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
     bool arrived = false;
     float seconds = 0;            ///< game time engaged until arrival
     int steps = 0;                ///< physics steps engaged until arrival
+    bool followGuidance = false;  ///< keeps to the guidance route (re-planned as it goes) to the last goal
+    int carsMet = 0;              ///< moving traffic cars that came within 25 m on the way
+    float trafficGap = -1;        ///< metres to the traffic ahead it keeps its distance from (-1: none)
 
     /// "vehicle" or "onFoot" (what the node carries), "" when it carries neither.
     std::string mode() const;
@@ -36,6 +40,8 @@ public:
     void release();
     /// Starts over along new places.
     void engage(std::vector<Vec3> places);
+    /// Starts over along the guidance route, through every goal to the end.
+    void engageGuidance();
 
     void awake() override;
     void onDisable() override;
@@ -47,6 +53,8 @@ private:
         float gas = 0, brake = 0, steer = 0, handbrake = 0;
     };
     Vec3 target() const;
+    void replan();
+    void countTraffic();
     bool advance();
     Controls drive();
     void applyVehicle(const Controls& c);
@@ -58,6 +66,8 @@ private:
     bool holding_ = false;
     bool atEnd_ = false;   // the last place was reached (a vehicle may still be stopping)
     bool tilted_ = false;  // the device's tilt is ours to put back
+    float replanIn_ = 0;   // seconds to the next look at the guidance route
+    std::vector<std::uint64_t> met_;  // traffic cars already counted in carsMet
 };
 
 } // namespace rv::game

@@ -4,6 +4,7 @@
 #include "game/control/OnFootController.h"
 #include "harness/Autopilot.h"
 #include "harness/HarnessCommands.h"
+#include "game/world/Guidance.h"
 #include "game/vehicle/VehicleController.h"
 
 #include <nlohmann/json.hpp>
@@ -27,7 +28,7 @@ float number(const json& cmd, const char* key, float lo, float hi, float fallbac
 }
 
 std::vector<Vec3> places(const json& to) {
-    if (!to.is_array() || to.empty()) throw HarnessError("\"to\" must be a non-empty list of [x, y, z] or node paths");
+    if (!to.is_array() || to.empty()) throw HarnessError("\"to\" must be \"guidance\" or a non-empty list of [x, y, z] or node paths");
     std::vector<Vec3> out;
     for (const json& p : to) {
         if (p.is_string()) {
@@ -60,6 +61,10 @@ json status(const Autopilot& ap) {
     s["seconds"] = ap.seconds;
     s["steps"] = ap.steps;
     s["distance"] = ap.distanceLeft();
+    s["guidance"] = ap.followGuidance;
+    s["carsMet"] = ap.carsMet;
+    s["metTraffic"] = ap.carsMet > 0;
+    s["trafficGap"] = ap.trafficGap;
     s["position"] = json::array({p.x, p.y, p.z});
     if (auto* v = n.getComponent<VehicleController>()) s["speedKmh"] = v->currentSpeed;
     return s;
@@ -93,7 +98,9 @@ json autopilotCommand(const json& cmd) {
     if (cmd.contains("to")) {
         if (!node->getComponent<VehicleController>() && !node->getComponent<OnFootController>())
             throw HarnessError(path + " has neither a VehicleController nor an OnFootController");
-        std::vector<Vec3> to = places(cmd["to"]);
+        bool guided = cmd["to"].is_string() && cmd["to"].get<std::string>() == "guidance";
+        if (guided && !Guidance::instance) throw HarnessError("this scene has no guidance");
+        std::vector<Vec3> to = guided ? std::vector<Vec3>{} : places(cmd["to"]);
         bool onFoot = !node->getComponent<VehicleController>();
         if (onFoot) {
             // The character walks with its panel's buttons, as a player's finger does.
@@ -108,7 +115,8 @@ json autopilotCommand(const json& cmd) {
         ap->speedKmh = speed;
         ap->reachRadius = radius;
         ap->stopAtEnd = !cmd.contains("stop") || cmd["stop"].get<bool>();
-        ap->engage(std::move(to));
+        if (guided) ap->engageGuidance();
+        else ap->engage(std::move(to));
     } else if (!ap) {
         throw HarnessError("no autopilot on " + path);
     }

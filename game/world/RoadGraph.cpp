@@ -58,6 +58,23 @@ bool fail(std::string* error, std::string why) {
     return false;
 }
 
+/// Where one lane meets the next at a node the offset lanes step sideways (and at a corner,
+/// back): drop the points that turn the way round, so the path cuts the corner instead.
+void smoothCorners(std::vector<Vec3>& pts) {
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t i = 1; i + 1 < pts.size(); ++i) {
+            Vec2 a(pts[i].x - pts[i - 1].x, pts[i].z - pts[i - 1].z), b(pts[i + 1].x - pts[i].x, pts[i + 1].z - pts[i].z);
+            float la = glm::length(a), lb = glm::length(b);
+            if (la < 1e-3f || lb < 1e-3f || glm::dot(a, b) < 0.2f * la * lb) {
+                pts.erase(pts.begin() + static_cast<std::ptrdiff_t>(i));
+                changed = true;
+                break;
+            }
+        }
+    }
+}
+
 } // namespace
 
 Vec3 RoadEdge::pointAt(float s) const {
@@ -337,6 +354,7 @@ RoadPath RoadGraph::shortestPath(const Vec3& from, const Vec3& to, const Vec3& h
         appendLane(path, ei, fw, s0, fw ? len : 0.0f);
     }
     appendLane(path, b.edge, bestFw, bestFw ? 0.0f : eb.length(), b.s);
+    smoothCorners(path.points);
     path.found = true;
     return path;
 }

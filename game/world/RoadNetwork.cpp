@@ -39,7 +39,7 @@ struct Build {
         // a-b along one side, d-c along the other; faces up for a road band laid left to right.
         auto base = static_cast<std::uint32_t>(v.size());
         v.insert(v.end(), {a, b, c, d});
-        i.insert(i.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+        i.insert(i.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
     void add(const Mesh& m, const Mat4& t) {
         auto base = static_cast<std::uint32_t>(v.size());
@@ -140,7 +140,7 @@ Look lookOf(const std::string& style) {
 /// Metres around a node kept clear of lines and kerbs (where roads meet).
 float clearRadius(const RoadGraph& g, int node) {
     const RoadNode& n = g.nodes()[static_cast<std::size_t>(node)];
-    if (n.edges.size() < 3) return 0;
+    if (n.edges.size() < 2) return 0;
     float w = 0;
     for (int e : n.edges) w = std::max(w, g.edges()[static_cast<std::size_t>(e)].width);
     return w * 0.5f + 3.5f;
@@ -252,6 +252,16 @@ void RoadNetwork::buildScenery() {
     Build walls[3], roofs[2], fences, trunks, crowns, rocks, containers[4], sheds, hills, cranes;
     std::vector<std::pair<Vec3, float>> treeSpots;  // billboard trees: place, height
     std::vector<std::pair<Vec2, float>> taken;      // footprints already used: centre, radius
+    for (const Ref<SceneNode>& ref : keepClear) {
+        SceneNode* k = ref.get();
+        if (!k) continue;
+        auto keep = [&](const SceneNode& n) { taken.push_back({Vec2(n.position().x, n.position().z), 16.0f}); };
+        keep(*k);
+        for (const auto& c : k->children()) {
+            keep(*c);
+            for (const auto& cc : c->children()) keep(*cc);
+        }
+    }
 
     auto clear = [&](const Vec3& p, float radius) {
         RoadPoint q = g.nearest(p);
@@ -408,6 +418,7 @@ RV_REFLECT(RoadNetwork) {
     c.field("graph", &RoadNetwork::graph);
     c.field("treeRegion", &RoadNetwork::treeRegion);
     c.field("scenery", &RoadNetwork::scenery);
+    c.field("keepClear", &RoadNetwork::keepClear);
     c.field("seed", &RoadNetwork::seed);
 }
 

@@ -9,6 +9,7 @@
 #include "game/world/RoadGraph.h"
 
 #include <optional>
+#include <vector>
 #include <string>
 
 namespace rv::game {
@@ -18,6 +19,7 @@ public:
     std::string graph;             ///< file under the asset folder ("roads/area1.json")
     Ref<SceneNode> treeRegion;     ///< a billboard region the generated trees go under (optional)
     bool scenery = true;           ///< place houses, trees and the rest along the roads
+    std::vector<Ref<SceneNode>> keepClear;  ///< no scenery near these nodes or their children (markers, zones)
     int seed = 1;                  ///< varies the scenery's placement
 
     void awake() override;
