@@ -178,14 +178,16 @@ struct SimHarness::Impl {
     json clock() { return {{"frame", eng().time.frameCount}, {"time", eng().time.unscaledTime}}; }
 
     json loadScene(const json& scene) {
-        Log::since(logCursor);  // messages of this load only
+        // Scan this load's lines with a cursor of its own: a following "log" still returns them.
+        std::size_t scan = logCursor;
+        Log::since(scan);
         bool ok = scene.is_number_integer() ? eng().scenes().loadScene(scene.get<int>())
                   : scene.is_string()       ? eng().scenes().loadScene(scene.get<std::string>())
                                             : throw HarnessError("\"scene\" is a build index or a scene name");
         if (!ok) throw HarnessError("no scene " + scene.dump() + " in the build table");
         startPending = false;
         frames(1);  // the load applies at the end of this frame
-        for (auto& line : Log::since(logCursor))
+        for (auto& line : Log::since(scan))
             if (line.find("failed to load") != std::string::npos) throw HarnessError(line);
         frames(1);  // the scene's first frame
         Scene* active = eng().scenes().activeScene();
