@@ -99,9 +99,6 @@ void ChaseCamera::NextView() {
         viewMode = Chase;
         distance = 9;
         height = 8;
-        // Far enough to see the whole of a long vehicle and the road round it.
-        if (VehicleController* v = target ? target->getComponent<VehicleController>() : nullptr)
-            if (v->cameraDistance > 0) distance = std::max(distance, v->cameraDistance * 1.6f);
         break;
     }
 }
@@ -109,11 +106,11 @@ void ChaseCamera::NextView() {
 std::string ChaseCamera::viewName() const {
     switch (viewMode) {
     case Cockpit: return "cabin";
-    case Chassis: return "high";
+    case Chassis: return "far";
     case Wheel: return "side";
     case Fixed: return "roadside";
     case OnFoot: return "on foot";
-    default: return viewStep == 5 ? "far chase" : "chase";
+    default: return viewStep == 5 ? "high chase" : "chase";
     }
 }
 
@@ -169,7 +166,9 @@ void ChaseCamera::placeMirrors(SceneNode& vehicle, bool shown) {
 }
 
 void ChaseCamera::lateUpdate() {
-    SceneNode* followed = viewMode == OnFoot ? character.get() : target.get();
+    SceneNode* walker = character.get();
+    // A level without a walking character (car transport) follows the vehicle in any view.
+    SceneNode* followed = viewMode == OnFoot && walker && walker->activeInHierarchy() ? walker : target.get();
     if (!followed) return;
     Vec3 at = followed->position();
     // At a level start, a change of what is followed, or a vehicle put somewhere else, the
@@ -201,8 +200,8 @@ void ChaseCamera::lateUpdate() {
         break;
     }
     case Chassis: {
-        // High view: well above and a little behind, looking down at the road ahead.
-        Vec3 want = at - heading_ * (distance * 0.9f) + Vec3(0, height * 1.8f + 3, 0);
+        // Far view: well behind and above, the whole vehicle and the road round it in sight.
+        Vec3 want = at - heading_ * (distance * 1.8f) + Vec3(0, height * 1.6f + 2, 0);
         Vec3 pivot = at + Vec3(0, 1.5f, 0);
         pos = glm::mix(pos, pullIn(pivot, want, *followed), blend);
         rot = lookRotation(at + heading_ * 8.0f - pos);

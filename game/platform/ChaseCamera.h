@@ -42,7 +42,7 @@ public:
     void SnapBehind();
     /// The next of the six views (wrapping from 5 to 0).
     void NextView();
-    /// The view as a player would name it ("chase", "cabin", "high", "side", "roadside", "far chase", "on foot").
+    /// The view as a player would name it ("chase", "cabin", "far", "side", "roadside", "high chase", "on foot").
     std::string viewName() const;
 
     void awake() override;
