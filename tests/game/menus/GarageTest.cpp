@@ -1,6 +1,7 @@
 // The garage on the real main menu: positions, purchases, selection, the bonus car and eggs.
 #include "MenusFixture.h"
 
+#include "engine/render/MeshFilter.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
@@ -207,6 +208,37 @@ TEST_F(GarageTest, UnlocksFromEggsAndUnlockAll) {
             EXPECT_EQ(prefs().getInt(keys::SelectedVehicle), 5) << "drives at once";
         }
     }
+}
+
+// A wheel's cap in the plane of a body side draws as noise that flickers like garbled letters
+// (the two faces fight over depth): every wheel of the menu's trucks must end clear of the boxes it
+// overlaps.
+TEST_F(GarageTest, WheelCapsStandClearOfTheBodySides) {
+    loadMainMenu();
+    int wheels = 0;
+    auto check = [&](SceneNode& vehicle) {
+        for (auto& w : vehicle.children()) {
+            auto* wf = w->getComponent<MeshFilter>();
+            if (!wf || wf->meshName() != "Cylinder") continue;
+            ++wheels;
+            const Vec3 at = w->localPosition();
+            const float capX = w->localScale().y;  // the cylinder lies along x, half-height 1
+            const float radius = w->localScale().x * 0.5f;
+            for (auto& b : vehicle.children()) {
+                auto* bf = b->getComponent<MeshFilter>();
+                if (!bf || bf->meshName() != "Box") continue;
+                const Vec3 c = b->localPosition(), half = b->localScale() * 0.5f;
+                bool overlaps = std::fabs(at.y - c.y) < half.y + radius && std::fabs(at.z - c.z) < half.z + radius;
+                if (!overlaps) continue;
+                for (float side : {c.x - half.x, c.x + half.x})
+                    EXPECT_GT(std::fabs(std::fabs(side) - capX), 0.01f)
+                        << vehicle.path() << "/" << w->name << " ends in the side of " << b->name;
+            }
+        }
+    };
+    for (auto& truck : node("/SelectionVehicle")->children()) check(*truck);
+    check(*node("/MainVehicle"));
+    EXPECT_GT(wheels, 0) << "the menu shows trucks with wheels";
 }
 
 } // namespace
