@@ -13,7 +13,7 @@
 #include "engine/ui/UiPainter.h"
 #include "engine/ui/UiText.h"
 #include "game/level/InGameCanvasManager.h"
-#include "game/platform/DesktopInput.h"
+#include "game/vehicle/DesktopInput.h"
 
 #include <SDL.h>
 #define GL_GLEXT_PROTOTYPES

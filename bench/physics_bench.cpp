@@ -8,8 +8,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/prefs/MemoryPrefStore.h"
-#include "game/platform/TrafficFollower.h"
-#include "game/platform/VehicleController.h"
+#include "game/vehicle/TrafficFollower.h"
+#include "game/vehicle/VehicleController.h"
 
 #include <benchmark/benchmark.h>
 

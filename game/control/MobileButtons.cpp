@@ -4,9 +4,9 @@
 #include "engine/core/Reflection.h"
 #include "engine/device/Device.h"
 #include "engine/prefs/PrefStore.h"
-#include "game/platform/ChaseCamera.h"
+#include "game/vehicle/ChaseCamera.h"
 #include "game/platform/PrefKeys.h"
-#include "game/platform/VehicleControlSettings.h"
+#include "game/vehicle/VehicleControlSettings.h"
 
 #include <algorithm>
 

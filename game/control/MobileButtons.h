@@ -4,9 +4,9 @@
 // per frame; applies the saved steering scheme and gearbox mode; offers the camera button.
 #include "engine/core/Behaviour.h"
 #include "engine/core/SceneNode.h"
-#include "game/platform/TouchButton.h"
-#include "game/platform/TouchWheel.h"
-#include "game/platform/VehicleController.h"
+#include "game/vehicle/TouchButton.h"
+#include "game/vehicle/TouchWheel.h"
+#include "game/vehicle/VehicleController.h"
 
 #include <vector>
 

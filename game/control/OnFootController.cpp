@@ -4,7 +4,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/platform/DesktopInput.h"
+#include "game/vehicle/DesktopInput.h"
 
 #include <algorithm>
 

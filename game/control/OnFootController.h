@@ -2,7 +2,7 @@
 // The walking character: an upright capsule body that walks forward and back and turns, from
 // the on-foot panel's buttons, or the keys and pad when a button is absent.
 #include "engine/core/Behaviour.h"
-#include "game/platform/TouchButton.h"
+#include "game/vehicle/TouchButton.h"
 
 namespace rv {
 class Rigidbody;

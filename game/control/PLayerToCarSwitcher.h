@@ -4,8 +4,8 @@
 // vehicle that still moves running.
 #include "engine/core/Behaviour.h"
 #include "engine/core/SceneNode.h"
-#include "game/platform/ChaseCamera.h"
-#include "game/platform/VehicleController.h"
+#include "game/vehicle/ChaseCamera.h"
+#include "game/vehicle/VehicleController.h"
 
 namespace rv::game {
 

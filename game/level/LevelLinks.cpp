@@ -7,8 +7,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/level/InGameCanvasManager.h"
 #include "game/menus/LoadingScreenManager.h"
-#include "game/platform/ChaseCamera.h"
-#include "game/platform/VehicleController.h"
+#include "game/vehicle/ChaseCamera.h"
+#include "game/vehicle/VehicleController.h"
 #include "game/services/AdManager.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 // the spots, the ramp planks and the status label following along; the third car finishes.
 #include "engine/core/Behaviour.h"
 #include "engine/ui/UiText.h"
-#include "game/platform/ChaseCamera.h"
+#include "game/vehicle/ChaseCamera.h"
 
 namespace rv::game {
 

@@ -4,7 +4,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/platform/PrefKeys.h"
-#include "game/platform/VehicleControlSettings.h"
+#include "game/vehicle/VehicleControlSettings.h"
 
 namespace rv::game {
 

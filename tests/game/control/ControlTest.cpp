@@ -10,9 +10,9 @@
 #include "game/control/ModelSwitcher.h"
 #include "game/control/MouseRotateObject.h"
 #include "game/control/PLayerToCarSwitcher.h"
-#include "game/platform/ChaseCamera.h"
-#include "game/platform/DesktopInput.h"
-#include "game/platform/VehicleControlSettings.h"
+#include "game/vehicle/ChaseCamera.h"
+#include "game/vehicle/DesktopInput.h"
+#include "game/vehicle/VehicleControlSettings.h"
 
 #include <gtest/gtest.h>
 

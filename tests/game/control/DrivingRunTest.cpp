@@ -9,9 +9,9 @@
 #include "game/control/MobileButtons.h"
 #include "game/control/OnFootController.h"
 #include "game/control/PLayerToCarSwitcher.h"
-#include "game/platform/DesktopInput.h"
-#include "game/platform/HarnessCommands.h"
-#include "game/platform/VehicleControlSettings.h"
+#include "game/vehicle/DesktopInput.h"
+#include "harness/HarnessCommands.h"
+#include "game/vehicle/VehicleControlSettings.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -5,7 +5,7 @@
 #include "game/settings/ControlsDialogManager.h"
 #include "game/settings/Cookies.h"
 #include "game/settings/InfoDialogManager.h"
-#include "game/platform/VehicleControlSettings.h"
+#include "game/vehicle/VehicleControlSettings.h"
 
 namespace {
 

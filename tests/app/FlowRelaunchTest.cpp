@@ -72,7 +72,7 @@ TEST(FlowRelaunch, KeysOfAWholePlaySurviveQuitAndRelaunch) {
         {"DateAndTime", "string:2026-01-01 12:00:00"},
     };
     EXPECT_EQ(storedKeys(dir / "data" / "prefs.sqlite"), expected);
-    EXPECT_EQ(runChecked(dir / "data", source / "game/flow/flow_relaunch.jsonl", dir / "second.log"), 0)
+    EXPECT_EQ(runChecked(dir / "data", source / "app/flow_relaunch.jsonl", dir / "second.log"), 0)
         << "second launch: see the expectations printed above";
     fs::remove_all(dir);
 }

@@ -1,4 +1,4 @@
-#include "game/platform/VehicleTuning.h"
+#include "game/vehicle/VehicleTuning.h"
 
 namespace rv::game {
 

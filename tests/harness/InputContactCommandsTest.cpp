@@ -3,9 +3,9 @@
 #include "engine/device/Device.h"
 #include "engine/prefs/MemoryPrefStore.h"
 #include "game/control/MobileButtons.h"
-#include "game/platform/DesktopInput.h"
-#include "game/platform/HarnessCommands.h"
-#include "game/platform/VehicleControlSettings.h"
+#include "game/vehicle/DesktopInput.h"
+#include "harness/HarnessCommands.h"
+#include "game/vehicle/VehicleControlSettings.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

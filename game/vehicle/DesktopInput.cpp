@@ -1,4 +1,4 @@
-#include "game/platform/DesktopInput.h"
+#include "game/vehicle/DesktopInput.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "game/platform/GearShifter.h"
+#include "game/vehicle/GearShifter.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Reflection.h"
-#include "game/platform/VehicleController.h"
+#include "game/vehicle/VehicleController.h"
 
 namespace rv::game {
 

@@ -4,7 +4,7 @@
 #include "engine/render/ColorGrading.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Terrain.h"
-#include "game/platform/HarnessCommands.h"
+#include "harness/HarnessCommands.h"
 #include "game/settings/OptimizationManager.h"
 
 #include <nlohmann/json.hpp>

@@ -8,7 +8,7 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiInputField.h"
 #include "engine/ui/UiText.h"
-#include "game/platform/HarnessCommands.h"
+#include "harness/HarnessCommands.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -6,9 +6,9 @@
 #include "engine/physics/RaycastVehicle.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/MemoryPrefStore.h"
-#include "game/platform/TrafficFollower.h"
-#include "game/platform/VehicleControlSettings.h"
-#include "game/platform/VehicleController.h"
+#include "game/vehicle/TrafficFollower.h"
+#include "game/vehicle/VehicleControlSettings.h"
+#include "game/vehicle/VehicleController.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // through the controls only (see Autopilot and docs/harness.md).
 #include "engine/core/Engine.h"
 #include "game/control/OnFootController.h"
-#include "game/platform/Autopilot.h"
-#include "game/platform/HarnessCommands.h"
-#include "game/platform/VehicleController.h"
+#include "harness/Autopilot.h"
+#include "harness/HarnessCommands.h"
+#include "game/vehicle/VehicleController.h"
 
 #include <nlohmann/json.hpp>
 

@@ -5,8 +5,8 @@
 #include "engine/physics/Contacts.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/control/MobileButtons.h"
-#include "game/platform/DesktopInput.h"
-#include "game/platform/HarnessCommands.h"
+#include "game/vehicle/DesktopInput.h"
+#include "harness/HarnessCommands.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 // file has been read, so scripts do not depend on how fast the reading thread runs.
 #include "engine/core/Engine.h"
 #include "game/menus/LoadingScreenManager.h"
-#include "game/platform/HarnessCommands.h"
+#include "harness/HarnessCommands.h"
 
 #include <nlohmann/json.hpp>
 

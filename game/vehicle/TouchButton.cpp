@@ -1,7 +1,7 @@
-#include "game/platform/TouchButton.h"
+#include "game/vehicle/TouchButton.h"
 
 #include "engine/core/Reflection.h"
-#include "game/platform/DesktopInput.h"
+#include "game/vehicle/DesktopInput.h"
 
 #include <algorithm>
 

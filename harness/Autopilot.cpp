@@ -1,14 +1,14 @@
-#include "game/platform/Autopilot.h"
+#include "harness/Autopilot.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Reflection.h"
 #include "engine/device/Device.h"
 #include "game/control/MobileButtons.h"
 #include "game/control/OnFootController.h"
-#include "game/platform/TouchButton.h"
-#include "game/platform/TouchWheel.h"
-#include "game/platform/VehicleControlSettings.h"
-#include "game/platform/VehicleController.h"
+#include "game/vehicle/TouchButton.h"
+#include "game/vehicle/TouchWheel.h"
+#include "game/vehicle/VehicleControlSettings.h"
+#include "game/vehicle/VehicleController.h"
 
 #include <algorithm>
 #include <cmath>

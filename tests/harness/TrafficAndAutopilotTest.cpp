@@ -5,10 +5,10 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/MemoryPrefStore.h"
-#include "game/platform/Autopilot.h"
-#include "game/platform/TrafficFollower.h"
-#include "game/platform/VehicleControlSettings.h"
-#include "game/platform/VehicleController.h"
+#include "harness/Autopilot.h"
+#include "game/vehicle/TrafficFollower.h"
+#include "game/vehicle/VehicleControlSettings.h"
+#include "game/vehicle/VehicleController.h"
 
 #include <gtest/gtest.h>
 

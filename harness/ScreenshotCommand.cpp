@@ -6,7 +6,7 @@
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiScreenshot.h"
-#include "game/platform/HarnessCommands.h"
+#include "harness/HarnessCommands.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 // engine, brake and steering forces each physics step, shifts gears and reports its speed.
 #include "engine/core/Behaviour.h"
 #include "engine/core/SceneNode.h"
-#include "game/platform/VehicleTuning.h"
+#include "game/vehicle/VehicleTuning.h"
 
 #include <string>
 #include <vector>

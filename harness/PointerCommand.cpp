@@ -5,7 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/UiInput.h"
 #include "engine/ui/UiInputField.h"
-#include "game/platform/HarnessCommands.h"
+#include "harness/HarnessCommands.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "game/platform/ChaseCamera.h"
+#include "game/vehicle/ChaseCamera.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Reflection.h"
@@ -7,7 +7,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/control/ChasisCamera.h"
 #include "game/control/ModelSwitcher.h"
-#include "game/platform/VehicleController.h"
+#include "game/vehicle/VehicleController.h"
 
 #include <cmath>
 

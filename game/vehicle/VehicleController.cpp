@@ -1,4 +1,4 @@
-#include "game/platform/VehicleController.h"
+#include "game/vehicle/VehicleController.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -7,7 +7,7 @@
 #include "engine/physics/RaycastVehicle.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/control/MobileButtons.h"
-#include "game/platform/VehicleControlSettings.h"
+#include "game/vehicle/VehicleControlSettings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "game/platform/VehicleControlSettings.h"
+#include "game/vehicle/VehicleControlSettings.h"
 
 namespace rv::game {
 

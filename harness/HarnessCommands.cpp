@@ -1,4 +1,4 @@
-#include "game/platform/HarnessCommands.h"
+#include "harness/HarnessCommands.h"
 
 #include <nlohmann/json.hpp>
 

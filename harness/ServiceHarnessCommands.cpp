@@ -5,7 +5,7 @@
 #include "engine/render/ImageCodec.h"
 #include "game/platform/AdSdk.h"
 #include "game/platform/AnalyticsSdk.h"
-#include "game/platform/HarnessCommands.h"
+#include "harness/HarnessCommands.h"
 #include "game/platform/LocalAdNetwork.h"
 #include "game/platform/WebService.h"
 

@@ -1,10 +1,10 @@
-#include "game/platform/TrafficFollower.h"
+#include "game/vehicle/TrafficFollower.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Reflection.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/platform/VehicleController.h"
+#include "game/vehicle/VehicleController.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "game/platform/TouchWheel.h"
+#include "game/vehicle/TouchWheel.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Reflection.h"
-#include "game/platform/DesktopInput.h"
+#include "game/vehicle/DesktopInput.h"
 
 #include <algorithm>
 #include <cmath>
