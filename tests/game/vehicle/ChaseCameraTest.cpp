@@ -5,9 +5,9 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/MemoryPrefStore.h"
-#include "game/platform/ChaseCamera.h"
-#include "game/platform/VehicleControlSettings.h"
-#include "game/platform/VehicleController.h"
+#include "game/vehicle/ChaseCamera.h"
+#include "game/vehicle/VehicleControlSettings.h"
+#include "game/vehicle/VehicleController.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // What the player sees, as members of the harness's {"do":"state"}: the camera's view and
 // whether its line of sight to what it follows is clear.
 #include "engine/core/Engine.h"
-#include "game/platform/ChaseCamera.h"
-#include "game/platform/HarnessCommands.h"
+#include "game/vehicle/ChaseCamera.h"
+#include "harness/HarnessCommands.h"
 
 #include <nlohmann/json.hpp>
 
