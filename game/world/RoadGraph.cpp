@@ -1,0 +1,344 @@
+#include "game/world/RoadGraph.h"
+
+#include "engine/render/AssetPath.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <queue>
+#include <sstream>
+
+namespace rv::game {
+namespace {
+
+using json = nlohmann::json;
+
+constexpr float kSampleStep = 2.0f;  // metres between centre-line samples
+
+float flatDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+/// Right of a horizontal travel direction (y up, facing +z has +x on its right).
+Vec3 rightOf(const Vec3& dir) {
+    Vec3 r(dir.z, 0, -dir.x);
+    float l = std::hypot(r.x, r.z);
+    return l > 1e-6f ? r / l : Vec3(1, 0, 0);
+}
+
+Vec3 catmullRom(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, float t) {
+    float t2 = t * t, t3 = t2 * t;
+    return 0.5f * ((2.0f * p1) + (-p0 + p2) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2 +
+                   (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t3);
+}
+
+/// A smooth curve through the control points, sampled about every kSampleStep metres.
+std::vector<Vec3> sampleCurve(const std::vector<Vec3>& c) {
+    std::vector<Vec3> out{c.front()};
+    for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+        const Vec3& p0 = i > 0 ? c[i - 1] : c[i];
+        const Vec3& p3 = i + 2 < c.size() ? c[i + 2] : c[i + 1];
+        int n = std::max(1, static_cast<int>(std::ceil(glm::length(c[i + 1] - c[i]) / kSampleStep)));
+        for (int k = 1; k <= n; ++k) out.push_back(catmullRom(p0, c[i], c[i + 1], p3, static_cast<float>(k) / n));
+    }
+    return out;
+}
+
+bool readVec3(const json& j, Vec3& out) {
+    if (!j.is_array() || j.size() != 3) return false;
+    for (int i = 0; i < 3; ++i)
+        if (!j[i].is_number() || !std::isfinite(j[i].get<double>())) return false;
+    out = Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+    return true;
+}
+
+bool fail(std::string* error, std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+}
+
+} // namespace
+
+Vec3 RoadEdge::pointAt(float s) const {
+    if (points.empty()) return Vec3(0);
+    if (s <= 0) return points.front();
+    if (s >= length()) return points.back();
+    auto it = std::upper_bound(distances.begin(), distances.end(), s);
+    std::size_t i = static_cast<std::size_t>(it - distances.begin());
+    float seg = distances[i] - distances[i - 1];
+    float t = seg > 0 ? (s - distances[i - 1]) / seg : 0;
+    return glm::mix(points[i - 1], points[i], t);
+}
+
+Vec3 RoadEdge::directionAt(float s) const {
+    if (points.size() < 2) return Vec3(0, 0, 1);
+    auto it = std::upper_bound(distances.begin(), distances.end(), std::clamp(s, 0.0f, length()));
+    std::size_t i = std::clamp<std::size_t>(static_cast<std::size_t>(it - distances.begin()), 1, points.size() - 1);
+    Vec3 d = points[i] - points[i - 1];
+    float l = glm::length(d);
+    return l > 1e-6f ? d / l : Vec3(0, 0, 1);
+}
+
+std::optional<RoadGraph> RoadGraph::load(const std::string& assetPath, std::string* error) {
+    std::string why;
+    auto path = resolveAssetPath(assetPath, &why);
+    if (path.empty()) {
+        if (error) *error = "road graph '" + assetPath + "': " + why;
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "road graph '" + assetPath + "' cannot be read";
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    auto g = parse(text.str(), &why);
+    if (!g && error) *error = "road graph '" + assetPath + "': " + why;
+    return g;
+}
+
+std::optional<RoadGraph> RoadGraph::parse(std::string_view text, std::string* error) {
+    json doc = json::parse(text.begin(), text.end(), nullptr, false);
+    RoadGraph g;
+    auto bad = [&](std::string why) {
+        fail(error, std::move(why));
+        return std::optional<RoadGraph>();
+    };
+    if (doc.is_discarded() || !doc.is_object()) return bad("not a JSON object");
+    if (doc.contains("laneWidth")) {
+        if (!doc["laneWidth"].is_number() || doc["laneWidth"].get<float>() <= 0) return bad("\"laneWidth\" must be a positive number");
+        g.laneWidth_ = doc["laneWidth"].get<float>();
+    }
+    if (!doc.contains("nodes") || !doc["nodes"].is_array()) return bad("missing list \"nodes\"");
+    if (!doc.contains("edges") || !doc["edges"].is_array()) return bad("missing list \"edges\"");
+    for (const json& n : doc["nodes"]) {
+        RoadNode node;
+        if (!n.is_object() || !n.contains("id") || !n["id"].is_string()) return bad("a node without a string \"id\"");
+        node.id = n["id"].get<std::string>();
+        if (g.nodeIndex(node.id) >= 0) return bad("node '" + node.id + "' is listed twice");
+        if (!n.contains("at") || !readVec3(n["at"], node.position)) return bad("node '" + node.id + "' needs \"at\": [x, y, z]");
+        g.nodes_.push_back(std::move(node));
+    }
+    for (const json& e : doc["edges"]) {
+        RoadEdge edge;
+        if (!e.is_object() || !e.contains("id") || !e["id"].is_string()) return bad("an edge without a string \"id\"");
+        edge.id = e["id"].get<std::string>();
+        const std::string at = "edge '" + edge.id + "'";
+        if (g.edgeIndex(edge.id) >= 0) return bad(at + " is listed twice");
+        for (const char* end : {"from", "to"})
+            if (!e.contains(end) || !e[end].is_string() || g.nodeIndex(e[end].get<std::string>()) < 0)
+                return bad(at + ": \"" + end + "\" must name a node");
+        edge.from = g.nodeIndex(e["from"].get<std::string>());
+        edge.to = g.nodeIndex(e["to"].get<std::string>());
+        if (edge.from == edge.to) return bad(at + " starts and ends at the same node");
+        edge.oneWay = e.value("oneWay", false);
+        edge.lanes = e.value("lanes", edge.oneWay ? 1 : 2);
+        if (edge.lanes < 1 || edge.lanes > 8 || (!edge.oneWay && edge.lanes % 2 != 0))
+            return bad(at + ": \"lanes\" must be 1 to 8, and even on a two-way road");
+        edge.width = e.value("width", g.laneWidth_ * static_cast<float>(edge.lanes));
+        edge.speedKmh = e.value("speedKmh", 50.0f);
+        if (!(edge.width > 0) || !(edge.speedKmh > 0)) return bad(at + ": \"width\" and \"speedKmh\" must be positive");
+        edge.style = e.value("style", std::string());
+        std::vector<Vec3> control{g.nodes_[static_cast<std::size_t>(edge.from)].position};
+        if (e.contains("via")) {
+            if (!e["via"].is_array()) return bad(at + ": \"via\" must be a list of [x, y, z]");
+            for (const json& v : e["via"]) {
+                Vec3 p;
+                if (!readVec3(v, p)) return bad(at + ": \"via\" must be a list of [x, y, z]");
+                control.push_back(p);
+            }
+        }
+        control.push_back(g.nodes_[static_cast<std::size_t>(edge.to)].position);
+        edge.points = sampleCurve(control);
+        edge.distances.assign(1, 0.0f);
+        for (std::size_t i = 1; i < edge.points.size(); ++i)
+            edge.distances.push_back(edge.distances.back() + glm::length(edge.points[i] - edge.points[i - 1]));
+        if (edge.length() < 1) return bad(at + " is shorter than a metre");
+        int index = static_cast<int>(g.edges_.size());
+        g.nodes_[static_cast<std::size_t>(edge.from)].edges.push_back(index);
+        g.nodes_[static_cast<std::size_t>(edge.to)].edges.push_back(index);
+        g.edges_.push_back(std::move(edge));
+    }
+    return g;
+}
+
+int RoadGraph::nodeIndex(std::string_view id) const {
+    for (std::size_t i = 0; i < nodes_.size(); ++i)
+        if (nodes_[i].id == id) return static_cast<int>(i);
+    return -1;
+}
+
+int RoadGraph::edgeIndex(std::string_view id) const {
+    for (std::size_t i = 0; i < edges_.size(); ++i)
+        if (edges_[i].id == id) return static_cast<int>(i);
+    return -1;
+}
+
+float RoadGraph::totalLength() const {
+    float sum = 0;
+    for (const RoadEdge& e : edges_) sum += e.length();
+    return sum;
+}
+
+int RoadGraph::lanes(int edge, bool forward) const {
+    const RoadEdge& e = edges_.at(static_cast<std::size_t>(edge));
+    if (e.oneWay) return forward ? e.lanes : 0;
+    return e.lanes / 2;
+}
+
+float RoadGraph::laneOffset(const LaneRef& lane) const {
+    const RoadEdge& e = edges_.at(static_cast<std::size_t>(lane.edge));
+    float w = e.width / static_cast<float>(e.lanes);
+    if (e.oneWay) return (static_cast<float>(lane.lane) + 0.5f) * w - e.width / 2;
+    return (static_cast<float>(lane.lane) + 0.5f) * w;
+}
+
+Vec3 RoadGraph::lanePoint(const LaneRef& lane, float s) const {
+    const RoadEdge& e = edges_.at(static_cast<std::size_t>(lane.edge));
+    float along = lane.forward ? s : e.length() - s;
+    return e.pointAt(along) + rightOf(laneDirection(lane, s)) * laneOffset(lane);
+}
+
+Vec3 RoadGraph::laneDirection(const LaneRef& lane, float s) const {
+    const RoadEdge& e = edges_.at(static_cast<std::size_t>(lane.edge));
+    return lane.forward ? e.directionAt(s) : -e.directionAt(e.length() - s);
+}
+
+int RoadGraph::laneEnd(const LaneRef& lane) const {
+    const RoadEdge& e = edges_.at(static_cast<std::size_t>(lane.edge));
+    return lane.forward ? e.to : e.from;
+}
+
+std::vector<LaneRef> RoadGraph::exits(int node, const LaneRef& arriving) const {
+    std::vector<LaneRef> out, back;
+    for (int ei : nodes_.at(static_cast<std::size_t>(node)).edges) {
+        const RoadEdge& e = edges_[static_cast<std::size_t>(ei)];
+        bool forward = e.from == node;
+        if (lanes(ei, forward) == 0) continue;
+        int lane = std::min(arriving.edge >= 0 ? arriving.lane : 0, lanes(ei, forward) - 1);
+        (ei == arriving.edge ? back : out).push_back({ei, forward, lane});
+    }
+    return out.empty() ? back : out;
+}
+
+RoadPoint RoadGraph::nearest(const Vec3& p) const {
+    RoadPoint best;
+    float bestD = std::numeric_limits<float>::max();
+    for (std::size_t ei = 0; ei < edges_.size(); ++ei) {
+        const RoadEdge& e = edges_[ei];
+        for (std::size_t i = 1; i < e.points.size(); ++i) {
+            Vec3 a = e.points[i - 1], b = e.points[i];
+            Vec2 ab(b.x - a.x, b.z - a.z), ap(p.x - a.x, p.z - a.z);
+            float len2 = glm::dot(ab, ab);
+            float t = len2 > 0 ? std::clamp(glm::dot(ap, ab) / len2, 0.0f, 1.0f) : 0.0f;
+            Vec3 q = glm::mix(a, b, t);
+            float d = flatDistance(p, q);
+            if (d < bestD) {
+                bestD = d;
+                best = {static_cast<int>(ei), e.distances[i - 1] + t * (e.distances[i] - e.distances[i - 1]), q, d};
+            }
+        }
+    }
+    return best;
+}
+
+void RoadGraph::appendLane(RoadPath& path, int edge, bool forward, float s0, float s1) const {
+    // s0, s1: metres along the edge from its `from` node; the lane is the one by the centre line.
+    const RoadEdge& e = edges_[static_cast<std::size_t>(edge)];
+    LaneRef lane{edge, forward, 0};
+    float a = forward ? s0 : e.length() - s0, b = forward ? s1 : e.length() - s1;
+    if (b < a) return;
+    path.length += b - a;
+    for (float s = a;; s = std::min(s + kSampleStep * 2, b)) {
+        Vec3 q = lanePoint(lane, s);
+        if (path.points.empty() || flatDistance(path.points.back(), q) > 0.5f) path.points.push_back(q);
+        if (s >= b) break;
+    }
+}
+
+RoadPath RoadGraph::shortestPath(const Vec3& from, const Vec3& to, const Vec3& heading, float turnPenalty) const {
+    RoadPath path;
+    RoadPoint a = nearest(from), b = nearest(to);
+    if (a.edge < 0 || b.edge < 0) return path;
+    const RoadEdge& ea = edges_[static_cast<std::size_t>(a.edge)];
+    const RoadEdge& eb = edges_[static_cast<std::size_t>(b.edge)];
+    Vec2 h(heading.x, heading.z);
+    auto startCost = [&](bool forward) {
+        if (glm::length(h) < 1e-4f) return 0.0f;
+        Vec3 d = forward ? ea.directionAt(a.s) : -ea.directionAt(a.s);
+        return glm::dot(Vec2(d.x, d.z), h) < 0 ? turnPenalty : 0.0f;
+    };
+
+    // Straight along the one edge, when the goal lies ahead on it.
+    float direct = std::numeric_limits<float>::max();
+    bool directForward = true;
+    if (a.edge == b.edge) {
+        for (bool fw : {true, false}) {
+            if (lanes(a.edge, fw) == 0 || (fw ? b.s < a.s : b.s > a.s)) continue;
+            float c = std::fabs(b.s - a.s) + startCost(fw);
+            if (c < direct) direct = c, directForward = fw;
+        }
+    }
+
+    // Dijkstra over lanes (edge and direction), so a route never turns round at a node.
+    const float inf = std::numeric_limits<float>::max();
+    auto id = [](int edge, bool fw) { return static_cast<std::size_t>(edge * 2 + (fw ? 0 : 1)); };
+    std::vector<float> dist(edges_.size() * 2, inf);
+    std::vector<int> prev(edges_.size() * 2, -1);
+    using Item = std::pair<float, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
+    for (bool fw : {true, false}) {
+        if (lanes(a.edge, fw) == 0) continue;
+        float c = (fw ? ea.length() - a.s : a.s) + startCost(fw);
+        dist[id(a.edge, fw)] = c;
+        open.push({c, static_cast<int>(id(a.edge, fw))});
+    }
+    float best = inf;
+    int bestFrom = -1;
+    bool bestFw = true;
+    while (!open.empty()) {
+        auto [d, state] = open.top();
+        open.pop();
+        if (d > dist[static_cast<std::size_t>(state)]) continue;
+        LaneRef arriving{state / 2, state % 2 == 0, 0};
+        for (const LaneRef& next : exits(laneEnd(arriving), arriving)) {
+            const RoadEdge& e = edges_[static_cast<std::size_t>(next.edge)];
+            if (next.edge == b.edge) {
+                float c = d + (next.forward ? b.s : e.length() - b.s);
+                if (c < best) best = c, bestFrom = state, bestFw = next.forward;
+            }
+            float c = d + e.length();
+            if (c < dist[id(next.edge, next.forward)]) {
+                dist[id(next.edge, next.forward)] = c;
+                prev[id(next.edge, next.forward)] = state;
+                open.push({c, static_cast<int>(id(next.edge, next.forward))});
+            }
+        }
+    }
+    if (direct <= best) {
+        if (direct == inf) return path;
+        appendLane(path, a.edge, directForward, a.s, b.s);
+        path.found = true;
+        return path;
+    }
+    if (bestFrom < 0) return path;
+
+    // Walk back to the start's lane, then lay the lanes out in driving order.
+    std::vector<int> chain;
+    for (int st = bestFrom; st >= 0; st = prev[static_cast<std::size_t>(st)]) chain.push_back(st);
+    std::reverse(chain.begin(), chain.end());
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        int ei = chain[i] / 2;
+        bool fw = chain[i] % 2 == 0;
+        float len = edges_[static_cast<std::size_t>(ei)].length();
+        float s0 = i == 0 ? a.s : (fw ? 0.0f : len);
+        appendLane(path, ei, fw, s0, fw ? len : 0.0f);
+    }
+    appendLane(path, b.edge, bestFw, bestFw ? 0.0f : eb.length(), b.s);
+    path.found = true;
+    return path;
+}
+
+} // namespace rv::game

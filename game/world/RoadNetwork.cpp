@@ -1,0 +1,414 @@
+#include "game/world/RoadNetwork.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/PrimitiveMesh.h"
+#include "game/render/BillboardRegion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <random>
+
+namespace rv::game {
+namespace {
+
+constexpr float kRoadLift = 0.03f;     // asphalt above its graph height (over the flat ground)
+constexpr float kMarkLift = 0.055f;    // markings above the asphalt
+constexpr float kGroundLevel = -0.3f;  // embankments end a little below the ground
+
+Vec3 rightOf(const Vec3& dir) {
+    Vec3 r(dir.z, 0, -dir.x);
+    float l = std::hypot(r.x, r.z);
+    return l > 1e-6f ? r / l : Vec3(1, 0, 0);
+}
+
+/// Triangles gathered for one merged mesh.
+struct Build {
+    std::vector<Vec3> v;
+    std::vector<std::uint32_t> i;
+
+    void quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d) {
+        // a-b along one side, d-c along the other; faces up for a road band laid left to right.
+        auto base = static_cast<std::uint32_t>(v.size());
+        v.insert(v.end(), {a, b, c, d});
+        i.insert(i.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+    }
+    void add(const Mesh& m, const Mat4& t) {
+        auto base = static_cast<std::uint32_t>(v.size());
+        for (const Vec3& p : m.vertices()) v.push_back(Vec3(t * Vec4(p, 1)));
+        for (std::uint32_t k : m.triangles()) i.push_back(base + k);
+    }
+    void box(const Vec3& centre, const Vec3& size, float yaw) {
+        static const Mesh unit = PrimitiveMesh::makeBox();
+        Mat4 t = glm::translate(Mat4(1), centre) * glm::rotate(Mat4(1), yaw, Vec3(0, 1, 0)) * glm::scale(Mat4(1), size);
+        add(unit, t);
+    }
+    void cone(const Vec3& base, float radius, float height, int sides = 7) {
+        auto b0 = static_cast<std::uint32_t>(v.size());
+        v.push_back(base + Vec3(0, height, 0));
+        for (int k = 0; k < sides; ++k) {
+            float a = 6.2831853f * static_cast<float>(k) / static_cast<float>(sides);
+            v.push_back(base + Vec3(std::cos(a) * radius, 0, std::sin(a) * radius));
+        }
+        for (int k = 0; k < sides; ++k)
+            i.insert(i.end(), {b0, b0 + 1 + static_cast<std::uint32_t>((k + 1) % sides), b0 + 1 + static_cast<std::uint32_t>(k)});
+    }
+};
+
+/// A band along an edge between two offsets right of the centre line, at heights above it.
+/// `keep(s)` says which stretches are laid (dashes, gaps at junctions).
+template <class Keep>
+void band(Build& b, const RoadEdge& e, float o1, float o2, float h1, float h2, Keep keep) {
+    for (std::size_t k = 1; k < e.points.size(); ++k) {
+        float s = (e.distances[k - 1] + e.distances[k]) / 2;
+        if (!keep(s)) continue;
+        Vec3 p0 = e.points[k - 1], p1 = e.points[k];
+        Vec3 r0 = rightOf(e.directionAt(e.distances[k - 1])), r1 = rightOf(e.directionAt(e.distances[k]));
+        Vec3 up(0, 1, 0);
+        b.quad(p0 + r0 * o1 + up * h1, p1 + r1 * o1 + up * h1, p1 + r1 * o2 + up * h2, p0 + r0 * o2 + up * h2);
+    }
+}
+
+/// A flat disc (polygon) at a node that fills where edges meet.
+void disc(Build& b, const Vec3& centre, float radius, float lift) {
+    const int n = 20;
+    auto c0 = static_cast<std::uint32_t>(b.v.size());
+    b.v.push_back(centre + Vec3(0, lift, 0));
+    for (int k = 0; k < n; ++k) {
+        float a = 6.2831853f * static_cast<float>(k) / n;
+        b.v.push_back(centre + Vec3(std::cos(a) * radius, lift, std::sin(a) * radius));
+    }
+    for (int k = 0; k < n; ++k)
+        b.i.insert(b.i.end(), {c0, c0 + 1 + static_cast<std::uint32_t>((k + 1) % n), c0 + 1 + static_cast<std::uint32_t>(k)});
+}
+
+/// A skirt from a disc's rim down to the ground, under raised junctions.
+void skirt(Build& b, const Vec3& centre, float radius, float lift) {
+    if (centre.y < 0.3f) return;
+    const int n = 20;
+    float outer = radius + (centre.y - kGroundLevel) * 1.8f;
+    for (int k = 0; k < n; ++k) {
+        float a0 = 6.2831853f * static_cast<float>(k) / n, a1 = 6.2831853f * static_cast<float>(k + 1) / n;
+        Vec3 d0(std::cos(a0), 0, std::sin(a0)), d1(std::cos(a1), 0, std::sin(a1));
+        Vec3 top(0, centre.y + lift - 0.02f, 0), bottom(centre.x, kGroundLevel, centre.z);
+        b.quad(Vec3(centre.x, 0, centre.z) + d0 * radius + top, Vec3(centre.x, 0, centre.z) + d1 * radius + top,
+               bottom + d1 * outer, bottom + d0 * outer);
+    }
+}
+
+std::shared_ptr<Mesh> toMesh(Build& b, const std::string& name) {
+    auto m = std::make_shared<Mesh>(name);
+    m->setVertices(b.v);
+    m->setTriangles(b.i);
+    m->recalculateNormals();
+    return m;
+}
+
+SceneNode* meshNode(SceneNode& parent, const std::string& name, Build& b, Color colour) {
+    if (b.i.empty()) return nullptr;
+    SceneNode* n = parent.createChild(name);
+    n->addComponent<MeshFilter>()->mesh = toMesh(b, name);
+    n->addComponent<MeshRenderer>()->setColor(colour);
+    return n;
+}
+
+struct Look {
+    Color verge{0.33, 0.5, 0.24, 1};
+    bool kerbs = false, pavement = false, edgeLines = true;
+    float vergeWidth = 1.5f;
+};
+
+Look lookOf(const std::string& style) {
+    Look l;
+    if (style == "town" || style == "village") l.kerbs = l.pavement = true, l.verge = {0.62, 0.6, 0.56, 1};
+    if (style == "village") l.pavement = false, l.verge = {0.36, 0.52, 0.26, 1};
+    if (style == "port") l.verge = {0.55, 0.55, 0.53, 1}, l.vergeWidth = 3, l.kerbs = true;
+    if (style == "mountain") l.verge = {0.45, 0.42, 0.36, 1};
+    if (style == "forest") l.verge = {0.28, 0.42, 0.2, 1};
+    if (style == "bay") l.edgeLines = false, l.verge = {0.6, 0.6, 0.58, 1};
+    return l;
+}
+
+/// Metres around a node kept clear of lines and kerbs (where roads meet).
+float clearRadius(const RoadGraph& g, int node) {
+    const RoadNode& n = g.nodes()[static_cast<std::size_t>(node)];
+    if (n.edges.size() < 3) return 0;
+    float w = 0;
+    for (int e : n.edges) w = std::max(w, g.edges()[static_cast<std::size_t>(e)].width);
+    return w * 0.5f + 3.5f;
+}
+
+} // namespace
+
+RoadNetwork* RoadNetwork::find() {
+    if (!Engine::hasCurrent()) return nullptr;
+    return engine().findObjectOfType<RoadNetwork>();
+}
+
+void RoadNetwork::awake() {
+    graph_ = RoadGraph::load(graph, &error_);
+    if (!graph_) {
+        log("RoadNetwork: " + error_);
+        return;
+    }
+    buildRoads();
+    if (scenery) buildScenery();
+}
+
+void RoadNetwork::buildRoads() {
+    const RoadGraph& g = *graph_;
+    Build asphalt, lines, kerbs, pavement;
+    std::map<std::string, Build> verges;  // by style, each its own colour
+    std::map<std::string, Color> vergeColour;
+    for (const RoadEdge& e : g.edges()) {
+        Look look = lookOf(e.style);
+        float hw = e.width / 2;
+        float clearFrom = clearRadius(g, e.from), clearTo = clearRadius(g, e.to);
+        auto open = [&](float s) { return s > clearFrom && s < e.length() - clearTo; };
+        auto all = [](float) { return true; };
+        band(asphalt, e, -hw, hw, kRoadLift, kRoadLift, all);
+        if (look.edgeLines) {
+            band(lines, e, -hw + 0.25f, -hw + 0.4f, kMarkLift, kMarkLift, open);
+            band(lines, e, hw - 0.4f, hw - 0.25f, kMarkLift, kMarkLift, open);
+        }
+        if (!e.oneWay && e.style != "bay") {
+            auto dash = [&](float s) { return open(s) && std::fmod(s, 6.0f) < 3.0f; };
+            band(lines, e, -0.08f, 0.08f, kMarkLift, kMarkLift, dash);
+            for (int lane = 1; lane < e.lanes / 2; ++lane) {  // lane dividers of wide roads
+                float o = e.width / static_cast<float>(e.lanes) * static_cast<float>(lane);
+                band(lines, e, o - 0.07f, o + 0.07f, kMarkLift, kMarkLift, dash);
+                band(lines, e, -o - 0.07f, -o + 0.07f, kMarkLift, kMarkLift, dash);
+            }
+        }
+        float out = hw;
+        if (look.kerbs) {
+            band(kerbs, e, -hw - 0.25f, -hw, kRoadLift + 0.14f, kRoadLift + 0.14f, open);
+            band(kerbs, e, hw, hw + 0.25f, kRoadLift + 0.14f, kRoadLift + 0.14f, open);
+        }
+        if (look.pavement) {
+            band(pavement, e, -hw - 3.2f, -hw - 0.25f, kRoadLift + 0.12f, kRoadLift + 0.12f, open);
+            band(pavement, e, hw + 0.25f, hw + 3.2f, kRoadLift + 0.12f, kRoadLift + 0.12f, open);
+            out = hw + 3.2f;
+        }
+        // Verges, then an embankment down to the ground where the road runs raised.
+        Build& vb = verges[e.style];
+        vergeColour[e.style] = look.verge;
+        band(vb, e, -out - look.vergeWidth, -out, kRoadLift - 0.01f, kRoadLift - 0.01f, all);
+        band(vb, e, out, out + look.vergeWidth, kRoadLift - 0.01f, kRoadLift - 0.01f, all);
+        for (std::size_t k = 1; k < e.points.size(); ++k) {
+            Vec3 p0 = e.points[k - 1], p1 = e.points[k];
+            if (p0.y < 0.3f && p1.y < 0.3f) continue;
+            Vec3 r0 = rightOf(e.directionAt(e.distances[k - 1])), r1 = rightOf(e.directionAt(e.distances[k]));
+            float edge = out + look.vergeWidth;
+            float w0 = edge + (p0.y - kGroundLevel) * 1.8f, w1 = edge + (p1.y - kGroundLevel) * 1.8f;
+            auto at = [](const Vec3& p, const Vec3& r, float o, float y) { return Vec3(p.x + r.x * o, y, p.z + r.z * o); };
+            float t0 = p0.y + kRoadLift - 0.01f, t1 = p1.y + kRoadLift - 0.01f;
+            vb.quad(at(p0, r0, edge, t0), at(p1, r1, edge, t1), at(p1, r1, w1, kGroundLevel), at(p0, r0, w0, kGroundLevel));
+            vb.quad(at(p0, r0, -w0, kGroundLevel), at(p1, r1, -w1, kGroundLevel), at(p1, r1, -edge, t1), at(p0, r0, -edge, t0));
+        }
+    }
+    for (std::size_t ni = 0; ni < g.nodes().size(); ++ni) {
+        const RoadNode& n = g.nodes()[ni];
+        if (n.edges.size() < 2) continue;
+        float w = 0;
+        for (int e : n.edges) w = std::max(w, g.edges()[static_cast<std::size_t>(e)].width);
+        float r = n.edges.size() >= 3 ? w * 0.5f + 1.5f : w * 0.5f;
+        disc(asphalt, n.position, r, kRoadLift + 0.004f);
+        Build& vb = verges[g.edges()[static_cast<std::size_t>(n.edges[0])].style];
+        skirt(vb, n.position, r, kRoadLift);
+    }
+
+    SceneNode* root = node().createChild("Roads");
+    SceneNode* road = meshNode(*root, "Asphalt", asphalt, {0.24, 0.24, 0.26, 1});
+    meshNode(*root, "Markings", lines, {0.93, 0.93, 0.88, 1});
+    meshNode(*root, "Kerbs", kerbs, {0.78, 0.77, 0.74, 1});
+    meshNode(*root, "Pavements", pavement, {0.6, 0.58, 0.55, 1});
+    // One driving surface: asphalt and verges (pavements and kerbs are looks only).
+    Build drive = asphalt;
+    for (auto& [style, vb] : verges) {
+        auto base = static_cast<std::uint32_t>(drive.v.size());
+        drive.v.insert(drive.v.end(), vb.v.begin(), vb.v.end());
+        for (std::uint32_t k : vb.i) drive.i.push_back(base + k);
+        meshNode(*root, "Verges_" + (style.empty() ? std::string("plain") : style), vb, vergeColour[style]);
+    }
+    if (road) road->addComponent<MeshCollider>()->setMesh(std::move(drive.v), std::move(drive.i));
+}
+
+void RoadNetwork::buildScenery() {
+    const RoadGraph& g = *graph_;
+    std::mt19937 rng(static_cast<std::uint32_t>(seed));
+    auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    SceneNode* root = node().createChild("Scenery");
+    SceneNode* solids = root->createChild("Solids");  // colliders of what a vehicle must not drive through
+
+    Build walls[3], roofs[2], fences, trunks, crowns, rocks, containers[4], sheds, hills, cranes;
+    std::vector<std::pair<Vec3, float>> treeSpots;  // billboard trees: place, height
+    std::vector<std::pair<Vec2, float>> taken;      // footprints already used: centre, radius
+
+    auto clear = [&](const Vec3& p, float radius) {
+        RoadPoint q = g.nearest(p);
+        if (q.edge >= 0) {
+            const RoadEdge& e = g.edges()[static_cast<std::size_t>(q.edge)];
+            float margin = e.style == "bay" ? 10.0f : (lookOf(e.style).pavement ? 3.5f : 2.0f);
+            if (q.distance < e.width / 2 + margin + radius) return false;
+            // Raised roads: keep off the embankment.
+            if (q.position.y > 0.5f && q.distance < e.width / 2 + 2 + q.position.y * 1.8f + radius) return false;
+        }
+        for (auto& [c, r] : taken)
+            if (glm::length(c - Vec2(p.x, p.z)) < r + radius) return false;
+        taken.push_back({Vec2(p.x, p.z), radius});
+        return true;
+    };
+    auto solid = [&](const Vec3& centre, const Vec3& size, float yaw) {
+        SceneNode* s = solids->createChild("Solid");
+        s->setPosition(centre);
+        s->setLocalEulerAngles(Vec3(0, glm::degrees(yaw), 0));
+        s->addComponent<BoxCollider>()->setSize(size);
+    };
+
+    for (const RoadEdge& e : g.edges()) {
+        const std::string& st = e.style;
+        if (st == "bay") continue;
+        float spacing = st == "town" ? 15.0f : st == "village" ? 24.0f : st == "port" ? 16.0f : st == "forest" ? 9.0f : st == "mountain" ? 12.0f : 20.0f;
+        for (float s = spacing / 2; s < e.length(); s += spacing) {
+            Vec3 p = e.pointAt(s), dir = e.directionAt(s), r = rightOf(dir);
+            float yaw = std::atan2(dir.x, dir.z);
+            for (float side : {-1.0f, 1.0f}) {
+                float hw = e.width / 2;
+                if (st == "town" || st == "village") {
+                    float depth = uni(7, 10), front = uni(8, 12);
+                    float off = hw + (st == "town" ? 4.5f : 7.0f) + depth / 2;
+                    Vec3 c = p + r * side * off;
+                    c.y = 0;
+                    if (uni(0, 1) < (st == "town" ? 0.82f : 0.5f)) {
+                        if (!clear(c, std::max(depth, front) * 0.55f)) continue;
+                        float h = st == "town" ? uni(5, 11) : uni(3.5f, 5);
+                        walls[static_cast<int>(uni(0, 2.99f))].box(c + Vec3(0, h / 2, 0), Vec3(front, h, depth), yaw);
+                        roofs[static_cast<int>(uni(0, 1.99f))].box(c + Vec3(0, h + 0.4f, 0), Vec3(front + 0.6f, 0.8f, depth + 0.6f), yaw);
+                        solid(c + Vec3(0, h / 2, 0), Vec3(front, h, depth), yaw);
+                        if (st == "village") fences.box(p + r * side * (hw + 3.2f) + Vec3(0, 0.5f, 0), Vec3(0.12f, 1.0f, spacing * 0.8f), yaw);
+                    } else if (clear(c, 2.5f)) {
+                        treeSpots.push_back({c, uni(6, 9)});
+                    }
+                } else if (st == "country") {
+                    if (uni(0, 1) < 0.55f) fences.box(p + r * side * (hw + 3.0f) + Vec3(0, 0.55f, 0), Vec3(0.1f, 0.25f, spacing), yaw);
+                    Vec3 c = p + r * side * (hw + uni(8, 20));
+                    c.y = 0;
+                    if (clear(c, 2.5f)) treeSpots.push_back({c, uni(6, 10)});
+                } else if (st == "port") {
+                    // Container stacks and sheds behind the road.
+                    Vec3 c = p + r * side * (hw + 10);
+                    c.y = 0;
+                    if (uni(0, 1) < 0.7f) {
+                        if (!clear(c, 7)) continue;
+                        int tiers = 1 + static_cast<int>(uni(0, 2.99f));
+                        for (int t = 0; t < tiers; ++t)
+                            containers[static_cast<int>(uni(0, 3.99f))].box(c + Vec3(0, 1.3f + 2.6f * static_cast<float>(t), 0),
+                                                                           Vec3(2.5f, 2.6f, 12), yaw);
+                        solid(c + Vec3(0, 1.3f * static_cast<float>(tiers), 0), Vec3(2.5f, 2.6f * static_cast<float>(tiers), 12), yaw);
+                    } else if (clear(c + r * side * 8.0f, 12)) {
+                        Vec3 sc = c + r * side * 8.0f;
+                        sheds.box(sc + Vec3(0, 4, 0), Vec3(16, 8, 22), yaw);
+                        solid(sc + Vec3(0, 4, 0), Vec3(16, 8, 22), yaw);
+                    }
+                } else {  // mountain and forest: pines close by, rocks on the slopes
+                    Vec3 c = p + r * side * (hw + uni(4, 16));
+                    c.y = 0;
+                    if (st == "mountain" && uni(0, 1) < 0.35f) {
+                        Vec3 rc = p + r * side * (hw + 3 + p.y * 1.8f + uni(4, 14));
+                        rc.y = 0;
+                        float size = uni(3, 7);
+                        if (clear(rc, size)) rocks.box(rc + Vec3(0, size * 0.35f, 0), Vec3(size, size * 0.9f, size * 1.2f), uni(0, 3));
+                        continue;
+                    }
+                    if (!clear(c, 1.8f)) continue;
+                    float h = uni(7, 13);
+                    trunks.box(c + Vec3(0, 1, 0), Vec3(0.4f, 2, 0.4f), 0);
+                    crowns.cone(c + Vec3(0, 1.5f, 0), h * 0.22f, h);
+                }
+            }
+        }
+    }
+
+    // Big shapes away from the roads: hills in the country, mountains round the pass, cranes on the quay.
+    bool country = false, mountain = false, port = false;
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (const RoadNode& n : g.nodes()) lo = glm::min(lo, n.position), hi = glm::max(hi, n.position);
+    for (const RoadEdge& e : g.edges()) {
+        country = country || e.style == "country";
+        mountain = mountain || e.style == "mountain";
+        port = port || e.style == "port";
+    }
+    if (country || mountain) {
+        for (int k = 0; k < 60; ++k) {
+            Vec3 c(uni(lo.x - 60, hi.x + 60), 0, uni(lo.z - 60, hi.z + 60));
+            float radius = mountain ? uni(30, 70) : uni(25, 55), height = mountain ? uni(30, 80) : uni(6, 16);
+            if (!clear(c, radius)) continue;
+            if (mountain) {
+                rocks.cone(c + Vec3(0, -1, 0), radius, height, 9);
+            } else {
+                static const Mesh dome = PrimitiveMesh::makeSphere(14, 8);
+                hills.add(dome, glm::translate(Mat4(1), c) * glm::scale(Mat4(1), Vec3(radius * 2, height * 2, radius * 2)));
+            }
+        }
+    }
+    if (port) {
+        for (const RoadEdge& e : g.edges()) {
+            if (e.id.rfind("quay", 0) != 0) continue;
+            for (float s = 20; s < e.length(); s += 70) {
+                Vec3 p = e.pointAt(s), r = rightOf(e.directionAt(s));
+                float side = p.x > (lo.x + hi.x) / 2 ? 1.0f : -1.0f;  // the water side
+                Vec3 c = p + r * (side * (r.x >= 0 ? 1.0f : -1.0f)) * (e.width / 2 + 9);
+                c.y = 0;
+                for (float dz : {-5.0f, 5.0f})
+                    for (float dx : {-4.0f, 4.0f}) cranes.box(c + Vec3(dx, 12, dz), Vec3(0.8f, 24, 0.8f), 0);
+                cranes.box(c + Vec3(6, 24, 0), Vec3(34, 1.6f, 2.2f), 0);
+            }
+        }
+    }
+
+    meshNode(*root, "HouseWalls0", walls[0], {0.86, 0.8, 0.68, 1});
+    meshNode(*root, "HouseWalls1", walls[1], {0.78, 0.62, 0.5, 1});
+    meshNode(*root, "HouseWalls2", walls[2], {0.9, 0.88, 0.84, 1});
+    meshNode(*root, "Roofs0", roofs[0], {0.62, 0.2, 0.15, 1});
+    meshNode(*root, "Roofs1", roofs[1], {0.32, 0.3, 0.32, 1});
+    meshNode(*root, "Fences", fences, {0.55, 0.4, 0.25, 1});
+    meshNode(*root, "Trunks", trunks, {0.35, 0.24, 0.15, 1});
+    meshNode(*root, "Pines", crowns, {0.14, 0.32, 0.16, 1});
+    meshNode(*root, "Rocks", rocks, {0.46, 0.44, 0.42, 1});
+    meshNode(*root, "Hills", hills, {0.34, 0.52, 0.25, 1});
+    meshNode(*root, "Sheds", sheds, {0.62, 0.66, 0.7, 1});
+    meshNode(*root, "Cranes", cranes, {0.95, 0.7, 0.1, 1});
+    const Color boxColours[4] = {{0.75, 0.2, 0.15, 1}, {0.15, 0.4, 0.7, 1}, {0.2, 0.55, 0.3, 1}, {0.85, 0.55, 0.15, 1}};
+    for (int k = 0; k < 4; ++k) meshNode(*root, "Containers" + std::to_string(k), containers[k], boxColours[k]);
+
+    if (SceneNode* region = treeRegion.get(); region && !treeSpots.empty()) {
+        auto quad = PrimitiveMesh::quad();
+        Vec3 origin = region->position();
+        for (auto& [spot, h] : treeSpots) {
+            SceneNode* t = region->createChild("RoadTree");
+            t->setLocalPosition(spot - origin + Vec3(0, h / 2, 0));
+            t->setLocalScale(Vec3(h / 2, h, 1));
+            t->addComponent<MeshFilter>()->mesh = quad;
+            t->addComponent<MeshRenderer>();
+        }
+        if (auto* br = region->getComponent<BillboardRegion>()) br->Regenerate();
+    }
+}
+
+RV_REFLECT(RoadNetwork) {
+    c.field("graph", &RoadNetwork::graph);
+    c.field("treeRegion", &RoadNetwork::treeRegion);
+    c.field("scenery", &RoadNetwork::scenery);
+    c.field("seed", &RoadNetwork::seed);
+}
+
+} // namespace rv::game

@@ -1,0 +1,158 @@
+#include "game/world/RoadGraph.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace rv::game {
+namespace {
+
+// A 100 m square: a(0,0) b(100,0) c(100,100) d(0,100) in x/z; the edge c → d is one-way.
+constexpr const char* kSquare = R"({
+  "laneWidth": 3.5,
+  "nodes": [{"id": "a", "at": [0, 0, 0]}, {"id": "b", "at": [100, 0, 0]},
+            {"id": "c", "at": [100, 5, 100]}, {"id": "d", "at": [0, 0, 100]}],
+  "edges": [{"id": "ab", "from": "a", "to": "b", "lanes": 2, "width": 7},
+            {"id": "bc", "from": "b", "to": "c", "lanes": 2, "width": 7},
+            {"id": "cd", "from": "c", "to": "d", "lanes": 1, "width": 4, "oneWay": true},
+            {"id": "da", "from": "d", "to": "a", "lanes": 2, "width": 7}]
+})";
+
+RoadGraph square() {
+    std::string error;
+    auto g = RoadGraph::parse(kSquare, &error);
+    EXPECT_TRUE(g) << error;
+    return *g;
+}
+
+TEST(RoadGraph, ReadsNodesEdgesAndJunctions) {
+    RoadGraph g = square();
+    ASSERT_EQ(g.nodes().size(), 4u);
+    ASSERT_EQ(g.edges().size(), 4u);
+    EXPECT_NEAR(g.totalLength(), 400, 1.0f);
+    EXPECT_FALSE(g.nodes()[0].junction());
+    const RoadEdge& bc = g.edges()[static_cast<std::size_t>(g.edgeIndex("bc"))];
+    EXPECT_NEAR(bc.pointAt(bc.length() / 2).y, 2.5f, 0.01f);  // heights follow the nodes
+    EXPECT_EQ(g.lanes(g.edgeIndex("cd"), true), 1);
+    EXPECT_EQ(g.lanes(g.edgeIndex("cd"), false), 0);
+    EXPECT_EQ(g.lanes(g.edgeIndex("ab"), false), 1);
+}
+
+TEST(RoadGraph, LanesRunOnTheRightOfTheirTravel) {
+    RoadGraph g = square();
+    int ab = g.edgeIndex("ab");  // along +x: the right of travel is -z
+    Vec3 there = g.lanePoint({ab, true, 0}, 50);
+    EXPECT_NEAR(there.x, 50, 0.01f);
+    EXPECT_NEAR(there.z, -1.75f, 0.01f);
+    Vec3 back = g.lanePoint({ab, false, 0}, 50);  // the way back runs on +z
+    EXPECT_NEAR(back.z, 1.75f, 0.01f);
+    EXPECT_NEAR(g.laneDirection({ab, false, 0}, 10).x, -1, 1e-4f);
+    int cd = g.edgeIndex("cd");  // one lane, one way: on the centre line
+    EXPECT_NEAR(g.lanePoint({cd, true, 0}, 50).z, 100, 0.01f);
+}
+
+TEST(RoadGraph, NearestPointOnACentreLine) {
+    RoadGraph g = square();
+    RoadPoint p = g.nearest({30, 0, -8});
+    EXPECT_EQ(p.edge, g.edgeIndex("ab"));
+    EXPECT_NEAR(p.s, 30, 0.01f);
+    EXPECT_NEAR(p.distance, 8, 0.01f);
+    EXPECT_EQ(RoadGraph::parse(R"({"nodes": [], "edges": []})")->nearest({0, 0, 0}).edge, -1);
+}
+
+TEST(RoadGraph, ShortestPathKeepsToOneWayRoadsAndTheHeading) {
+    RoadGraph g = square();
+    struct Case {
+        const char* what;
+        Vec3 from, to, heading;
+        float length;
+    };
+    const Case cases[] = {
+        {"along one edge", {10, 0, 0}, {60, 0, 0}, {0, 0, 0}, 50},
+        {"round a corner", {50, 0, 0}, {100, 0, 50}, {0, 0, 0}, 100},
+        // d → c is against the one-way edge: round the other three sides instead.
+        {"not against a one-way road", {0, 0, 90}, {100, 0, 90}, {0, 0, 0}, 90 + 100 + 90},
+        {"with a one-way road", {100, 0, 90}, {0, 0, 90}, {0, 0, 0}, 10 + 100 + 10},
+        // Facing +x at (10, 0): forward round b rather than 10 m back through a.
+        {"the way the vehicle faces", {10, 0, 0}, {0, 0, 50}, {1, 0, 0}, 90 + 100 + 100 + 50},
+        {"the short way without a heading", {10, 0, 0}, {0, 0, 50}, {0, 0, 0}, 10 + 50},
+    };
+    for (const Case& c : cases) {
+        RoadPath p = g.shortestPath(c.from, c.to, c.heading);
+        ASSERT_TRUE(p.found) << c.what;
+        EXPECT_NEAR(p.length, c.length, 1.5f) << c.what;
+        ASSERT_GE(p.points.size(), 2u) << c.what;
+        EXPECT_LT(std::hypot(p.points.back().x - c.to.x, p.points.back().z - c.to.z), 3.0f) << c.what;
+        for (std::size_t i = 1; i < p.points.size(); ++i)  // no jumps across the map
+            EXPECT_LT(glm::length(p.points[i] - p.points[i - 1]), 8.0f) << c.what << " at " << i;
+    }
+}
+
+TEST(RoadGraph, ExitsLeaveOutTheWayBackUnlessItIsTheOnlyOne) {
+    RoadGraph g = square();
+    int b = g.nodeIndex("b");
+    auto out = g.exits(b, {g.edgeIndex("ab"), true, 0});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].edge, g.edgeIndex("bc"));
+    EXPECT_TRUE(out[0].forward);
+    // At d, coming along the one-way edge: on to a only (cd cannot be driven back).
+    auto fromD = g.exits(g.nodeIndex("d"), {g.edgeIndex("cd"), true, 0});
+    ASSERT_EQ(fromD.size(), 1u);
+    EXPECT_EQ(fromD[0].edge, g.edgeIndex("da"));
+}
+
+TEST(RoadGraph, RefusesBadFilesWithTheReason) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"[1, 2]", "not a JSON object"},
+        {"{\"edges\": []}", "missing list \"nodes\""},
+        {R"({"nodes": [{"id": "a", "at": [0, 0]}], "edges": []})", "node 'a' needs \"at\""},
+        {R"({"nodes": [{"id": "a", "at": [0, 0, 0]}, {"id": "a", "at": [1, 0, 0]}], "edges": []})", "node 'a' is listed twice"},
+        {R"({"nodes": [{"id": "a", "at": [0, 0, 0]}], "edges": [{"id": "e", "from": "a", "to": "z"}]})", "edge 'e': \"to\" must name a node"},
+        {R"({"nodes": [{"id": "a", "at": [0, 0, 0]}, {"id": "b", "at": [9, 0, 0]}],
+             "edges": [{"id": "e", "from": "a", "to": "b", "lanes": 3}]})", "\"lanes\" must be 1 to 8, and even"},
+        {R"({"nodes": [{"id": "a", "at": [0, 0, 0]}, {"id": "b", "at": [9, 0, 0]}],
+             "edges": [{"id": "e", "from": "a", "to": "b", "via": [[1, "x", 0]]}]})", "\"via\" must be a list"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(RoadGraph::parse(c.text, &error)) << c.text;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " → " << error;
+    }
+    std::string error;
+    EXPECT_FALSE(RoadGraph::load("roads/none.json", &error));
+    EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
+    EXPECT_FALSE(RoadGraph::load("../secrets.json", &error));
+}
+
+} // namespace
+} // namespace rv::game
+
+namespace rv::game {
+namespace {
+
+// The four map areas' graphs ship with the game: each must load, hold junctions and let a
+// vehicle get from any road to any other.
+TEST(RoadGraph, EveryMapAreaLoadsWithJunctionsAndNoIsland) {
+    for (int area = 1; area <= 4; ++area) {
+        std::string file = "roads/area" + std::to_string(area) + ".json", error;
+        auto g = RoadGraph::load(file, &error);
+        ASSERT_TRUE(g) << error;
+        int junctions = 0;
+        for (const RoadNode& n : g->nodes()) junctions += n.junction() ? 1 : 0;
+        EXPECT_GT(junctions, 0) << file;
+        const RoadEdge& first = g->edges().front();
+        for (const RoadEdge& e : g->edges()) {
+            if (e.style == "bay") continue;  // dead ends by design: driven into, not through
+            RoadPath p = g->shortestPath(first.pointAt(first.length() / 2), e.pointAt(e.length() / 2));
+            EXPECT_TRUE(p.found) << file << ": no way to " << e.id;
+        }
+    }
+}
+
+} // namespace
+} // namespace rv::game
