@@ -120,6 +120,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     std::uint64_t nextId = 1;
     bool structureDirty = true;
     bool dispatching = false;
+    bool depthOrderDirty = true;
+    std::vector<PhysicsBodySlot*> depthOrder;
+    std::vector<std::optional<btTransform>> shownBefore;
 
     // ---- shapes ----
 
@@ -364,6 +367,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
 
     void rebuildStructure() {
         structureDirty = false;
+        depthOrderDirty = true;  // new slots, or nodes moved under other parents
         for (Rigidbody* b : bodies)
             if (!b->slot_) createBodySlot(*b);
         for (Collider* c : colliders) {
@@ -570,14 +574,11 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         for (Rigidbody* b : bodies)
             if (b->slot_ && b->slot_->dynamic) b->slot_->prev = b->slot_->rb->getWorldTransform();
         world.stepSimulation(dt, 0, dt);
-        for (Rigidbody* b : bodies) {
-            PhysicsBodySlot& s = *b->slot_;
-            if (!s.dynamic || !s.rb->isActive()) continue;
-            s.cur = s.rb->getWorldTransform();
-            s.node->setPosition(fromBt(s.cur.getOrigin()));
-            s.node->setRotation(fromBt(s.cur.getRotation()));
-            markWritten(s);
-        }
+        writePoses([](PhysicsBodySlot& s, btTransform& pose) {
+            if (!s.rb->isActive()) return false;
+            pose = s.cur = s.rb->getWorldTransform();
+            return true;
+        });
         for (auto& v : vehicles) {
             if (!v->vehicle) continue;
             auto& states = v->comp->states_;
@@ -599,21 +600,62 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     void drawInterpolated() {
         const Time& t = engine.time;
         if (t.fixedDeltaTime <= 0) return;
+        // A body a script placed since the last step is drawn there, not pulled back to its old pose.
+        syncFromScene();
         float alpha = std::clamp(static_cast<float>((t.time - t.fixedTime) / t.fixedDeltaTime), 0.0f, 1.0f);
-        for (Rigidbody* b : bodies) {
-            if (!b->slot_) continue;  // added since the last step (e.g. while frozen): nothing to draw yet
-            PhysicsBodySlot& s = *b->slot_;
-            if (!s.dynamic) continue;
-            bool interpolate = b->interpolation() == Interpolation::Interpolate;
-            if (!interpolate && !s.drawnBetween) continue;
-            btTransform shown = s.cur;
+        writePoses([alpha](PhysicsBodySlot& s, btTransform& shown) {
+            bool interpolate = s.body->interpolation() == Interpolation::Interpolate;
+            if (!interpolate && !s.drawnBetween) return false;
+            shown = s.cur;
             if (interpolate) {
                 shown.setOrigin(s.prev.getOrigin().lerp(s.cur.getOrigin(), alpha));
                 shown.setRotation(s.prev.getRotation().slerp(s.cur.getRotation(), alpha));
             }
             s.drawnBetween = interpolate;  // switched off: show the last step once more, then leave it
-            s.node->setPosition(fromBt(shown.getOrigin()));
-            s.node->setRotation(fromBt(shown.getRotation()));
+            return true;
+        });
+    }
+
+    /// Dynamic bodies, parents before the bodies below them (rebuilt when bodies come or go).
+    const std::vector<PhysicsBodySlot*>& bodiesByDepth() {
+        if (!depthOrderDirty) return depthOrder;
+        depthOrderDirty = false;
+        std::vector<std::pair<int, PhysicsBodySlot*>> order;
+        for (Rigidbody* b : bodies) {
+            if (!b->slot_) continue;  // added since the last step (e.g. while frozen): nothing to draw yet
+            int depth = 0;
+            for (const SceneNode* n = b->slot_->node->parent(); n; n = n->parent()) ++depth;
+            order.emplace_back(depth, b->slot_);
+        }
+        std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        depthOrder.clear();
+        for (auto& [depth, slot] : order) depthOrder.push_back(slot);
+        return depthOrder;
+    }
+
+    /// Writes the poses `pick` chooses to the bodies' nodes. A body below one that moves keeps
+    /// its own pose (a load on a vehicle): the world moving a parent node must not carry the
+    /// load along, or it is left behind a little at every step and every drawn frame. A script
+    /// moving a parent still does (taken over by syncFromScene before the next step).
+    template <class Pick> void writePoses(Pick pick) {
+        const auto& order = bodiesByDepth();
+        shownBefore.assign(order.size(), std::nullopt);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const PhysicsBodySlot& s = *order[i];
+            if (s.dynamic && s.hasWritten && s.node->transformVersion() == s.syncedVersion)
+                shownBefore[i] = btTransform(toBt(s.node->rotation()), toBt(s.node->position()));
+        }
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            PhysicsBodySlot& s = *order[i];
+            if (!s.dynamic) continue;
+            btTransform pose;
+            if (!pick(s, pose)) {
+                // Not moved by this pass itself: undo only what a parent's move shifted.
+                if (!shownBefore[i] || s.node->transformVersion() == s.syncedVersion) continue;
+                pose = *shownBefore[i];
+            }
+            s.node->setPosition(fromBt(pose.getOrigin()));
+            s.node->setRotation(fromBt(pose.getRotation()));
             markWritten(s);
         }
     }
@@ -744,12 +786,14 @@ void PhysicsWorld::colliderChanged(Collider& c) {
 
 void PhysicsWorld::addBody(Rigidbody& b) {
     impl_->bodies.push_back(&b);
+    impl_->depthOrderDirty = true;
     impl_->structureDirty = true;
 }
 
 void PhysicsWorld::removeBody(Rigidbody& b) {
     auto& list = impl_->bodies;
     list.erase(std::remove(list.begin(), list.end(), &b), list.end());
+    impl_->depthOrderDirty = true;
     for (Collider* c : impl_->colliders) {
         if (c->owner_ == &b) c->owner_ = nullptr, c->dirty_ = true;
         if (c->slot_ && c->slot_->ownerBody == &b) c->dirty_ = true;

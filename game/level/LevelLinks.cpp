@@ -57,6 +57,11 @@ void LevelLinks::setControlEnabled(rv::SceneNode& vehicle, bool enabled) {
     if (VehicleController* car = vehicle.getComponent<VehicleController>()) car->controlEnabled = enabled;
 }
 
+void LevelLinks::driveAsGarageTruck(rv::SceneNode& vehicle, int k) {
+    if (VehicleController* car = vehicle.getComponent<VehicleController>())
+        car->vehicleType = VehicleTuning::garageTruckName(k);
+}
+
 void LevelLinks::stopLinearVelocity(rv::SceneNode& body) {
     if (rv::Rigidbody* rb = body.getComponent<rv::Rigidbody>()) rb->setVelocity(rv::Vec3(0.0f));
 }

@@ -26,6 +26,8 @@ public:
 
     // Vehicle package.
     virtual void setControlEnabled(rv::SceneNode& vehicle, bool enabled);
+    /// The vehicle drives as truck `k` (0 .. 4) of the garage: its mass, engine and brakes.
+    virtual void driveAsGarageTruck(rv::SceneNode& vehicle, int k);
     /// Stops a body's movement (its linear velocity; the spin is left as it is).
     virtual void stopLinearVelocity(rv::SceneNode& body);
     /// The scene's chase camera follows `target` from now on.

@@ -17,6 +17,7 @@ namespace {
 constexpr float kGravity = 9.81f;
 constexpr float kAirDensity = 1.2f;
 constexpr float kReverseForceShare = 0.6f;
+constexpr float kEngineBrakeFadeKmh = 8.0f;
 } // namespace
 
 void VehicleController::applyTuning() {
@@ -120,7 +121,7 @@ void VehicleController::fixedUpdate() {
     }
     if (!engineOn) drive = 0;
 
-    float force = 0;
+    float force = 0, engineBrake = 0;
     if (drive > 0) {
         float top = tuning.topSpeedKmh * (1 + (bst - 1) * tuning.boostTopSpeedShare);
         force = kmh < top ? drive * bst * gearForce(std::max(kmh, 0.0f)) : 0.0f;
@@ -128,7 +129,10 @@ void VehicleController::fixedUpdate() {
         gear = -1;
         force = -kmh < tuning.reverseTopSpeedKmh ? drive * tuning.maxEngineForce * kReverseForceShare : 0.0f;
     } else if (gear > 0) {
-        gearForce(std::max(kmh, 0.0f));
+        // Throttle released in gear: the engine holds the wheels back, most in the low gears,
+        // fading out as the revs drop toward idle at a crawl.
+        float pull = gearForce(std::max(kmh, 0.0f)) / std::max(tuning.maxEngineForce, 1.0f);
+        if (engineOn) engineBrake = tuning.engineBrakeForce * pull * std::clamp(kmh / kEngineBrakeFadeKmh, 0.0f, 1.0f);
     }
 
     const std::size_t n = wheels_->wheelCount();
@@ -154,7 +158,8 @@ void VehicleController::fixedUpdate() {
         bool isDriven = std::find(tuning.drivenAxles.begin(), tuning.drivenAxles.end(), static_cast<int>(axle)) !=
                         tuning.drivenAxles.end();
         wheels_->setEngineForce(w, isDriven && driven ? force / static_cast<float>(driven) : 0.0f);
-        wheels_->setBrakeForce(w, brakeEach + (axle > 0 ? handEach : 0.0f));
+        float held = isDriven && driven ? engineBrake / static_cast<float>(driven) : 0.0f;
+        wheels_->setBrakeForce(w, brakeEach + held + (axle > 0 ? handEach : 0.0f));
         wheels_->setSteering(w, axle == 0 ? steerAngle_ : 0.0f);
     }
 

@@ -29,6 +29,7 @@ VehicleTuning VehicleTuning::truck() {
     t.dampingRelaxation = 5.0f;
     t.frictionSlip = 1.2f;
     t.rollInfluence = 0.05f;
+    t.engineBrakeForce = 15000;
     return t;
 }
 
@@ -50,9 +51,43 @@ VehicleTuning VehicleTuning::loadedTruck() {
 
 VehicleTuning VehicleTuning::lightCar() { return VehicleTuning{}; }
 
+VehicleTuning VehicleTuning::garageTruck(int k) {
+    // The flatbed of the levels: cab, four axles, the load's bed behind the cab. Springs soft
+    // enough that the body leans in a turn and dips under braking, as a laden truck does; the
+    // side forces act as if the centre of mass sat higher (the node's origin sits low between
+    // the wheels), but not so high that full lock at speed rolls it over rather than slides.
+    struct Row {
+        float mass, engineForce, topSpeed, brakeForce;
+    };
+    static constexpr Row rows[kGarageTrucks] = {
+        {6500, 30000, 88, 34000},
+        {7500, 36000, 90, 40000},
+        {8500, 42000, 92, 46000},
+        {9500, 50000, 95, 53000},
+        {11000, 60000, 98, 61000},
+    };
+    const Row& r = rows[k < 0 ? 0 : k >= kGarageTrucks ? kGarageTrucks - 1 : k];
+    VehicleTuning t = loadedTruck();
+    t.mass = r.mass;
+    t.maxEngineForce = r.engineForce;
+    t.topSpeedKmh = r.topSpeed;
+    t.brakeForce = r.brakeForce;
+    t.handbrakeForce = r.brakeForce * 0.7f;
+    t.engineBrakeForce = r.engineForce * 0.45f;
+    t.suspensionStiffness = 14;
+    t.dampingCompression = 3.0f;
+    t.dampingRelaxation = 4.0f;
+    t.rollInfluence = 1.5f;
+    return t;
+}
+
+std::string VehicleTuning::garageTruckName(int k) { return "truck" + std::to_string(k); }
+
 VehicleTuning VehicleTuning::byName(const std::string& name) {
     if (name == "truck") return truck();
     if (name == "loadedTruck") return loadedTruck();
+    for (int k = 0; k < kGarageTrucks; ++k)
+        if (name == garageTruckName(k)) return garageTruck(k);
     return lightCar();
 }
 

@@ -23,6 +23,9 @@ struct VehicleTuning {
     float boostTopSpeedShare = 0.15f;  ///< extra top speed per unit of boost above 1
     float dragArea = 0.35f;            ///< drag coefficient × frontal area, m²
     float rollingResistance = 0.015f;  ///< share of the weight that resists rolling
+    /// N at the wheels in first gear that the engine holds back with the throttle released
+    /// (less in the higher gears, as the drive force is).
+    float engineBrakeForce = 1500;
 
     // Body and wheels (metres; x right, y up, z forward from the node's origin, which is the
     // centre of mass and sits low between the axles).
@@ -46,7 +49,15 @@ struct VehicleTuning {
     static VehicleTuning loadedTruck();
     /// The light bonus car.
     static VehicleTuning lightCar();
-    /// A preset by name ("truck", "loadedTruck", "lightCar"); the light car for anything else.
+    /// Number of trucks in the garage.
+    static constexpr int kGarageTrucks = 5;
+    /// Truck k (0 .. 4) of the garage as it drives in a level, without its cargo (the cargo
+    /// rides on it as bodies of their own); the later trucks are heavier and stronger.
+    static VehicleTuning garageTruck(int k);
+    /// Preset name of truck k of the garage: "truck0" .. "truck4".
+    static std::string garageTruckName(int k);
+    /// A preset by name ("truck", "loadedTruck", "truck0" .. "truck4", "lightCar"); the light
+    /// car for anything else.
     static VehicleTuning byName(const std::string& name);
 };
 

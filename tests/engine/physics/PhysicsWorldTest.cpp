@@ -242,6 +242,43 @@ TEST_F(PhysicsTest, ScriptTurningAnInterpolatedBodyKeepsItsProgress) {
     }
 }
 
+TEST_F(PhysicsTest, BodyBelowAMovingBodyKeepsItsOwnPose) {
+    // A load on a vehicle: both bodies glide at 5 m/s, the load's node a child of the carrier's.
+    // The world moving the carrier's node (after a step, or drawing it between steps) must not
+    // drag the load back with it; a script placing the carrier still takes the load along.
+    struct Row {
+        float dt;
+        Interpolation carrier, load;
+    };
+    const Row rows[] = {
+        {1.0f / 60, Interpolation::Interpolate, Interpolation::None},
+        {1.0f / 60, Interpolation::Interpolate, Interpolation::Interpolate},
+        {1.0f / 60, Interpolation::None, Interpolation::None},
+        {0.02f, Interpolation::Interpolate, Interpolation::None},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.dt << " " << int(r.carrier) << int(r.load));
+        SceneNode* carrier = glider({0, 0, 0});
+        carrier->getComponent<Rigidbody>()->setInterpolation(r.carrier);
+        SceneNode* load = carrier->createChild("Load");
+        load->setLocalPosition({0, 1, 0});
+        load->addComponent<SphereCollider>()->setRadius(0.25f);
+        auto* rb = load->addComponent<Rigidbody>();
+        rb->setUseGravity(false);
+        rb->setInterpolation(r.load);
+        world->sync();
+        rb->setVelocity({5, 0, 0});
+        for (int i = 0, n = static_cast<int>(std::lround(2 / r.dt)); i < n; ++i) engine.frame(r.dt);
+        EXPECT_NEAR(carrier->position().x, 10.0f, 0.15f);
+        EXPECT_NEAR(load->position().x - carrier->position().x, 0.0f, 0.12f) << "the load kept up";
+        carrier->setPosition({50, 0, 0});
+        engine.frame(r.dt);
+        engine.frame(r.dt);
+        EXPECT_NEAR(load->position().x, 50.0f, 0.5f) << "placed with its carrier";
+        engine.destroyImmediate(carrier);
+    }
+}
+
 TEST_F(PhysicsTest, LayersThatDoNotCollideLetBodiesThrough) {
     ground();
     SceneNode* b = box("Box", {0, 2, 0});

@@ -32,6 +32,9 @@ struct FakeLinks : LevelLinks {
     void setControlEnabled(SceneNode& car, bool on) override {
         calls.push_back((on ? "control+:" : "control-:") + car.name);
     }
+    void driveAsGarageTruck(SceneNode& truck, int k) override {
+        calls.push_back("truck" + std::to_string(k) + ":" + truck.name);
+    }
     void stopLinearVelocity(SceneNode& body) override { calls.push_back("stop:" + body.name); }
     void cameraSetTarget(SceneNode& target) override { calls.push_back("target:" + target.name); }
     void cameraChaseAndSnap(SceneNode& camera) override { calls.push_back("snap:" + camera.name); }

@@ -173,7 +173,10 @@ TEST_F(CargoTest, SelectedVehicleSwitchesOnItsCargoOrTheBonusCar) {
         EXPECT_EQ(car->activeSelf(), r.carShown);
         EXPECT_EQ(lives->pickedCargo, r.selected);
         EXPECT_EQ(events->take(), r.events);
-        EXPECT_EQ(links->calls, r.carShown ? std::vector<std::string>{"target:RaceCar"} : std::vector<std::string>{});
+        std::vector<std::string> calls;
+        if (r.carShown) calls = {"target:RaceCar"};
+        if (r.cargoShown >= 0) calls = {"truck" + std::to_string(r.cargoShown) + ":Truck"};
+        EXPECT_EQ(links->calls, calls) << "a truck drives as the one chosen in the garage";
     }
 }
 

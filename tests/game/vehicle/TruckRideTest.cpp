@@ -1,0 +1,274 @@
+// The levels' truck with its cargo, built from the level's own scene data, on flat ground: every
+// manoeuvre of normal driving keeps each cargo piece on board, a hard crash drops cargo; the
+// truck slows under engine braking, leans in turns, and a laden truck is heavier than an empty one.
+#include "engine/core/Engine.h"
+#include "engine/core/SceneFile.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/prefs/MemoryPrefStore.h"
+#include "game/level/CargoActivator.h"
+#include "game/platform/AnalyticsSdk.h"
+#include "game/platform/PrefKeys.h"
+#include "game/vehicle/VehicleControlSettings.h"
+#include "game/vehicle/VehicleController.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+using namespace rv;
+using namespace rv::game;
+using json = nlohmann::json;
+
+constexpr float kDt = 1.0f / 60;  // the harness's frame: physics steps at its own rate between frames
+constexpr float kG = 9.81f;
+
+json readScene(const std::string& name) {
+    std::ifstream in(std::filesystem::path(ROADVANE_ASSET_DIR) / "scenes" / "level" / name);
+    return json::parse(in);
+}
+
+/// The level's truck node tree and the shared models, with a wide flat ground under the truck.
+const std::string& truckSceneText() {
+    static const std::string text = [] {
+        json truck = readScene("truck.json"), models = readScene("models.json");
+        json doc = {{"nodes", json::array()}, {"templates", models["templates"]}};
+        doc["nodes"].push_back({{"name", "Ground"},
+                                {"position", {-900, -0.5, -150}},
+                                {"components", {{{"type", "BoxCollider"}, {"size", {4000, 1, 4000}}}}}});
+        for (auto& n : truck["nodes"]) doc["nodes"].push_back(n);
+        return doc.dump();
+    }();
+    return text;
+}
+
+class TruckRideTest : public ::testing::Test {
+public:
+    TruckRideTest() {
+        VehicleControlSettings::reset();
+        setAnalytics(std::make_shared<MemoryAnalytics>());
+        engine.setPrefs(std::make_unique<MemoryPrefStore>());
+        engine.addSystem(std::make_unique<PhysicsWorld>(engine));
+    }
+    ~TruckRideTest() override { setAnalytics(nullptr); }
+
+    /// Builds the truck as truck `k` of the garage, with its cargo or without, settled at rest.
+    void load(int k, bool laden = true) {
+        engine.prefs().setInt(keys::SelectedVehicle, k);
+        engine.system<PhysicsWorld>()->setGravity({0, -kG, 0});
+        if (scene) engine.scenes().unloadScene(scene->name());  // gone at the end of the next frame
+        engine.frame(kDt);
+        scene = &engine.scenes().createScene("Ride" + std::to_string(++loads));
+        std::string error;
+        auto parsed = SceneFile::parseText(truckSceneText(), "truck ride", &error);
+        ASSERT_TRUE(parsed) << error;
+        ASSERT_TRUE(SceneFile::build(parsed, *scene, &error)) << error;
+        activateScene(*scene);
+        truck = scene->find("/TruckAndCargo/Truck");
+        ASSERT_TRUE(truck);
+        car = truck->getComponent<VehicleController>();
+        cargo = scene->find("/CargoActivator")->getComponent<CargoActivator>();
+        engine.frame(kDt);  // the cargo comes on with the first frame
+        if (!laden) scene->find("/TruckAndCargo/Truck/Cargo" + std::to_string(k))->setActive(false);
+        run(2, [](float) {});
+        ASSERT_EQ(car->vehicleType, "truck" + std::to_string(k));
+    }
+    /// Runs `seconds` of frames, calling `drive(t)` before each; stops early when `until` holds.
+    /// Watches the cargo all the way.
+    void run(float seconds, const std::function<void(float)>& drive, const std::function<bool()>& until = {}) {
+        for (float t = 0; t < seconds; t += kDt) {
+            drive(t);
+            engine.frame(kDt);
+            if (cargo->cargoPieces() > 0) minOnBoard = std::min(minOnBoard, cargo->cargoOnBoard());
+            maxRoll = std::max(maxRoll, std::fabs(rollDegrees()));
+            if (until && until()) return;
+        }
+    }
+    void pedals(float throttle, float brake, float steer = 0) {
+        car->throttle = throttle;
+        car->brake = brake;
+        car->steer = steer;
+    }
+    /// Accelerates at full throttle to `kmh`.
+    void speedUpTo(float kmh) {
+        run(60, [&](float) { pedals(1, 0); }, [&] { return car->currentSpeed >= kmh; });
+    }
+    /// Sideways lean of the body, degrees; positive: the left side is up.
+    float rollDegrees() const { return glm::degrees(std::asin(std::clamp(truck->right().y, -1.0f, 1.0f))); }
+    float yawRate() const { return truck->getComponent<Rigidbody>()->angularVelocity().y; }
+    /// Cornering at `g` lateral acceleration (sign: the steering side) at the speed held, for `seconds`.
+    void corner(float g, float kmh, float seconds) {
+        run(seconds, [&, target = std::fabs(g) * kG, side = g > 0 ? 1.0f : -1.0f](float) {
+            float lateral = std::fabs(yawRate()) * car->currentSpeed / 3.6f;
+            float steer = std::fabs(car->steer) + (target - lateral) * 0.02f;
+            float gas = std::clamp((kmh - car->currentSpeed) * 0.15f, 0.0f, 1.0f);
+            pedals(gas, 0, side * std::clamp(steer, 0.0f, 1.0f));
+        });
+    }
+    float totalMass() const {
+        float m = 0;
+        std::function<void(SceneNode&)> add = [&](SceneNode& n) {
+            if (!n.activeInHierarchy()) return;
+            if (auto* rb = n.getComponent<Rigidbody>()) m += rb->mass();
+            for (auto& c : n.children()) add(*c);
+        };
+        add(*truck);
+        return m;
+    }
+    void tilt(float grade) {
+        float a = std::atan(grade);  // climbing toward +z (the truck's nose) for grade > 0
+        engine.system<PhysicsWorld>()->setGravity({0, -kG * std::cos(a), -kG * std::sin(a)});
+    }
+
+    Engine engine;
+    Scene* scene = nullptr;
+    int loads = 0;
+    SceneNode* truck = nullptr;
+    VehicleController* car = nullptr;
+    CargoActivator* cargo = nullptr;
+    int minOnBoard = 1000;
+    float maxRoll = 0;
+};
+
+TEST_F(TruckRideTest, NormalDrivingKeepsEveryPieceOn) {
+    struct Row {
+        const char* name;
+        std::function<void(TruckRideTest&)> manoeuvre;
+    };
+    const Row rows[] = {
+        {"full throttle from rest", [](TruckRideTest& t) { t.run(15, [&](float) { t.pedals(1, 0); }); }},
+        {"full brake from 50 km/h",
+         [](TruckRideTest& t) {
+             t.speedUpTo(50);
+             t.run(12, [&](float) { t.pedals(0, 1); }, [&] { return t.car->currentSpeed < 0.5f; });
+         }},
+        {"0.4 g turn, left",
+         [](TruckRideTest& t) {
+             t.speedUpTo(40);
+             t.corner(-0.4f, 40, 6);
+         }},
+        {"0.4 g turn, right",
+         [](TruckRideTest& t) {
+             t.speedUpTo(40);
+             t.corner(0.4f, 40, 6);
+         }},
+        {"10 % up from rest",
+         [](TruckRideTest& t) {
+             t.tilt(0.10f);
+             t.run(12, [&](float) { t.pedals(1, 0); });
+             EXPECT_GT(t.car->currentSpeed, 15.0f) << "it climbs";
+         }},
+        {"10 % down, braked to a stop",
+         [](TruckRideTest& t) {
+             t.tilt(-0.10f);
+             t.run(30, [&](float) { t.pedals(0, 0); }, [&] { return t.car->currentSpeed >= 40; });
+             t.run(8, [&](float) { t.pedals(0, 1); }, [&] { return t.car->currentSpeed < 0.5f; });
+             EXPECT_LT(t.car->currentSpeed, 0.5f) << "stopped on the slope";
+         }},
+    };
+    // The lightest truck with its lightest-but-one load and the heaviest with the heaviest; the
+    // others lie between them in mass, pull and brakes.
+    for (int k : {0, VehicleTuning::kGarageTrucks - 1}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(testing::Message() << "truck " << k << ", " << r.name);
+            load(k);
+            ASSERT_EQ(cargo->cargoPieces(), 2);
+            minOnBoard = 1000;
+            maxRoll = 0;
+            r.manoeuvre(*this);
+            EXPECT_EQ(minOnBoard, 2) << "every piece stayed on";
+            EXPECT_GT(truck->up().y, 0.95f) << "upright";
+        }
+    }
+}
+
+TEST_F(TruckRideTest, HardCrashDropsCargoAGentleKnockDoesNot) {
+    // A solid wall lower than the bed: the truck's body stops dead, the load carries on. The
+    // pieces hold by friction up to about 0.8 g; a stop from 25 km/h or more throws the front
+    // piece forward off the bed, from 30 km/h both.
+    struct Row {
+        float kmh;
+        bool cargoKept;
+    };
+    const Row rows[] = {{15, true}, {45, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.kmh);
+        load(2);
+        SceneNode* wall = scene->createNode("Wall");
+        wall->setPosition(truck->position() + Vec3(0, 0.75f, 150));
+        wall->addComponent<BoxCollider>()->setSize({8, 1.5f, 1});
+        speedUpTo(r.kmh);
+        float impact = 0;
+        run(30, [&](float) { pedals(car->currentSpeed < r.kmh ? 1.0f : 0.0f, 0); },
+            [&] {
+                impact = std::max(impact, car->currentSpeed);
+                return car->currentSpeed < impact - 5;  // the wall took the speed
+            });
+        EXPECT_GT(impact, r.kmh - 2) << "hit at speed";
+        run(4, [&](float) { pedals(0, 1); });
+        EXPECT_LT(truck->position().z, wall->position().z) << "stopped by the wall";
+        EXPECT_EQ(cargo->cargoOnBoard() == 2, r.cargoKept);
+    }
+}
+
+TEST_F(TruckRideTest, TruckSlowsUnderEngineBrakingAndLeansInTurns) {
+    load(2);
+    speedUpTo(30);
+    float before = car->currentSpeed;
+    run(3, [&](float) { pedals(0, 0); });
+    EXPECT_LT(car->currentSpeed, before - 4) << "throttle released: the engine holds it back";
+    EXPECT_GT(car->currentSpeed, before - 15) << "but it is not a brake";
+
+    load(2);
+    speedUpTo(40);
+    corner(-0.4f, 40, 6);
+    float left = rollDegrees();
+    load(2);
+    speedUpTo(40);
+    corner(0.4f, 40, 6);
+    float right = rollDegrees();
+    EXPECT_GT(std::fabs(left), 1.0f) << "the body leans";
+    EXPECT_LT(std::fabs(left), 6.0f);
+    EXPECT_LT(left * right, 0.0f) << "to the outside of each turn";
+
+    load(4);  // the heaviest load, highest up
+    speedUpTo(70);
+    float lowest = 1;
+    run(4, [&](float) {
+        pedals(0, 0, 1);
+        lowest = std::min(lowest, truck->up().y);
+    });
+    EXPECT_GT(lowest, 0.95f) << "full lock at speed: it runs wide, it does not roll over";
+}
+
+TEST_F(TruckRideTest, LadenTrucksAreHeavierAndEachTruckIsItsOwn) {
+    std::vector<float> empty, laden, to50Laden;
+    for (int k = 0; k < VehicleTuning::kGarageTrucks; ++k) {
+        SCOPED_TRACE(k);
+        load(k, false);
+        empty.push_back(totalMass());
+        float t0 = engine.time.time;
+        speedUpTo(50);
+        float to50Empty = static_cast<float>(engine.time.time - t0);
+        load(k, true);
+        laden.push_back(totalMass());
+        t0 = engine.time.time;
+        speedUpTo(50);
+        to50Laden.push_back(static_cast<float>(engine.time.time - t0));
+        EXPECT_GT(laden.back(), empty.back() + 500) << "the cargo weighs";
+        EXPECT_GT(to50Laden.back(), to50Empty) << "and pulls away slower";
+        if (k > 0) {
+            EXPECT_GT(empty[k], empty[k - 1]) << "a later truck is heavier";
+            EXPECT_NE(to50Laden[k], to50Laden[k - 1]) << "and drives its own way";
+        }
+    }
+}
+
+} // namespace
