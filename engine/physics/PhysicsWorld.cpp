@@ -528,34 +528,36 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
 
     void syncFromScene() {
         if (structureDirty) rebuildStructure();
-        for (auto& sp : slots) {
-            PhysicsBodySlot& s = *sp;
-            if (!s.rb->isInWorld()) continue;
-            std::uint64_t v = s.node->transformVersion();
-            if (v == s.syncedVersion) continue;
-            s.syncedVersion = v;
-            btTransform t = nodePose(*s.node) * s.localOffset;
-            if (s.body && s.dynamic && s.hasWritten && parentVersion(*s.node) == s.writtenParentVersion) {
-                // Take over only what the script changed: a body turned by a script keeps the
-                // position it has reached (the node may show a pose from between two steps).
-                const btTransform& phys = s.rb->getWorldTransform();
-                bool moved = s.node->localPosition() != s.writtenLocalPos;
-                bool turned = s.node->localRotation() != s.writtenLocalRot;
-                if (!moved && !turned) continue;
-                if (!moved) t.setOrigin(phys.getOrigin());
-                if (!turned) t.setRotation(phys.getRotation());
-            }
-            s.hasWritten = false;
-            s.rb->setWorldTransform(t);
-            if (s.body && s.dynamic) {
-                // A script placed the body: take it there, as if it had always been there.
-                s.rb->setInterpolationWorldTransform(t);
-                s.prev = s.cur = t;
-                s.rb->activate(true);
-            } else if (s.isStatic) {
-                s.rb->setInterpolationWorldTransform(t);
-                world.updateSingleAabb(s.rb.get());
-            }
+        for (auto& sp : slots) syncSlot(*sp);
+    }
+
+    /// Places one object at its node when a script moved the node since the world last saw it.
+    void syncSlot(PhysicsBodySlot& s) {
+        if (!s.rb->isInWorld()) return;
+        std::uint64_t v = s.node->transformVersion();
+        if (v == s.syncedVersion) return;
+        s.syncedVersion = v;
+        btTransform t = nodePose(*s.node) * s.localOffset;
+        if (s.body && s.dynamic && s.hasWritten && parentVersion(*s.node) == s.writtenParentVersion) {
+            // Take over only what the script changed: a body turned by a script keeps the
+            // position it has reached (the node may show a pose from between two steps).
+            const btTransform& phys = s.rb->getWorldTransform();
+            bool moved = s.node->localPosition() != s.writtenLocalPos;
+            bool turned = s.node->localRotation() != s.writtenLocalRot;
+            if (!moved && !turned) return;
+            if (!moved) t.setOrigin(phys.getOrigin());
+            if (!turned) t.setRotation(phys.getRotation());
+        }
+        s.hasWritten = false;
+        s.rb->setWorldTransform(t);
+        if (s.body && s.dynamic) {
+            // A script placed the body: take it there, as if it had always been there.
+            s.rb->setInterpolationWorldTransform(t);
+            s.prev = s.cur = t;
+            s.rb->activate(true);
+        } else if (s.isStatic) {
+            s.rb->setInterpolationWorldTransform(t);
+            world.updateSingleAabb(s.rb.get());
         }
     }
 
@@ -600,8 +602,10 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     void drawInterpolated() {
         const Time& t = engine.time;
         if (t.fixedDeltaTime <= 0) return;
-        // A body a script placed since the last step is drawn there, not pulled back to its old pose.
-        syncFromScene();
+        // A body a script placed since the last step is drawn there, not pulled back to its old
+        // pose (only moving bodies are drawn; the rest waits for the next step).
+        for (Rigidbody* b : bodies)
+            if (b->slot_ && b->slot_->dynamic) syncSlot(*b->slot_);
         float alpha = std::clamp(static_cast<float>((t.time - t.fixedTime) / t.fixedDeltaTime), 0.0f, 1.0f);
         writePoses([alpha](PhysicsBodySlot& s, btTransform& shown) {
             bool interpolate = s.body->interpolation() == Interpolation::Interpolate;
