@@ -53,7 +53,12 @@ void VehicleSounds::oneShot(const std::string& clip, float volume) {
     if (auto c = rv::AudioClip::find(clip)) src->playOneShot(c, std::clamp(volume, 0.0f, 1.0f));
 }
 
-void VehicleSounds::Horn() { oneShot(hornClip, 1.0f); }
+void VehicleSounds::Horn() {
+    // The panel's horn button serves whichever vehicle is driven; a parked or hidden one is quiet.
+    VehicleController* v = node().getComponent<VehicleController>();
+    if (!isActiveAndEnabled() || (v && !v->controlEnabled)) return;
+    oneShot(hornClip, 1.0f);
+}
 
 void VehicleSounds::update() {
     VehicleController* v = node().getComponent<VehicleController>();
