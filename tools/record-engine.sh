@@ -10,7 +10,7 @@ bin="${ROADVANE:-$root/build/app/roadvane}"
 shots="${WINDOW_SHOTS:-$root/../shared/tools/window-shots}"
 command -v sox >/dev/null || apt-get install -y -qq --no-install-recommends sox >/dev/null
 rm -rf "$out" && mkdir -p "$out/data"
-for kv in SelectedVehicle:0 LevelID:501 Timer:300 MapSection:11 ControlsDialog:1 Consent:1 SoundCheck:1; do
+for kv in SelectedVehicle:0 LevelID:501 Timer:300 MapSection:11 ControlsDialog:1 Consent:1 SoundCheck:2; do
   "$bin" prefs --data-dir "$out/data" "${kv%%:*}" --int "${kv##*:}" >/dev/null
 done
 printf '[general]\ndrivers=wave\n[wave]\nfile=%s\n' "$out/engine.wav" >"$out/alsoft.conf"
@@ -30,13 +30,6 @@ wait 1
 STEPS
 ALSOFT_CONF="$out/alsoft.conf" ROADVANE="$bin" bash "$shots" "$out" --steps "$out/steps" -- \
   --scene 2 --data-dir "$out/data" >/dev/null
-# The engine's fundamental lies below 150 Hz: low-pass the mix and read its rough frequency.
-{
-  echo "second  rough-frequency-Hz  rms"
-  for s in $(seq 1 11); do
-    stats=$(sox "$out/engine.wav" -n trim "$s" 1 lowpass 150 stat 2>&1 || true)
-    f=$(awk '/Rough/ {print $3}' <<<"$stats")
-    r=$(awk '/RMS +amplitude/ {print $3}' <<<"$stats")
-    echo "$s  $f  $r"
-  done
-} | tee "$out/pitch.txt"
+# The engine's fundamental each half second: idle, then a rise through each gear while the gas
+# is held (it drops at each shift up).
+python3 "$root/tools/engine_pitch.py" "$out/engine.wav" | tee "$out/pitch.txt"
