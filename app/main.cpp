@@ -1,7 +1,11 @@
-// The `roadvane` program: play (window), sim (headless harness), prefs (store tool).
+// The `roadvane` program: play (window; also with no subcommand), sim (headless harness), prefs
+// (store tool).
 #include "app/PlayHost.h"
 #include "app/SimHarness.h"
 
+#include "BuildInfo.h"
+
+#include "engine/core/AssetPath.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/DataDir.h"
 #include "engine/prefs/SqlitePrefStore.h"
@@ -37,7 +41,7 @@ int runSim(rv::app::SimOptions options, const std::string& script, bool demo, bo
     {
         rv::app::SimHarness harness(options);
         std::string path = script;
-        if (demo) path = std::string(ROADVANE_ASSET_DIR) + "/demo/demo.jsonl";
+        if (demo) path = (rv::assetDirectory() / "demo" / "demo.jsonl").string();
         if (path.empty() || path == "-") {
             failures = harness.run(std::cin, std::cout);
         } else {
@@ -64,7 +68,12 @@ int runSim(rv::app::SimOptions options, const std::string& script, bool demo, bo
 
 int main(int argc, char** argv) {
     CLI::App app{"Road Vane 3D"};
-    app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("roadvane ") + ROADVANE_VERSION);
+    // Options of the program (--assets) may also follow the subcommand.
+    app.fallthrough();
+    std::string assets;
+    app.add_option("--assets", assets, "asset folder (default $ROADVANE_ASSETS, <exe>/../share/roadvane, the build tree)")
+        ->check(CLI::ExistingDirectory);
 
     rv::app::SimOptions sim;
     std::string dataDir, script, now, screen = "1280x720";
@@ -105,6 +114,8 @@ int main(int argc, char** argv) {
     prefsCmd->add_option("--string", prefsString, "write this string");
 
     CLI11_PARSE(app, argc, argv);
+    // The asset resolver reads the variable, so the option overrides an inherited one.
+    if (!assets.empty()) setenv("ROADVANE_ASSETS", std::filesystem::absolute(assets).c_str(), 1);
 
     if (*simCmd) {
         sim.host.dataDir = dataDir;
@@ -125,7 +136,8 @@ int main(int argc, char** argv) {
         sim.host.screenHeight = h;
         return runSim(sim, script, demo, fresh, echoLog);
     }
-    if (*playCmd) {
+    // As an installed program, `roadvane` alone plays.
+    if (*playCmd || app.get_subcommands().empty()) {
         rv::app::PlayOptions play;
         play.host.dataDir = playData;
         play.fullscreen = playFullscreen;

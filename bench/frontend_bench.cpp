@@ -2,6 +2,7 @@
 // the headless run (level loader's 0.4 s wait in 1/60 s frames, the loading scene, the level
 // file read in the background). The baseline, measured in the same run, is a blocking load of
 // the same level file followed by one frame. Peak memory is the process's maximum resident set.
+#include "BuildInfo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/MemoryPrefStore.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-const std::filesystem::path kScenes = std::filesystem::path(ROADVANE_ASSET_DIR) / "scenes";
+const std::filesystem::path kScenes = std::filesystem::path(ROADVANE_BUILD_ASSET_DIR) / "scenes";
 constexpr float kDt = 1.0f / 60;
 
 double peakMegabytes() {

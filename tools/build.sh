@@ -5,7 +5,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 kind="${1:-release}"
 case "$kind" in
   release) dir="$root/build"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-  asan)    dir="$root/build-asan"; flags=(-DCMAKE_BUILD_TYPE=Debug -DROADVANE_SANITIZE=ON -DROADVANE_BENCH=OFF) ;;
+  asan)    dir="$root/build-asan"; flags=(-DCMAKE_BUILD_TYPE=Debug -DROADVANE_SANITIZE=ON -DROADVANE_BENCH=OFF -DROADVANE_HEADER_CHECK=OFF) ;;
   *) echo "usage: $0 [release|asan]" >&2; exit 2 ;;
 esac
 jobs="$(nproc)"

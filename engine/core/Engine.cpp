@@ -17,7 +17,16 @@ std::vector<SystemFactory>& factories() {
     static std::vector<SystemFactory> f;
     return f;
 }
+std::vector<std::pair<std::type_index, ServiceFactory>>& serviceDefaults() {
+    static std::vector<std::pair<std::type_index, ServiceFactory>> d;
+    return d;
+}
 } // namespace
+
+bool registerServiceDefault(std::type_index slot, ServiceFactory make) {
+    serviceDefaults().emplace_back(slot, std::move(make));
+    return true;
+}
 
 bool registerSystemFactory(SystemFactory factory) {
     factories().push_back(std::move(factory));
@@ -38,6 +47,8 @@ Engine::~Engine() {
     scenes_->unloadAll();
     systems_.clear();
     scenes_.reset();
+    // Scripts may reach services while they are torn down, so the services go last.
+    services_.clear();
     g_current = previous_;
 }
 
@@ -58,6 +69,28 @@ Device& Engine::device() {
     return *device_;
 }
 void Engine::setDevice(std::unique_ptr<Device> device) { device_ = std::move(device); }
+
+void* Engine::serviceSlot(std::type_index slot) {
+    for (auto& [type, impl] : services_)
+        if (type == slot && impl) return impl.get();
+    for (auto& [type, make] : serviceDefaults()) {
+        if (type != slot) continue;
+        std::shared_ptr<void> impl = make(*this);
+        void* raw = impl.get();
+        putService(slot, std::move(impl));
+        return raw;
+    }
+    return nullptr;
+}
+
+void Engine::putService(std::type_index slot, std::shared_ptr<void> impl) {
+    for (auto& [type, held] : services_)
+        if (type == slot) {
+            held = std::move(impl);
+            return;
+        }
+    services_.emplace_back(slot, std::move(impl));
+}
 
 void Engine::installSystems() {
     auto list = factories();

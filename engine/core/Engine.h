@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 namespace rv {
@@ -50,6 +51,17 @@ struct SystemFactory {
 };
 bool registerSystemFactory(SystemFactory factory);
 
+/// Makes the default of a service slot; the callee's own folder registers it statically.
+using ServiceFactory = std::function<std::shared_ptr<void>(Engine&)>;
+bool registerServiceDefault(std::type_index slot, ServiceFactory make);
+/// registerServiceDefault for the interface `T`, its default made by `make(engine)`.
+template <class T, class F>
+bool registerDefaultService(F make) {
+    return registerServiceDefault(typeid(T), [make](Engine& e) -> std::shared_ptr<void> {
+        return std::shared_ptr<T>(make(e));
+    });
+}
+
 class Engine {
 public:
     Engine();
@@ -77,6 +89,19 @@ public:
         for (auto& s : systems_)
             if (auto* t = dynamic_cast<T*>(s.get())) return t;
         return nullptr;
+    }
+
+    /// The service of interface `T` (ads, scene changes, mixer, ...): what setService put in its
+    /// slot, else the registered default (made on first use and kept), else nullptr. Doubles a
+    /// test puts here live and die with this engine.
+    template <class T>
+    T* service() {
+        return static_cast<T*>(serviceSlot(typeid(T)));
+    }
+    /// Puts `impl` in the slot of `T`; nullptr empties it (the default is made again on next use).
+    template <class T>
+    void setService(std::shared_ptr<T> impl) {
+        putService(typeid(T), std::move(impl));
     }
 
     /// Runs one frame of `unscaledDt` real seconds.
@@ -120,6 +145,8 @@ public:
     static void resume(RoutineSlot& slot);
 
 private:
+    void* serviceSlot(std::type_index slot);
+    void putService(std::type_index slot, std::shared_ptr<void> impl);
     void runPendingStarts();
     void resumeRoutines(bool fixedPhase);
     void runInvokes();
@@ -138,6 +165,7 @@ private:
     std::unique_ptr<PrefStore> prefs_;
     std::unique_ptr<Device> device_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;
     std::vector<Behaviour*> active_;
     std::size_t activeHoles_ = 0;
     std::vector<Ref<Behaviour>> pendingStart_;

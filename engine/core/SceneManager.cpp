@@ -1,5 +1,6 @@
 #include "engine/core/SceneManager.h"
 
+#include "engine/core/AssetPath.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneFile.h"
@@ -24,7 +25,7 @@ struct SceneManager::Pending {
     }
 };
 
-SceneManager::SceneManager() : folder_(std::filesystem::path(ROADVANE_ASSET_DIR) / "scenes") {
+SceneManager::SceneManager() : folder_(assetDirectory() / "scenes") {
     persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", -1);
 }
 

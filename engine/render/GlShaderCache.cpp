@@ -2,7 +2,7 @@
 #include "engine/render/GlShaderCache.h"
 
 #include "engine/core/Log.h"
-#include "engine/render/AssetPath.h"
+#include "engine/core/AssetPath.h"
 
 #include <GL/glcorearb.h>
 

@@ -1,5 +1,6 @@
 #include "engine/ui/Animator.h"
 
+#include "engine/core/AssetPath.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
@@ -162,7 +163,7 @@ bool Animator::loadControllerFile(const std::filesystem::path& file, std::string
 void Animator::awake() {
     if (!loaded_ && !controller.empty()) {
         std::filesystem::path p(controller);
-        if (p.is_relative()) p = std::filesystem::path(ROADVANE_ASSET_DIR) / "animations" / p;
+        if (p.is_relative()) p = assetDirectory() / "animations" / p;
         loadControllerFile(p);
     }
     if (current_ >= 0) applyPose(current_, 1);

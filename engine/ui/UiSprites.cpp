@@ -1,7 +1,7 @@
 #include "engine/ui/UiSprites.h"
 
 #include "engine/core/Log.h"
-#include "engine/render/AssetPath.h"
+#include "engine/core/AssetPath.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/render/Texture.h"
 

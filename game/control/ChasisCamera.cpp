@@ -4,8 +4,17 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneNode.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/vehicle/ChaseCamera.h"
+#include "game/vehicle/VehicleEvents.h"
 
 namespace rv::game {
+
+void ChasisCamera::awake() {
+    // Entering the chassis view of the camera that names this node settles the shake.
+    vehicleEvents().viewStepped.subscribe(*this, [this](ChaseCamera& camera, int viewMode) {
+        if (viewMode == ChaseCamera::Chassis && camera.chassisCamera.get() == &node()) FixShake();
+    });
+}
 
 void ChasisCamera::start() { FixShake(); }
 

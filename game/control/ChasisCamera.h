@@ -12,6 +12,7 @@ public:
     void FixShake();
     Routine FixShakeDelayed();
 
+    void awake() override;
     void start() override;
 
 private:

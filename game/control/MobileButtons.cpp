@@ -7,6 +7,7 @@
 #include "game/vehicle/ChaseCamera.h"
 #include "game/platform/PrefKeys.h"
 #include "game/vehicle/VehicleControlSettings.h"
+#include "game/vehicle/VehicleEvents.h"
 
 #include <algorithm>
 
@@ -30,6 +31,10 @@ bool shownInHierarchy(const Ref<T>& control) {
 } // namespace
 
 void MobileButtons::awake() {
+    // A player vehicle switched on after the panel was created must still get its input.
+    vehicleEvents().playerVehicleEnabled.subscribe(*this, [this](VehicleController&) {
+        if (node().activeInHierarchy()) GetVehicles();
+    });
     if (VehicleControlSettings::get().mobileControls) {
         GetVehicles();
         GetControlTypeFromPrefs();

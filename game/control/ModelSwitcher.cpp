@@ -1,6 +1,8 @@
 #include "game/control/ModelSwitcher.h"
 
 #include "engine/core/Reflection.h"
+#include "game/vehicle/ChaseCamera.h"
+#include "game/vehicle/VehicleEvents.h"
 
 namespace rv::game {
 
@@ -8,6 +10,12 @@ Ref<ModelSwitcher> ModelSwitcher::instance;
 
 void ModelSwitcher::awake() {
     instance = this;
+    // The camera's cabin view shows the cabin model, its chassis view the truck's.
+    vehicleEvents().viewStepped.subscribe(*this, [this](ChaseCamera&, int viewMode) {
+        if (instance.get() != this) return;
+        if (viewMode == ChaseCamera::Cockpit) CabinView();
+        else if (viewMode == ChaseCamera::Chassis) TruckView();
+    });
     TruckView();
 }
 

@@ -5,10 +5,10 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/level/LevelConstants.h"
-#include "game/level/LevelLinks.h"
 #include "game/level/LifeManager.h"
 #include "game/platform/AnalyticsSdk.h"
 #include "game/platform/PrefKeys.h"
+#include "game/seams/VehicleControl.h"
 
 #include <cmath>
 #include <string>
@@ -30,14 +30,14 @@ void CargoActivator::start() {
     if (pickedCargo >= 0 && pickedCargo <= 4) {
         showNode(*cargo[pickedCargo], true);
         showNode(*fixed[pickedCargo], true);
-        if (maintruck) levelLinks().driveAsGarageTruck(*maintruck, pickedCargo);
+        if (maintruck) vehicleControl().driveAsGarageTruck(*maintruck, pickedCargo);
         // The events count from 1 while the vehicles count from 0.
         analytics().logEvent("Cargo" + std::to_string(pickedCargo + 1));
     } else if (pickedCargo == 5) {
         showNode(maintruck, false);
         showNode(raceCar, true);
         // Where the car stays hidden with its level part (car transport), the camera keeps its car.
-        if (raceCar && raceCar->activeInHierarchy()) levelLinks().cameraSetTarget(*raceCar);
+        if (raceCar && raceCar->activeInHierarchy()) vehicleControl().cameraSetTarget(*raceCar);
         analytics().logEvent("Cargo5Drive");
     }
 }

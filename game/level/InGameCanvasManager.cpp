@@ -1,14 +1,18 @@
 #include "game/level/InGameCanvasManager.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelConstants.h"
-#include "game/level/LevelLinks.h"
 #include "game/level/LifeManager.h"
 #include "game/level/Timer.h"
 #include "game/platform/PrefKeys.h"
+#include "game/seams/Ads.h"
+#include "game/seams/LevelFlow.h"
+#include "game/seams/Mixer.h"
+#include "game/seams/SceneChanges.h"
 #include "game/settings/SoundManager.h"
 
 #include <algorithm>
@@ -73,7 +77,7 @@ void InGameCanvasManager::FinishMenu(int money) {
     earnedMoney = money;
     lerpValue = 0;
     isFinish = true;
-    bool videoReady = levelLinks().isRewardLoaded();
+    bool videoReady = ads().isRewardLoaded();
     startRoutine(CrashDelay());
     showMenuCanvas();
     setHeadline("GREAT! YOU EARNED: $" + std::to_string(money));
@@ -87,7 +91,7 @@ void InGameCanvasManager::FinishMenu(int money) {
 
 void InGameCanvasManager::CrashMenu() {
     lerpValue = 0;
-    bool videoReady = levelLinks().isRewardLoaded();
+    bool videoReady = ads().isRewardLoaded();
     startRoutine(CrashDelay());
     showMenuCanvas();
     setHeadline("OOPS, GAME OVER!");
@@ -118,7 +122,7 @@ void InGameCanvasManager::ShortcutMenu() {
 
 void InGameCanvasManager::PauseMenu() {
     rv::engine().time.timeScale = 0;
-    levelLinks().setMasterVolume(0);
+    mixer().setMasterVolume(0);
     showMenuCanvas();
     setShown(nextLevelButton, false);
     setShown(resumeButton, true);
@@ -131,19 +135,19 @@ void InGameCanvasManager::PauseMenu() {
 rv::Routine InGameCanvasManager::CrashDelay() {
     while (lerpValue < 0.5f) {
         lerpValue += rv::engine().time.deltaTime;
-        levelLinks().setMasterVolume(std::clamp(1.0f - lerpValue, 0.0f, 1.0f));
+        mixer().setMasterVolume(std::clamp(1.0f - lerpValue, 0.0f, 1.0f));
         co_await rv::nextFrame();
     }
     rv::engine().time.timeScale = 0;
-    levelLinks().setMasterVolume(0);
-    levelLinks().setMasterPause(true);
+    mixer().setMasterVolume(0);
+    mixer().setMasterPause(true);
 }
 
 void InGameCanvasManager::resumeLevel() {
     rv::engine().time.timeScale = 1;
     if (soundcheck != 1) {
-        levelLinks().setMasterVolume(1);
-        levelLinks().setMasterPause(false);
+        mixer().setMasterVolume(1);
+        mixer().setMasterPause(false);
     }
     setShown(mainCanvas, true);
     setShown(finishCanvas, false);
@@ -151,7 +155,7 @@ void InGameCanvasManager::resumeLevel() {
 
 void InGameCanvasManager::watchRewardAd() {
     lerpValue = 0.5f;
-    levelLinks().showRewardAd();
+    if (!ads().showRewardAd()) rv::log("Level: no AdManager for ShowRewardAd");
     setShown(rewardButtonCrash, false);
     setShown(rewardButtonFinish, false);
     setShown(rewardButtonTime, false);
@@ -176,7 +180,7 @@ void InGameCanvasManager::goNextLevel() {
     rv::engine().time.timeScale = 1;
     stopAmbient();
     rv::engine().prefs().setInt(keys::NextLevel, 1);
-    levelLinks().loadSceneWithLoadingScreen(kMainMenuIndex);
+    sceneChanges().loadSceneWithLoadingScreen(kMainMenuIndex);
 }
 
 void InGameCanvasManager::goMainMenu() { mainMenu = true; }
@@ -196,7 +200,14 @@ void InGameCanvasManager::showAdRestart() {
     }
     if (showAdOnce) return;
     showAdOnce = true;
-    levelLinks().showInterstitialAd();
+    if (!ads().showInterstitialAd()) {
+        // Without an ad manager nothing would ever continue the restart: continue it next frame,
+        // as the ad manager does when it has no interstitial.
+        rv::log("Level: no AdManager for ShowInterstitialAd; restarting without one");
+        rv::engine().post([] {
+            if (InGameCanvasManager* menus = InGameCanvasManager::instance.get()) menus->restartLevel();
+        });
+    }
     setShownNode(loadingImage, true);
 }
 
@@ -205,7 +216,7 @@ void InGameCanvasManager::restartLevel() {
         setShownNode(loadingImage, true);
         rv::engine().time.timeScale = 1;
         stopAmbient();
-        levelLinks().loadSceneWithLoadingScreen(kMainMenuIndex);
+        sceneChanges().loadSceneWithLoadingScreen(kMainMenuIndex);
         return;
     }
     if (restartGameOnce) return;

@@ -4,8 +4,8 @@
 #include "engine/core/Reflection.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/level/InGameCanvasManager.h"
-#include "game/level/LevelLinks.h"
 #include "game/platform/PrefKeys.h"
+#include "game/seams/VehicleControl.h"
 
 namespace rv::game {
 
@@ -71,7 +71,7 @@ void LifeManager::moveToPastLocation() {
     if (truck && truckPastLocation) {
         truck->setPosition(truckPastLocation->position());
         truck->setRotation(truckPastLocation->rotation());
-        levelLinks().stopLinearVelocity(*truck);
+        vehicleControl().stopLinearVelocity(*truck);
     }
     if (pickedCargo < 0 || pickedCargo > 4) return;
     rv::SceneNode* first = cargoPiece(2 * pickedCargo);
@@ -80,8 +80,8 @@ void LifeManager::moveToPastLocation() {
     if (second && cargo1PastLocation) second->setPosition(cargo1PastLocation->position());
     if (first && cargo0PastLocation) first->setRotation(cargo0PastLocation->rotation());
     if (second && cargo1PastLocation) second->setRotation(cargo1PastLocation->rotation());
-    if (first) levelLinks().stopLinearVelocity(*first);
-    if (second) levelLinks().stopLinearVelocity(*second);
+    if (first) vehicleControl().stopLinearVelocity(*first);
+    if (second) vehicleControl().stopLinearVelocity(*second);
 }
 
 void LifeManager::collisionDetected() {

@@ -2,8 +2,8 @@
 
 #include "engine/core/Reflection.h"
 #include "game/level/GameManager.h"
-#include "game/level/LevelLinks.h"
 #include "game/settings/SoundManager.h"
+#include "game/seams/VehicleControl.h"
 
 namespace rv::game {
 
@@ -12,7 +12,7 @@ void showNode(const rv::Ref<rv::SceneNode>& n, bool shown) {
     if (n) n->setActive(shown);
 }
 void control(const rv::Ref<rv::SceneNode>& car, bool on) {
-    if (car) levelLinks().setControlEnabled(*car, on);
+    if (car) vehicleControl().setControlEnabled(*car, on);
 }
 void pickupSound() {
     if (SoundManager* s = SoundManager::instance.get()) s->PickupSound();
@@ -20,8 +20,8 @@ void pickupSound() {
 } // namespace
 
 void ParkingManager::follow(const rv::Ref<rv::SceneNode>& car) {
-    if (car) levelLinks().cameraSetTarget(*car);
-    if (camera) levelLinks().cameraChaseAndSnap(camera->node());
+    if (car) vehicleControl().cameraSetTarget(*car);
+    if (camera) vehicleControl().cameraChaseAndSnap(camera->node());
 }
 
 void ParkingManager::setInfo(const char* text) {

@@ -2,19 +2,20 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Reflection.h"
-#include "game/menus/MenuLinks.h"
+#include "game/seams/MenuMusic.h"
+#include "game/seams/Mixer.h"
 
 namespace rv::game {
 
 void FadeInOutManager::awake() {
     Scene* active = engine().scenes().activeScene();
     sceneIndex = active ? active->buildIndex() : -1;
-    if (sceneIndex != 1) links::fadeMainMenuMusic();
+    if (sceneIndex != 1) menuMusic().fadeOut();
     FadeOut();
 }
 
 void FadeInOutManager::FadeOut() {
-    links::unpauseAudioListener();
+    mixer().setMasterPause(false);
     if (UiImage* img = fadeImage.get()) {
         img->node().setActive(true);
         img->setFadeAlpha(1);

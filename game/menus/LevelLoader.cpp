@@ -6,9 +6,9 @@
 #include "engine/device/Device.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/menus/LoadingScreenManager.h"
-#include "game/menus/MenuLinks.h"
 #include "game/menus/MenuTexts.h"
 #include "game/platform/PrefKeys.h"
+#include "game/seams/Ads.h"
 
 namespace rv::game {
 
@@ -23,7 +23,7 @@ void LevelLoader::LevelSceneName(int sceneID) {
         i->setFadeAlpha(0.6f);
         i->crossFadeAlpha(1, 0.4f, true);
     }
-    if (links::showInterstitialAd()) return;
+    if (ads().showInterstitialAd()) return;
     // Without an ad manager nobody would call ActivateLevelLoad; go on with the level rather
     // than leave the player under the covering layer.
     log(texts::NoAdManager);

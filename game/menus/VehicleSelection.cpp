@@ -4,11 +4,11 @@
 #include "engine/core/Reflection.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/menus/AnimationManager.h"
-#include "game/menus/MenuLinks.h"
 #include "game/menus/MenuManager.h"
 #include "game/menus/MenuTexts.h"
 #include "game/platform/AnalyticsSdk.h"
 #include "game/platform/PrefKeys.h"
+#include "game/seams/RewardButton.h"
 
 #include <string>
 
@@ -108,7 +108,7 @@ void VehicleSelection::goLeft() {
 void VehicleSelection::showVehicle() {
     setText(priceText, "");
     setText(moneyText, dollars(money));
-    links::setRewardMoney(money);
+    rewardButton().setMoney(money);
 
     for (int i = 0; i < 5 && i < static_cast<int>(vehicles.size()); ++i)
         if (SceneNode* v = vehicles[static_cast<std::size_t>(i)].get()) v->setActive(i == counter);

@@ -1,5 +1,6 @@
 #include "game/platform/AppSettings.h"
 
+#include "engine/core/AssetPath.h"
 #include "engine/core/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -25,7 +26,7 @@ Cache& cache() {
 void load(Cache& c) {
     c.loaded = true;
     c.doc = nlohmann::json::object();
-    const std::filesystem::path file = std::filesystem::path(ROADVANE_ASSET_DIR) / "settings.json";
+    const std::filesystem::path file = rv::assetDirectory() / "settings.json";
     std::ifstream in(file);
     if (!in) return;
     auto doc = nlohmann::json::parse(in, nullptr, false);

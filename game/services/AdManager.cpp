@@ -6,43 +6,15 @@
 #include "engine/prefs/PrefStore.h"
 #include "game/platform/AnalyticsSdk.h"
 #include "game/platform/AppSettings.h"
-#include "game/platform/MasterVolume.h"
 #include "game/platform/PrefKeys.h"
-#include "game/level/InGameCanvasManager.h"
-#include "game/menus/LevelLoader.h"
-#include "game/services/RewardAdManager.h"
+#include "game/seams/LevelFlow.h"
+#include "game/seams/Mixer.h"
+#include "game/seams/RewardButton.h"
+#include "game/seams/SceneChanges.h"
 
 namespace rv::game {
 
 Ref<AdManager> AdManager::instance;
-
-namespace {
-
-// Calls `fn` on the live instance of a script that another part of the game owns; a missing
-// one is logged (the scene whose index selects the handler is expected to hold it).
-template <class T>
-void callInstance(const Ref<T>& instance, void (T::*fn)(), const char* what) {
-    if (T* t = instance.get()) {
-        (t->*fn)();
-    } else {
-        log(std::string("AdManager: no live ") + what);
-    }
-}
-
-} // namespace
-
-AdManager::Handoff AdManager::defaultHandoff() {
-    Handoff h;
-    h.respawnGame = [] { callInstance(InGameCanvasManager::instance, &InGameCanvasManager::respawnGame, "InGameCanvasManager.respawnGame"); };
-    h.restartLevel = [] { callInstance(InGameCanvasManager::instance, &InGameCanvasManager::restartLevel, "InGameCanvasManager.restartLevel"); };
-    h.giveReward = [] { callInstance(RewardAdManager::instance, &RewardAdManager::giveReward, "RewardAdManager.giveReward"); };
-    h.showNoAdDialog = [] { callInstance(RewardAdManager::instance, &RewardAdManager::showNoAdDialog, "RewardAdManager.showNoAdDialog"); };
-    h.loadingAd = [] { callInstance(RewardAdManager::instance, &RewardAdManager::loadingAd, "RewardAdManager.loadingAd"); };
-    h.loadedAd = [] { callInstance(RewardAdManager::instance, &RewardAdManager::loadedAd, "RewardAdManager.loadedAd"); };
-    h.activateLevelLoad = [] { callInstance(LevelLoader::instance, &LevelLoader::ActivateLevelLoad, "LevelLoader.ActivateLevelLoad"); };
-    h.setMasterVolume = [](float volume) { setMasterAudioVolume(volume); };
-    return h;
-}
 
 void AdManager::awake() {
     instance = this;
@@ -94,17 +66,17 @@ void AdManager::onSceneLoaded(int buildIndex) {
 
 void AdManager::update() {
     if (sceneIndex >= 2 && sceneIndex <= 6) {
-        if (giveReward.exchange(false)) handoff.respawnGame();
+        if (giveReward.exchange(false)) levelFlow().respawnGame();
         rewardFailedForButton = false;
         rewardLoading = false;
         rewardLoaded = false;
-        if (restartGame.exchange(false)) handoff.restartLevel();
+        if (restartGame.exchange(false)) levelFlow().restartLevel();
     } else if (sceneIndex == 1) {
-        if (giveReward.exchange(false)) handoff.giveReward();
-        if (rewardFailedForButton.exchange(false)) handoff.showNoAdDialog();
-        if (rewardLoading.exchange(false)) handoff.loadingAd();
-        if (rewardLoaded.exchange(false)) handoff.loadedAd();
-        if (restartGame.exchange(false)) handoff.activateLevelLoad();
+        if (giveReward.exchange(false)) rewardButton().giveReward();
+        if (rewardFailedForButton.exchange(false)) rewardButton().showNoAdDialog();
+        if (rewardLoading.exchange(false)) rewardButton().loadingAd();
+        if (rewardLoaded.exchange(false)) rewardButton().loadedAd();
+        if (restartGame.exchange(false)) sceneChanges().activateLevelLoad();
     }
     if (interstitialClosed.exchange(false)) RequestInterstitial();
     if (rewardClosed.exchange(false)) RequestRewardBasedVideo();
@@ -172,9 +144,7 @@ void AdManager::postEvent(const char* name) {
 }
 
 void AdManager::postVolume(float volume) {
-    toMainThread([volume](AdManager& m) {
-        if (m.handoff.setMasterVolume) m.handoff.setMasterVolume(volume);
-    });
+    toMainThread([volume](AdManager&) { mixer().setMasterVolume(volume); });
 }
 
 void AdManager::logEvent(const char* name) { analytics().logEvent(name); }

@@ -71,21 +71,6 @@ public:
     void onRewardedVideoExpired() override;
     void onRewardedVideoClicked() override;
 
-    /// The scripts the hand-off calls. By default they reach InGameCanvasManager, RewardAdManager
-    /// and LevelLoader through their live instances; tests may replace them.
-    struct Handoff {
-        std::function<void()> respawnGame;         // InGameCanvasManager.respawnGame()
-        std::function<void()> restartLevel;        // InGameCanvasManager.restartLevel()
-        std::function<void()> giveReward;          // RewardAdManager.giveReward()
-        std::function<void()> showNoAdDialog;      // RewardAdManager.showNoAdDialog()
-        std::function<void()> loadingAd;           // RewardAdManager.loadingAd()
-        std::function<void()> loadedAd;            // RewardAdManager.loadedAd()
-        std::function<void()> activateLevelLoad;   // LevelLoader.ActivateLevelLoad()
-        std::function<void(float)> setMasterVolume;  // the audio listener's master volume
-    };
-    static Handoff defaultHandoff();
-    Handoff handoff = defaultHandoff();
-
     /// Runs after every scene load (also callable by tests with a build index).
     void onSceneLoaded(int buildIndex);
 

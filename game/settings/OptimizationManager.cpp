@@ -1,12 +1,12 @@
 #include "game/settings/OptimizationManager.h"
 
-#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/RenderSettings.h"
 #include "game/platform/PrefKeys.h"
+#include "game/seams/Mixer.h"
 #include "game/settings/SoundManager.h"
 
 namespace rv::game {
@@ -22,13 +22,13 @@ void OptimizationManager::start() {
     if (!sideObjectsTemplate.empty()) sideObjects = level.instantiate(sideObjectsTemplate);
     if (!sideObjects) log("OptimizationManager: no side-objects template \"" + sideObjectsTemplate + "\"");
 
-    AudioSystem::setMasterVolume(1);
+    mixer().setMasterVolume(1);
     soundcheck = prefs.getInt(keys::SoundCheck, 0);
     if (soundcheck == 1) {
-        AudioSystem::setMasterVolume(0);
+        mixer().setMasterVolume(0);
         if (SoundManager::instance) SoundManager::instance->stopAmbientSound();
     } else {
-        AudioSystem::setMasterPause(false);
+        mixer().setMasterPause(false);
         if (SoundManager::instance) SoundManager::instance->playAmbientSound();
     }
 

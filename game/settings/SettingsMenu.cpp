@@ -5,6 +5,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/platform/PrefKeys.h"
+#include "game/seams/Mixer.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/SettingsTexts.h"
 #include "game/settings/SoundManager.h"
@@ -78,15 +79,15 @@ void stopAmbient() {
 
 void SettingsMenu::awake() {
     engine().time.timeScale = 1;
-    AudioSystem::setMasterVolume(1);
-    AudioSystem::setMasterPause(false);
+    mixer().setMasterVolume(1);
+    mixer().setMasterPause(false);
 
     soundcheck = prefs().getInt(keys::SoundCheck, 0);
     dateAndTime = prefs().getString(keys::DateAndTime, "");
     setLabel(firstText, ConsentLineStart + dateAndTime + ConsentLineEnd);
 
     if (soundcheck == 1) {
-        AudioSystem::setMasterVolume(0);
+        mixer().setMasterVolume(0);
         stopAmbient();
         setLabel(SoundButtonText, Off);
     }
@@ -116,11 +117,11 @@ void SettingsMenu::Sound() {
     if (AudioSystem::masterVolume() > 0.5f) {
         setLabel(SoundButtonText, Off);
         stopAmbient();
-        AudioSystem::setMasterVolume(0);
+        mixer().setMasterVolume(0);
         prefs().setInt(keys::SoundCheck, 1);
     } else {
         setLabel(SoundButtonText, On);
-        AudioSystem::setMasterVolume(1);
+        mixer().setMasterVolume(1);
         stopAmbient();
         prefs().setInt(keys::SoundCheck, 2);
     }

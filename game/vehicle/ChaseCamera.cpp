@@ -5,9 +5,8 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/control/ChasisCamera.h"
-#include "game/control/ModelSwitcher.h"
 #include "game/vehicle/VehicleController.h"
+#include "game/vehicle/VehicleEvents.h"
 
 #include <cmath>
 
@@ -85,13 +84,11 @@ void ChaseCamera::NextView() {
     }
     case 1:
         viewMode = Cockpit;
-        if (ModelSwitcher::instance) ModelSwitcher::instance->CabinView();
+        vehicleEvents().viewStepped.emit(*this, viewMode);
         break;
     case 2:
         viewMode = Chassis;
-        if (ModelSwitcher::instance) ModelSwitcher::instance->TruckView();
-        if (SceneNode* cam = chassisCamera.get())
-            if (auto* fix = cam->getComponent<ChasisCamera>()) fix->FixShake();
+        vehicleEvents().viewStepped.emit(*this, viewMode);
         break;
     case 3: viewMode = Wheel; break;
     case 4: viewMode = Fixed; break;

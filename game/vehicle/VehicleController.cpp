@@ -6,8 +6,8 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RaycastVehicle.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/control/MobileButtons.h"
 #include "game/vehicle/VehicleControlSettings.h"
+#include "game/vehicle/VehicleEvents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,7 +67,7 @@ void VehicleController::awake() { applyTuning(); }
 void VehicleController::onEnable() {
     // A player vehicle switched on after the panel was created must still get its input.
     if (aiDriven || !VehicleControlSettings::get().mobileControls || !Engine::hasCurrent()) return;
-    if (auto* panel = engine().findObjectOfType<MobileButtons>()) panel->GetVehicles();
+    vehicleEvents().playerVehicleEnabled.emit(*this);
 }
 
 float VehicleController::forwardSpeed() const {

@@ -1,6 +1,6 @@
 #include "game/world/RoadGraph.h"
 
-#include "engine/render/AssetPath.h"
+#include "engine/core/AssetPath.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,7 @@
 // The whole flow across two launches of the real program on one data folder: the first plays
 // tests/scenarios/flow_full.jsonl from an empty folder and quits from the main menu; the second
 // reads back every key it left and checks the menu starts from them.
+#include "BuildInfo.h"
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 

@@ -1,5 +1,6 @@
 // The harness as a separate process: one answer per line, bad lines answered, and a preference
 // write that was answered is on disk even when the process is killed right after.
+#include "BuildInfo.h"
 #include <gtest/gtest.h>
 
 #include <csignal>

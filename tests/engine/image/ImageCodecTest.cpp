@@ -1,3 +1,4 @@
+#include "BuildInfo.h"
 #include "engine/render/ImageCodec.h"
 
 #include <gtest/gtest.h>

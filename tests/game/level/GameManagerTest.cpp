@@ -47,6 +47,7 @@ TEST_F(GameManagerTest, EndsOfTheRunStoreMoneyAndProgressAsTheTableSays) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         Engine e;
+        putLinks(e);
         e.setPrefs(std::make_unique<MemoryPrefStore>());
         Scene& s = e.scenes().createScene("Level", 2);
         auto ev = std::make_shared<MemoryAnalytics>();

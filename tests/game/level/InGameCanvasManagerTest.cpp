@@ -1,5 +1,6 @@
 // The in-level menus: buttons and headlines, the fade then freeze, the rewarded videos, the
 // interstitial schedule and the ways out.
+#include "BuildInfo.h"
 #include "LevelFixture.h"
 
 #include "game/level/GameManager.h"
@@ -151,6 +152,7 @@ TEST_F(MenusTest, InterstitialScheduleFollowsTheDownloadedSwitches) {
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.adSwitch << "/" << r.adSelector << "/" << r.adCount);
         Engine e;
+        putLinks(e);
         e.setPrefs(std::make_unique<MemoryPrefStore>());
         Scene& s = e.scenes().createScene("Level", 2);
         e.prefs().setInt(keys::AdSwitch, r.adSwitch);
@@ -195,10 +197,10 @@ namespace rv::game::test {
 namespace {
 
 TEST_F(MenusTest, WithoutAnAdManagerTheRestartStillFollowsInTheNextFrame) {
-    setLevelLinks(nullptr);  // the real links, and no ad manager in this scene
+    useLiveLinks();  // and no ad manager in this scene
     engine.scenes().setScenesFolder(std::string(ROADVANE_TEST_SOURCE_DIR) + "/../assets/scenes");
     engine.scenes().setBuildTable({{2, "Level1", "level1.json"}});
-    EXPECT_FALSE(levelLinks().isRewardLoaded());
+    EXPECT_FALSE(ads().isRewardLoaded());
     Ref<InGameCanvasManager> menus = rig.menus;
     menus->adSwitch = 0;
     menus->adSelector = 2;

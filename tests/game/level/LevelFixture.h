@@ -3,7 +3,10 @@
 // for the ad manager, the loading screen, the mixer and the vehicle package.
 #include "engine/core/Engine.h"
 #include "engine/prefs/MemoryPrefStore.h"
-#include "game/level/LevelLinks.h"
+#include "game/seams/Ads.h"
+#include "game/seams/Mixer.h"
+#include "game/seams/SceneChanges.h"
+#include "game/seams/VehicleControl.h"
 #include "game/platform/AnalyticsSdk.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +17,7 @@
 
 namespace rv::game::test {
 
-struct FakeLinks : LevelLinks {
+struct FakeLinks : Ads, SceneChanges, Mixer, VehicleControl {
     bool rewardReady = false;
     int rewardShown = 0;
     int interstitialShown = 0;
@@ -24,9 +27,16 @@ struct FakeLinks : LevelLinks {
     std::vector<std::string> calls;  // vehicle-package calls, "what:node"
 
     bool isRewardLoaded() override { return rewardReady; }
-    void showRewardAd() override { ++rewardShown; }
-    void showInterstitialAd() override { ++interstitialShown; }
+    bool showRewardAd() override {
+        ++rewardShown;
+        return true;
+    }
+    bool showInterstitialAd() override {
+        ++interstitialShown;
+        return true;
+    }
     void loadSceneWithLoadingScreen(int index) override { loadsThroughLoading.push_back(index); }
+    void activateLevelLoad() override { calls.push_back("activateLevelLoad"); }
     void setMasterVolume(float v) override { volume = v; }
     void setMasterPause(bool p) override { paused = p; }
     void setControlEnabled(SceneNode& car, bool on) override {
@@ -44,15 +54,27 @@ class LevelTest : public ::testing::Test {
 protected:
     LevelTest() {
         engine.setPrefs(std::make_unique<MemoryPrefStore>());
-        auto owned = std::make_unique<FakeLinks>();
-        links = owned.get();
-        setLevelLinks(std::move(owned));
+        putLinks(engine);
         events = std::make_shared<MemoryAnalytics>();
         setAnalytics(events);
     }
     ~LevelTest() override {
-        setLevelLinks(nullptr);
         setAnalytics(nullptr);
+    }
+    /// The stand-ins on `e` (the fixture's engine, or one a test makes for a row of its table).
+    void putLinks(Engine& e) {
+        e.setService<Ads>(ownedLinks);
+        e.setService<SceneChanges>(ownedLinks);
+        e.setService<Mixer>(ownedLinks);
+        e.setService<VehicleControl>(ownedLinks);
+    }
+    /// The live ads, loading screen, mixer and vehicle package instead of the stand-ins.
+    void useLiveLinks() {
+        engine.setService<Ads>(nullptr);
+        engine.setService<SceneChanges>(nullptr);
+        engine.setService<Mixer>(nullptr);
+        engine.setService<VehicleControl>(nullptr);
+        links = nullptr;
     }
     PrefStore& prefs() { return engine.prefs(); }
     /// Runs frames of `dt` seconds.
@@ -64,7 +86,8 @@ protected:
 
     Engine engine;
     Scene& scene = engine.scenes().createScene("Level", 2);
-    FakeLinks* links = nullptr;
+    std::shared_ptr<FakeLinks> ownedLinks = std::make_shared<FakeLinks>();
+    FakeLinks* links = ownedLinks.get();
     std::shared_ptr<MemoryAnalytics> events;
 };
 

@@ -1,5 +1,6 @@
 // The four level scenes as shipped: they build, every script finds what it refers to, and the
 // sound manager outlives the scene loads as the one live copy.
+#include "BuildInfo.h"
 #include "LevelFixture.h"
 
 #include "engine/core/Reflection.h"

@@ -143,6 +143,7 @@ TEST_F(CargoTest, SelectedVehicleSwitchesOnItsCargoOrTheBonusCar) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.selected);
         Engine e;
+        putLinks(e);
         e.setPrefs(std::make_unique<MemoryPrefStore>());
         Scene& s = e.scenes().createScene("Level", 2);
         e.prefs().setInt(keys::SelectedVehicle, r.selected);

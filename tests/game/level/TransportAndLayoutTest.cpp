@@ -112,6 +112,7 @@ TEST_F(LayoutTest, MapSectionMovesTheFivePartsOntoItsMarkers) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.section);
         Engine e;
+        putLinks(e);
         e.setPrefs(std::make_unique<MemoryPrefStore>());
         Scene& s = e.scenes().createScene("Level", 2);
         e.prefs().setInt(keys::MapSection, r.section);

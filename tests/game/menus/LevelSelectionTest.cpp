@@ -83,7 +83,7 @@ TEST_F(LevelSelectionTest, LevelButtonsCarrySensibleValues) {
     ASSERT_EQ(all.size(), 21u);
     std::set<int> sections, scenes;
     int previousTime = 1 << 30, previousMoney = 0;
-    links::overrides().showInterstitialAd = [] { return true; };  // the level load waits for the ad
+    doubles->onInterstitial = [] { return true; };  // the level load waits for the ad
     for (std::size_t i = 0; i < all.size(); ++i) {
         SCOPED_TRACE(i);
         all[i]->node().setActive(true);

@@ -159,13 +159,16 @@ TEST_F(LoadingSceneTest, LevelLoaderStagesWithAndWithoutInterstitial) {
         ASSERT_EQ(LevelLoader::instance.get(), loader);
 
         int adsShown = 0;
-        links::overrides().showInterstitialAd = nullptr;  // no ad manager: the real lookup finds none
-        if (row.adManager) links::overrides().showInterstitialAd = [&] {
-            ++adsShown;
-            // The ad manager hands the close over in a later frame.
-            engine.post([] { LevelLoader::instance->ActivateLevelLoad(); });
-            return true;
-        };
+        engine.setService<Ads>(nullptr);  // no ad manager: the live lookup finds none
+        if (row.adManager) {
+            engine.setService<Ads>(doubles);
+            doubles->onInterstitial = [&] {
+                ++adsShown;
+                // The ad manager hands the close over in a later frame.
+                engine.post([] { LevelLoader::instance->ActivateLevelLoad(); });
+                return true;
+            };
+        }
         loader->LevelID(507);
         loader->LevelSceneName(3);
         EXPECT_EQ(prefs().getInt(keys::LevelID), 507);

@@ -9,6 +9,7 @@
 #include "game/menus/MenuManager.h"
 #include "game/menus/VehicleSelection.h"
 #include "game/platform/PrefKeys.h"
+#include "game/seams/Mixer.h"
 #include "game/settings/MainMenuMusicFade.h"
 
 #include <map>
@@ -16,6 +17,12 @@
 
 namespace rv::game::test {
 namespace {
+
+struct CountingMixer : Mixer {
+    int unpauses = 0;
+    void setMasterVolume(float) override {}
+    void setMasterPause(bool paused) override { unpauses += paused ? 0 : 1; }
+};
 
 const char* const panelPaths[] = {"/Menus/MainMenuCanvas", "/Menus/VehicleSelectionCanvas", "/Menus/KeyGenerationCanvas",
                                   "/Menus/LevelSelectionCanvas", "/Menus/SettingsCanvas", "/MainVehicle",
@@ -163,9 +170,10 @@ TEST_F(MainMenuTest, TransitionOperationsFireTheirTriggers) {
 TEST_F(MainMenuTest, FaderUncoversAndFadesTheMusicOutsideTheMainMenu) {
     for (int index : {1, 2, 6}) {
         SCOPED_TRACE(index);
-        int musicFades = 0, unpauses = 0;
-        links::overrides().fadeMainMenuMusic = [&] { ++musicFades; return true; };
-        links::overrides().unpauseAudioListener = [&] { ++unpauses; };
+        int musicFades = 0;
+        doubles->onMusicFade = [&] { ++musicFades; return true; };
+        auto mixer = std::make_shared<CountingMixer>();
+        engine.setService<Mixer>(mixer);
         engine.time.timeScale = 0;
         Scene& s = engine.scenes().createScene("S", index);
         SceneNode* cover = s.createNode("Cover");
@@ -178,7 +186,7 @@ TEST_F(MainMenuTest, FaderUncoversAndFadesTheMusicOutsideTheMainMenu) {
         holder->setActive(true);  // created
         EXPECT_EQ(fader->sceneIndex, index);
         EXPECT_EQ(musicFades, index == 1 ? 0 : 1);
-        EXPECT_EQ(unpauses, 1);
+        EXPECT_EQ(mixer->unpauses, 1);
         EXPECT_EQ(engine.time.timeScale, 1.0f);
         EXPECT_FLOAT_EQ(img->fadeAlpha(), 1.0f);
         frames(15, 1.0f / 60);
@@ -202,7 +210,7 @@ namespace {
 // With the real music owner of the main menu: another main menu's fader leaves it playing, a
 // level's fader fades it out and the owner goes away.
 TEST_F(MainMenuTest, MenuMusicPlaysOnInTheMenuAndFadesInALevel) {
-    links::overrides().fadeMainMenuMusic = nullptr;
+    engine.setService<MenuMusic>(nullptr);  // the live music owner
     loadMainMenu();
     ASSERT_TRUE(MainMenuMusicFade::instance);
     loadMainMenu();  // the fader of a second main menu

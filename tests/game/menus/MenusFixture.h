@@ -1,17 +1,21 @@
 #pragma once
 // Shared set-up of the front-end tests: an engine with an in-memory store, the real scene table
 // (or a folder of small stand-in scenes), and replaced calls into the other subsystems.
+#include "BuildInfo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/prefs/MemoryPrefStore.h"
 #include "game/menus/LoadingScreenManager.h"
-#include "game/menus/MenuLinks.h"
 #include "game/platform/AnalyticsSdk.h"
+#include "game/seams/Ads.h"
+#include "game/seams/MenuMusic.h"
+#include "game/seams/RewardButton.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -20,7 +24,24 @@
 
 namespace rv::game::test {
 
-inline std::filesystem::path assetScenes() { return std::filesystem::path(ROADVANE_ASSET_DIR) / "scenes"; }
+inline std::filesystem::path assetScenes() { return std::filesystem::path(ROADVANE_BUILD_ASSET_DIR) / "scenes"; }
+
+/// Stand-ins for the ads, the reward button and the menu music; a test may replace each call.
+struct MenuDoubles : Ads, RewardButton, MenuMusic {
+    std::function<bool()> onInterstitial = [] { return false; };
+    std::function<void(int)> onRewardMoney = [](int) {};
+    std::function<bool()> onMusicFade = [] { return false; };
+
+    bool isRewardLoaded() override { return false; }
+    bool showRewardAd() override { return false; }
+    bool showInterstitialAd() override { return onInterstitial(); }
+    void giveReward() override {}
+    void showNoAdDialog() override {}
+    void loadingAd() override {}
+    void loadedAd() override {}
+    void setMoney(int money) override { onRewardMoney(money); }
+    bool fadeOut() override { return onMusicFade(); }
+};
 
 class MenusTest : public ::testing::Test {
 protected:
@@ -29,17 +50,15 @@ protected:
         engine.installSystems();
         engine.scenes().loadBuildTable();
         LoadingScreenManager::sceneToLoad = -1;
-        links::overrides() = {};
-        links::overrides().fadeMainMenuMusic = [] { return false; };
-        links::overrides().showInterstitialAd = [] { return false; };
-        links::overrides().setRewardMoney = [this](int m) { rewardMoney = m; };
-        links::overrides().unpauseAudioListener = [] {};
+        doubles->onRewardMoney = [this](int m) { rewardMoney = m; };
+        engine.setService<Ads>(doubles);
+        engine.setService<RewardButton>(doubles);
+        engine.setService<MenuMusic>(doubles);
         sink = std::make_shared<MemoryAnalytics>();
         setAnalytics(sink);
         logCursor = Log::lines().size();
     }
     ~MenusTest() override {
-        links::overrides() = {};
         setAnalytics(nullptr);
         LoadingScreenManager::sceneToLoad = -1;
     }
@@ -80,6 +99,7 @@ protected:
     Engine engine;
     std::shared_ptr<MemoryAnalytics> sink;
     int rewardMoney = -1;
+    std::shared_ptr<MenuDoubles> doubles = std::make_shared<MenuDoubles>();
     std::size_t logCursor = 0;
 };
 

@@ -1,37 +1,61 @@
 #include "ServicesFixture.h"
 
+#include "game/seams/LevelFlow.h"
+#include "game/seams/Mixer.h"
+#include "game/seams/RewardButton.h"
+#include "game/seams/SceneChanges.h"
 #include "game/services/AdManager.h"
+
+#include <functional>
 
 #include <thread>
 
 namespace rv::game::test {
 namespace {
 
+// Records what the ad manager hands over to the level, the reward button, the level loader and
+// the mixer.
+struct HandoffRecorder : LevelFlow, RewardButton, SceneChanges, Mixer {
+    std::vector<std::string> calls;
+    std::vector<float> volumes;
+    std::function<void(float)> onVolume;
+
+    void respawnGame() override { calls.push_back("respawnGame"); }
+    void restartLevel() override { calls.push_back("restartLevel"); }
+    void giveReward() override { calls.push_back("giveReward"); }
+    void showNoAdDialog() override { calls.push_back("showNoAdDialog"); }
+    void loadingAd() override { calls.push_back("loadingAd"); }
+    void loadedAd() override { calls.push_back("loadedAd"); }
+    void setMoney(int) override {}
+    void loadSceneWithLoadingScreen(int) override {}
+    void activateLevelLoad() override { calls.push_back("ActivateLevelLoad"); }
+    void setMasterVolume(float v) override {
+        volumes.push_back(v);
+        if (onVolume) onVolume(v);
+    }
+    void setMasterPause(bool) override {}
+};
+
 class AdManagerTest : public ServicesTest {
 protected:
+    AdManagerTest() {
+        engine.setService<LevelFlow>(recorder);
+        engine.setService<RewardButton>(recorder);
+        engine.setService<SceneChanges>(recorder);
+        engine.setService<Mixer>(recorder);
+    }
     AdManager* make() {
         SceneNode* n = scene.createNode("AdManager");
         n->setActive(false);
         auto* ads = n->addComponent<AdManager>();
-        AdManager::Handoff h;
-        auto rec = [this](const char* what) { return [this, what] { calls.push_back(what); }; };
-        h.respawnGame = rec("respawnGame");
-        h.restartLevel = rec("restartLevel");
-        h.giveReward = rec("giveReward");
-        h.showNoAdDialog = rec("showNoAdDialog");
-        h.loadingAd = rec("loadingAd");
-        h.loadedAd = rec("loadedAd");
-        h.activateLevelLoad = rec("ActivateLevelLoad");
-        h.setMasterVolume = [this](float v) { volumes.push_back(v); };
-        ads->handoff = h;
         n->setActive(true);
         return ads;
     }
-    std::vector<std::string> takeCalls() { return std::exchange(calls, {}); }
+    std::vector<std::string> takeCalls() { return std::exchange(recorder->calls, {}); }
     std::vector<std::string> requests() { return net->status(true).requests; }
 
-    std::vector<std::string> calls;
-    std::vector<float> volumes;
+    std::shared_ptr<HandoffRecorder> recorder = std::make_shared<HandoffRecorder>();
+    std::vector<float>& volumes = recorder->volumes;
 };
 
 using Strings = std::vector<std::string>;
@@ -222,7 +246,7 @@ TEST_F(AdManagerTest, ListenerCallsFromAnotherThreadLandOnTheMainThread) {
     takeEvents();
     const auto mainThread = std::this_thread::get_id();
     std::thread::id volumeThread;
-    ads->handoff.setMasterVolume = [&](float) { volumeThread = std::this_thread::get_id(); };
+    recorder->onVolume = [&](float) { volumeThread = std::this_thread::get_id(); };
     std::thread t([&] {
         ads->onRewardedVideoShown();
         ads->onRewardedVideoFinished(1, "x");

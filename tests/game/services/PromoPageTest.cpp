@@ -1,3 +1,4 @@
+#include "BuildInfo.h"
 #include "game/services/PromoPage.h"
 #include "game/services/UriReference.h"
 

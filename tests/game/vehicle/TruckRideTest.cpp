@@ -1,6 +1,7 @@
 // The levels' truck with its cargo, built from the level's own scene data, on flat ground: every
 // manoeuvre of normal driving keeps each cargo piece on board, a hard crash drops cargo; the
 // truck slows under engine braking, leans in turns, and a laden truck is heavier than an empty one.
+#include "BuildInfo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneFile.h"
 #include "engine/physics/BoxCollider.h"
@@ -31,7 +32,7 @@ constexpr float kDt = 1.0f / 60;  // the harness's frame: physics steps at its o
 constexpr float kG = 9.81f;
 
 json readScene(const std::string& name) {
-    std::ifstream in(std::filesystem::path(ROADVANE_ASSET_DIR) / "scenes" / "level" / name);
+    std::ifstream in(std::filesystem::path(ROADVANE_BUILD_ASSET_DIR) / "scenes" / "level" / name);
     return json::parse(in);
 }
 
