@@ -9,34 +9,37 @@
 
 namespace rv::game {
 
+namespace {
+
+// Which manager operation a trigger of each tag fires.
+template <class M>
+struct TriggerEntry {
+    const char* tag;
+    void (M::*fire)();
+};
+constexpr TriggerEntry<GameManager> kGameTriggers[] = {
+    {tags::Parking, &GameManager::Finish},
+    {tags::Crash, &GameManager::Crash},
+    {tags::Checkpoint1, &GameManager::setCheckpoint1},
+};
+constexpr TriggerEntry<EasterEggManager> kEggTriggers[] = {
+    {tags::Egg1, &EasterEggManager::PickupEgg1}, {tags::Egg2, &EasterEggManager::PickupEgg2},
+    {tags::Egg3, &EasterEggManager::PickupEgg3}, {tags::Egg4, &EasterEggManager::PickupEgg4},
+    {tags::Egg5, &EasterEggManager::PickupEgg5},
+};
+
+template <class M, std::size_t N>
+void dispatch(const TriggerEntry<M> (&table)[N], const char* managerName, const std::string& tag) {
+    for (const auto& entry : table)
+        if (tag == entry.tag)
+            if (M* m = detail::managerFor<M>("TriggerDetector", managerName, tag)) (m->*entry.fire)();
+}
+
+} // namespace
+
 void TriggerDetector::onTriggerEnter(rv::SceneNode& other) {
-    const std::string& tag = other.tag;
-    auto gm = [&] { return detail::managerFor<GameManager>("TriggerDetector", "GameManager", tag); };
-    auto eggs = [&] { return detail::managerFor<EasterEggManager>("TriggerDetector", "EasterEggManager", tag); };
-    if (tag == tags::Parking) {
-        if (auto* m = gm()) m->Finish();
-    }
-    if (tag == tags::Crash) {
-        if (auto* m = gm()) m->Crash();
-    }
-    if (tag == tags::Checkpoint1) {
-        if (auto* m = gm()) m->setCheckpoint1();
-    }
-    if (tag == tags::Egg1) {
-        if (auto* m = eggs()) m->PickupEgg1();
-    }
-    if (tag == tags::Egg2) {
-        if (auto* m = eggs()) m->PickupEgg2();
-    }
-    if (tag == tags::Egg3) {
-        if (auto* m = eggs()) m->PickupEgg3();
-    }
-    if (tag == tags::Egg4) {
-        if (auto* m = eggs()) m->PickupEgg4();
-    }
-    if (tag == tags::Egg5) {
-        if (auto* m = eggs()) m->PickupEgg5();
-    }
+    dispatch(kGameTriggers, "GameManager", other.tag);
+    dispatch(kEggTriggers, "EasterEggManager", other.tag);
 }
 
 void TriggerDetector::onCollisionEnter(rv::SceneNode& other) {

@@ -1,5 +1,10 @@
 #include "game/services/SwitchBody.h"
 
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/PrefStore.h"
+#include "game/platform/WebService.h"
+
 #include <cstdint>
 
 namespace rv::game {
@@ -28,6 +33,22 @@ std::optional<int> parseSwitchBody(std::string_view body) {
     if (negative) value = -value;
     if (value > 2147483647LL) return std::nullopt;
     return static_cast<int>(value);
+}
+
+Routine fetchRemoteSwitch(std::string url, std::string key, int offline, std::string offlineLog) {
+    auto request = webClient().get(url);
+    // The request stays owned by this frame; the wait holds only a plain pointer to it.
+    auto untilDone = waitForRequest(*request);
+    co_await untilDone;
+    if (!request->error().empty()) {
+        if (!offlineLog.empty()) log(offlineLog);
+        engine().prefs().setInt(key, offline);
+        co_return;
+    }
+    auto number = parseSwitchBody(request->text());
+    if (!number) co_return;  // not one whole number: the stored value stays
+    log(std::to_string(*number));
+    engine().prefs().setInt(key, *number);
 }
 
 } // namespace rv::game

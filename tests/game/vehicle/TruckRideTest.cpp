@@ -166,6 +166,18 @@ TEST_F(TruckRideTest, NormalDrivingKeepsEveryPieceOn) {
              t.run(12, [&](float) { t.pedals(1, 0); });
              EXPECT_GT(t.car->currentSpeed, 15.0f) << "it climbs";
          }},
+        {"over kerbs at 45 km/h",
+         [](TruckRideTest& t) {
+             // A 0.25 m step across the road, then one under the right wheels only.
+             for (int i = 0; i < 2; ++i) {
+                 SceneNode* kerb = t.scene->createNode("Kerb");
+                 kerb->setPosition({i ? -899.0f : -900.0f, 0.125f, -70.0f + 30 * i});
+                 kerb->addComponent<BoxCollider>()->setSize({i ? 2.0f : 8.0f, 0.25f, 1.0f});
+             }
+             t.speedUpTo(45);
+             t.run(8, [&](float) { t.pedals(t.car->currentSpeed < 45 ? 1.0f : 0.0f, 0); });
+             EXPECT_GT(t.truck->position().z, -20.0f) << "drove over them";
+         }},
         {"10 % down, braked to a stop",
          [](TruckRideTest& t) {
              t.tilt(-0.10f);
