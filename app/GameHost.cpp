@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/DataDir.h"
+#include "engine/prefs/MemoryPrefStore.h"
 #include "engine/prefs/SqlitePrefStore.h"
 
 #include <cstdlib>
@@ -11,7 +12,13 @@ namespace rv::app {
 GameHost::GameHost(const HostOptions& options) {
     engine_ = std::make_unique<Engine>();
     dataDir_ = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
-    engine_->setPrefs(SqlitePrefStore::open(dataDir_ / kPrefsFileName));
+    dataDirLock_ = std::make_unique<DataDirLock>(dataDir_);
+    if (dataDirLock_->acquired()) {
+        engine_->setPrefs(SqlitePrefStore::open(dataDir_ / kPrefsFileName));
+    } else {
+        // Another copy of the game owns the folder: its store is not touched; the callers refuse to run.
+        engine_->setPrefs(std::make_unique<MemoryPrefStore>());
+    }
     if (options.simulatedDevice) {
         auto device = std::make_unique<SimDevice>(options.seed, options.now.value_or(LocalDateTime{2026, 1, 1, 12, 0, 0}));
         device->screen = {options.screenWidth, options.screenHeight};
@@ -21,10 +28,12 @@ GameHost::GameHost(const HostOptions& options) {
     } else {
         auto device = std::make_unique<SystemDevice>(options.seed);
         device->screen = {options.screenWidth, options.screenHeight};
+        device->fallbackCacheDir = dataDir_ / "cache";
         engine_->setDevice(std::move(device));
     }
     // The harness is headless: silent unless ROADVANE_AUDIO asks otherwise.
     if (options.simulatedDevice) setenv("ROADVANE_AUDIO", "null", 0);
+    if (!options.scenesDir.empty()) engine_->scenes().setScenesFolder(options.scenesDir);
     engine_->scenes().loadBuildTable();
     engine_->installSystems();
 }

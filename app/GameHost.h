@@ -2,6 +2,7 @@
 // Sets up the engine the way a launch does: data folder and store, device, systems, scenes.
 #include "engine/core/Engine.h"
 #include "engine/device/Device.h"
+#include "engine/prefs/DataDirLock.h"
 
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@ struct HostOptions {
     std::optional<LocalDateTime> now;  // start of the local clock (sim); empty: 2026-01-01 12:00:00
     int screenWidth = 1280, screenHeight = 720;
     bool simulatedDevice = true;     // SimDevice (harness) or SystemDevice (play)
+    std::filesystem::path scenesDir;  // empty: the scene files of the assets
 };
 
 class GameHost {
@@ -25,8 +27,11 @@ public:
     Engine& engine() { return *engine_; }
     SimDevice* simDevice() { return simDevice_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
+    /// Empty when this host owns its data folder; else why not (another copy runs on it).
+    std::string folderInUse() const { return dataDirLock_->acquired() ? std::string() : dataDirLock_->problem(); }
 
 private:
+    std::unique_ptr<DataDirLock> dataDirLock_;  // declared first: let go after the engine and its store
     std::unique_ptr<Engine> engine_;
     SimDevice* simDevice_ = nullptr;
     std::filesystem::path dataDir_;

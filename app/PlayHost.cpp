@@ -30,6 +30,9 @@
 #include <map>
 #include <thread>
 
+#include <sys/resource.h>
+#include <time.h>
+
 namespace rv::app {
 
 namespace {
@@ -53,9 +56,10 @@ public:
         inner_->swapBuffers();
         swapped = true;
     }
-    void setSwapInterval(int interval) override { inner_->setSwapInterval(interval); }
+    void setSwapInterval(int interval) override { inner_->setSwapInterval(uncapped ? 0 : interval); }
     SDL_Window* window() const { return static_cast<SDL_Window*>(inner_->sdlWindow()); }
     bool swapped = false;
+    bool uncapped = false;
 
 private:
     std::unique_ptr<SdlWindowContext> inner_;
@@ -109,6 +113,51 @@ void writeBackBuffer(int w, int h, const std::filesystem::path& file) {
     log(out ? "screenshot written: " + file.string() : "screenshot could not be written: " + file.string());
 }
 
+// Frame times of a run, leaving out each scene's first second (its loading and warm-up).
+struct FrameTimes {
+    std::vector<double> ms;
+    Clock::time_point sceneStart = Clock::now();
+    double cpuMs = 0;  // process CPU time (all threads, the rasteriser's too) over the counted frames
+    double lastCpu = -1;
+
+    static double processCpuMs() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    }
+    void add(Clock::time_point frameStart, double frameMs) {
+        const double cpu = processCpuMs();
+        if (frameStart - sceneStart >= std::chrono::seconds(1)) {
+            ms.push_back(frameMs);
+            if (lastCpu >= 0) cpuMs += cpu - lastCpu;
+        }
+        lastCpu = cpu;
+    }
+    std::string json() const {
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        auto at = [&](double q) {
+            if (sorted.empty()) return 0.0;
+            auto i = static_cast<std::size_t>(std::ceil(q * static_cast<double>(sorted.size()))) - 1;
+            return sorted[std::min(i, sorted.size() - 1)];
+        };
+        double total = 0;
+        for (double v : sorted) total += v;
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        auto fixed = [](double v) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.2f", v);
+            return std::string(buf);
+        };
+        return "{\"frames\":" + std::to_string(sorted.size()) +
+               ",\"fps\":" + fixed(total > 0 ? 1000.0 * static_cast<double>(sorted.size()) / total : 0) +
+               ",\"p50Ms\":" + fixed(at(0.5)) + ",\"p99Ms\":" + fixed(at(0.99)) +
+               ",\"maxMs\":" + fixed(sorted.empty() ? 0 : sorted.back()) +
+               ",\"peakRssMb\":" + fixed(static_cast<double>(usage.ru_maxrss) / 1024.0) + "}";
+    }
+};
+
 } // namespace
 
 struct PlayHost::Impl {
@@ -131,6 +180,11 @@ struct PlayHost::Impl {
     bool pausedAudio = false;
     std::unique_ptr<Scene> overlayScene;
     SceneNode* overlay = nullptr;
+    SceneNode* errorPanel = nullptr;
+    UiText* errorText = nullptr;
+    std::size_t logCursor = 0;
+    std::string sceneError;  // the first scene that could not be loaded
+    Clock::time_point opened = Clock::now();  // start of open(): the launch as the player sees it
 
     Engine& engine() { return host->engine(); }
     SystemDevice& device() { return static_cast<SystemDevice&>(engine().device()); }
@@ -174,6 +228,34 @@ struct PlayHost::Impl {
         h->text = "PRESS ESC TO RESUME";
         h->fontSize = 30;
         overlay->setActive(false);
+
+        errorPanel = overlayScene->createNode("ErrorPanel");
+        errorPanel->addComponent<Canvas>()->sortingOrder = 1000001;
+        SceneNode* back = overlayScene->createNode("Back", errorPanel);
+        back->addComponent<UiRect>()->size = {4000, 4000, 0};
+        back->addComponent<UiImage>()->color = {0.15f, 0.02f, 0.02f, 0.92f};
+        SceneNode* message = overlayScene->createNode("Message", errorPanel);
+        message->addComponent<UiRect>()->size = {1200, 400, 0};
+        errorText = message->addComponent<UiText>();
+        errorText->fontSize = 28;
+        errorPanel->setActive(false);
+    }
+
+    // Problems the player should hear of, from the log lines of the last frame: each one on
+    // standard error; a scene that failed to load also in the window.
+    void reportProblems() {
+        for (const std::string& line : Log::since(logCursor)) {
+            const bool sceneFailed = line.find("failed to load") != std::string::npos;
+            const bool spriteMissing = line.rfind("Sprite '", 0) == 0 || line.find("Scene table") != std::string::npos;
+            if (!sceneFailed && !spriteMissing) continue;
+            if (!options.echoLog) std::cerr << "roadvane play: " << line << "\n";
+            if (sceneFailed && sceneError.empty()) {
+                sceneError = line;
+                errorText->text = "THE GAME COULD NOT START\n\n" + line + "\n\nDetails: " +
+                                  (host->dataDir() / "roadvane.log").string();
+                errorPanel->setActive(true);
+            }
+        }
     }
 
     void setOwnPause(bool on) {
@@ -352,8 +434,10 @@ PlayHost::~PlayHost() {
     SDL_Quit();
 }
 
-bool PlayHost::open(std::string* error) {
+bool PlayHost::open(std::string* error, bool* fatal) {
     Impl& m = *impl_;
+    if (fatal) *fatal = false;
+    m.opened = Clock::now();
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers come as fingers only
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
@@ -380,12 +464,22 @@ bool PlayHost::open(std::string* error) {
     ho.screenWidth = dw;
     ho.screenHeight = dh;
     m.host = std::make_unique<GameHost>(ho);
+    if (std::string inUse = m.host->folderInUse(); !inUse.empty()) {
+        if (error) *error = inUse;
+        if (fatal) *fatal = true;
+        return false;
+    }
+    Log::setEcho(m.options.echoLog);
+    const std::filesystem::path logFile = m.host->dataDir() / "roadvane.log";
+    if (!Log::setFile(logFile.string())) std::cerr << "roadvane play: cannot write the log file " << logFile << "\n";
+    Log::since(m.logCursor);
     m.input = std::make_unique<UiInput>(m.engine());
     m.makeOverlay();
     m.input->setExtraScene(m.overlayScene.get());
 
     if (Renderer* renderer = m.engine().system<Renderer>()) {
         auto ctx = std::make_unique<UiWindowContext>(std::move(window), [&m](int w, int h) { m.drawUi(w, h); });
+        ctx->uncapped = m.options.uncapped;
         m.context = ctx.get();
         renderer->setBackend(std::make_unique<GlRenderBackend>(std::move(ctx), dw, dh));
     } else {
@@ -400,13 +494,20 @@ bool PlayHost::open(std::string* error) {
 int PlayHost::run() {
     Impl& m = *impl_;
     Engine& engine = m.engine();
+    FrameTimes times;
+    std::string shownScene;  // a scene just loaded, reported when its first frame is shown
+    engine.scenes().sceneLoaded.push_back([&times, &shownScene](Scene& scene, LoadMode) {
+        times.sceneStart = Clock::now();
+        shownScene = scene.name();
+    });
     engine.scenes().loadScene(m.options.startScene);  // the launch
-    Clock::time_point last = Clock::now(), began = last;
-    std::int64_t frames = 0;
+    Clock::time_point last = Clock::now();
+    Clock::time_point deadline = last;  // when the next frame is due (paced runs)
     int lastInterval = -2;
     for (std::int64_t frame = 0;; ++frame) {
         Clock::time_point start = Clock::now();
         float dt = frame == 0 ? 1.0f / 60.0f : std::chrono::duration<float>(start - last).count();
+        if (frame > 0) times.add(start, std::chrono::duration<double, std::milli>(start - last).count());
         last = start;
         m.pointerDelta = 0;
         // A closed window (or SIGTERM, which SDL turns into a quit) ends after one more frame
@@ -425,10 +526,11 @@ int PlayHost::run() {
         if (finalFrame && !m.options.screenshotAtQuit.empty()) m.captureFile = m.options.screenshotAtQuit;
         if (m.context) m.context->swapped = false;
         engine.frame(dt);
+        m.reportProblems();
         if (!m.context || !m.context->swapped) {
             // Nothing drew this frame (no renderer): clear, the UI, show it.
             if (m.bareWindow) m.bareWindow->makeCurrent();
-            int interval = engine.time.vSyncCount > 0 ? 1 : 0;
+            int interval = engine.time.vSyncCount > 0 && !m.options.uncapped ? 1 : 0;
             if (interval != lastInterval) SDL_GL_SetSwapInterval(lastInterval = interval);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, dw, dh);
@@ -437,20 +539,34 @@ int PlayHost::run() {
             m.drawUi(dw, dh);
             SDL_GL_SwapWindow(m.window);
         }
-        ++frames;
+        if (m.options.printStats && !shownScene.empty()) {
+            // Start-up figures: from the window's opening to the first shown frame of each scene.
+            std::cerr << "play: " << shownScene << " shown "
+                      << std::chrono::duration<double, std::milli>(Clock::now() - m.opened).count() << " ms after the window opened\n";
+            shownScene.clear();
+        }
         if (finalFrame || engine.device().quitRequested()) break;
-        // Pace to the target frame rate (a display's vertical sync may hold the swap as well).
-        if (int target = engine.time.targetFrameRate; target > 0)
-            std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target)));
+        // Pace to the target frame rate against fixed deadlines, so sleeping does not add each
+        // frame's own cost on top of the period (a display's vertical sync may hold the swap as
+        // well). A frame late by more than a period starts the count again instead of racing
+        // to catch up.
+        int target = engine.time.targetFrameRate;
+        if (target > 0 && !m.options.uncapped) {
+            const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+            deadline += period;
+            Clock::time_point now = Clock::now();
+            if (deadline + period < now) deadline = now;
+            std::this_thread::sleep_until(deadline);
+        } else {
+            deadline = Clock::now();
+        }
     }
     if (m.options.printStats) {
-        double seconds = std::chrono::duration<double>(Clock::now() - began).count();
-        int w = 0, h = 0;
-        m.drawableSize(w, h);
-        std::cout << "frames " << frames << " in " << seconds << " s: " << (seconds > 0 ? frames / seconds : 0)
-                  << " frames per second at " << w << "x" << h << "\n";
+        std::cout << times.json() << std::endl;
+        if (!times.ms.empty())
+            std::cerr << "play: " << times.cpuMs / static_cast<double>(times.ms.size()) << " ms of CPU per frame\n";
     }
-    return 0;
+    return m.sceneError.empty() ? 0 : 1;
 }
 
 } // namespace rv::app

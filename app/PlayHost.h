@@ -2,7 +2,8 @@
 // `roadvane play`: the game in a window. SDL2 window with an OpenGL 3.3 core context, the
 // engine set up as a launch does (system device, the player's data folder), and the frame
 // loop: events → UI input and keys → engine frame (3D drawn by the renderer) → UI drawn on
-// top → swap, paced to Time::targetFrameRate and Time::vSyncCount.
+// top → swap, paced to Time::targetFrameRate and Time::vSyncCount. The engine log goes to
+// roadvane.log in the data folder; problems the player should hear of go to standard error.
 #include "app/GameHost.h"
 
 #include <filesystem>
@@ -16,7 +17,9 @@ struct PlayOptions {
     bool fullscreen = false;
     int startScene = 0;                   ///< build index loaded at launch
     int quitAfterFrames = -1;             ///< > 0: quit after that many frames (checks)
-    bool printStats = false;              ///< frames per second on standard output at the end
+    bool printStats = false;              ///< frame-time figures as one JSON line on standard output at the end
+    bool echoLog = false;                 ///< the engine log on standard error as well as in its file
+    bool uncapped = false;                ///< no pacing and no vertical sync (measuring)
     std::filesystem::path screenshotAtQuit;  ///< written just before quitting (checks)
 };
 
@@ -24,9 +27,11 @@ class PlayHost {
 public:
     explicit PlayHost(const PlayOptions& options);
     ~PlayHost();
-    /// Opens the window; false with the reason when there is no display or no GL 3.3.
-    bool open(std::string* error);
-    /// Runs until the window closes or the game quits; returns the exit code.
+    /// Opens the window; false with the reason when there is no display or no GL 3.3, or when
+    /// the game cannot run at all (`fatal`: another copy runs on the data folder).
+    bool open(std::string* error, bool* fatal = nullptr);
+    /// Runs until the window closes or the game quits; returns the exit code (1 when a scene
+    /// could not be loaded: the error is shown in the window and on standard error).
     int run();
 
 private:

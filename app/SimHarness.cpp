@@ -12,7 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 
 namespace rv::app {
@@ -21,6 +24,34 @@ using json = nlohmann::json;
 using game::HarnessError;
 
 namespace {
+
+// The most frames one command runs (about four days of play at 60 per second).
+constexpr std::int64_t kMaxFrames = 20'000'000;
+// Deeper JSON than this is refused before it is parsed: nothing the harness takes nests deeply.
+constexpr int kMaxDepth = 64;
+
+/// The deepest nesting of arrays and objects in a line, counted outside strings.
+int nestingDepth(const std::string& line) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char c : line) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+/// An answer as one line; bytes that are not UTF-8 (a key, a stored text, a label) become U+FFFD.
+std::string dumpLine(const json& answer) { return answer.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 json vec(const Vec3& v) { return json::array({v.x, v.y, v.z}); }
 
@@ -181,10 +212,13 @@ struct SimHarness::Impl {
         // Scan this load's lines with a cursor of its own: a following "log" still returns them.
         std::size_t scan = logCursor;
         Log::since(scan);
+        if (scene.is_number_integer() && (scene.is_number_unsigned() ? scene.get<std::uint64_t>() > INT_MAX
+                                                                     : scene.get<std::int64_t>() < INT_MIN || scene.get<std::int64_t>() > INT_MAX))
+            throw HarnessError("no scene " + dumpLine(scene) + " in the build table");
         bool ok = scene.is_number_integer() ? eng().scenes().loadScene(scene.get<int>())
                   : scene.is_string()       ? eng().scenes().loadScene(scene.get<std::string>())
                                             : throw HarnessError("\"scene\" is a build index or a scene name");
-        if (!ok) throw HarnessError("no scene " + scene.dump() + " in the build table");
+        if (!ok) throw HarnessError("no scene " + dumpLine(scene) + " in the build table");
         startPending = false;
         frames(1);  // the load applies at the end of this frame
         for (auto& line : Log::since(scan))
@@ -232,16 +266,18 @@ struct SimHarness::Impl {
         const std::string& what = requireString(cmd, "do");
         if (what == "frames") {
             auto n = cmd.find("n");
-            if (n == cmd.end() || !n->is_number_integer() || n->get<int>() < 0)
-                throw HarnessError("\"n\" must be a whole number of frames >= 0");
+            if (n == cmd.end() || !n->is_number_integer() || (n->is_number_unsigned() && n->get<std::uint64_t>() > kMaxFrames) ||
+                n->get<std::int64_t>() < 0 || n->get<std::int64_t>() > kMaxFrames)
+                throw HarnessError("\"n\" must be a whole number of frames from 0 to " + std::to_string(kMaxFrames));
             frames(n->get<int>());
             return clock();
         }
         if (what == "seconds") {
             auto s = cmd.find("s");
-            if (s == cmd.end() || !s->is_number() || s->get<double>() < 0)
-                throw HarnessError("\"s\" must be a number of seconds >= 0");
-            frames(static_cast<int>(std::ceil(s->get<double>() / self.options_.dt - 1e-9)));
+            const double count = s == cmd.end() || !s->is_number() ? -1 : std::ceil(s->get<double>() / self.options_.dt - 1e-9);
+            if (!(count >= 0 && count <= kMaxFrames))
+                throw HarnessError("\"s\" must be a number of seconds from 0 to " + std::to_string(kMaxFrames) + " frames' worth");
+            frames(static_cast<int>(count));
             return clock();
         }
         if (what == "load") {
@@ -307,6 +343,9 @@ struct SimHarness::Impl {
                 if (!s->is_string()) throw HarnessError("\"string\" must be a string");
                 store.setString(key, s->get<std::string>());
             }
+            if (cmd.contains("int") || cmd.contains("string"))
+                if (std::string error = store.flush(); !error.empty())
+                    throw HarnessError("\"" + key + "\" is kept but not saved (" + error + "); it is saved with a later write");
             auto iv = store.findInt(key);
             auto sv = store.findString(key);
             return {{"int", iv ? json(*iv) : json(nullptr)}, {"string", sv ? json(*sv) : json(nullptr)}};
@@ -353,12 +392,20 @@ SimHarness::~SimHarness() = default;
 std::string SimHarness::handleLine(const std::string& line) {
     json answer;
     json cmd;
+    if (std::string inUse = host_.folderInUse(); !inUse.empty()) {
+        if (options_.check) ++impl_->failures;
+        return dumpLine({{"ok", false}, {"error", inUse}});
+    }
+    if (nestingDepth(line) > kMaxDepth) {
+        if (options_.check) ++impl_->failures;
+        return dumpLine({{"ok", false}, {"error", "malformed JSON: nested deeper than " + std::to_string(kMaxDepth) + " levels"}});
+    }
     try {
         cmd = json::parse(line);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         answer = {{"ok", false}, {"error", std::string("malformed JSON: ") + e.what()}};
         if (options_.check) ++impl_->failures;
-        return answer.dump();
+        return dumpLine(answer);
     }
     try {
         answer = {{"ok", true}, {"value", impl_->execute(cmd)}};
@@ -382,15 +429,15 @@ std::string SimHarness::handleLine(const std::string& line) {
             e2.erase("error");
             if (!has || !matches(e2, answer)) {
                 ++impl_->failures;
-                std::cerr << "expectation failed\n  command:  " << line << "\n  answer:   " << answer.dump() << "\n";
+                std::cerr << "expectation failed\n  command:  " << line << "\n  answer:   " << dumpLine(answer) << "\n";
             }
         } else if (!matches(expected, answer)) {
             ++impl_->failures;
-            std::cerr << "expectation failed\n  command:  " << line << "\n  expected: " << expected.dump()
-                      << "\n  answer:   " << answer.dump() << "\n";
+            std::cerr << "expectation failed\n  command:  " << line << "\n  expected: " << dumpLine(expected)
+                      << "\n  answer:   " << dumpLine(answer) << "\n";
         }
     }
-    return answer.dump();
+    return dumpLine(answer);
 }
 
 int SimHarness::run(std::istream& in, std::ostream& out) {

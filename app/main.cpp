@@ -38,8 +38,10 @@ int runSim(rv::app::SimOptions options, const std::string& script, bool demo, bo
     }
     rv::Log::setEcho(echoLog);
     int failures = 0;
+    bool inUse = false;
     {
         rv::app::SimHarness harness(options);
+        inUse = !harness.host().folderInUse().empty();
         std::string path = script;
         if (demo) path = (rv::assetDirectory() / "demo" / "demo.jsonl").string();
         if (path.empty() || path == "-") {
@@ -56,6 +58,10 @@ int runSim(rv::app::SimOptions options, const std::string& script, bool demo, bo
     if (!freshDir.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(freshDir, ec);
+    }
+    if (inUse) {
+        std::cerr << "roadvane sim: another running copy of the game uses the data folder " << options.host.dataDir << "\n";
+        return 1;
     }
     if (options.check && failures > 0) {
         std::cerr << "roadvane sim: " << failures << " expectation(s) failed\n";
@@ -90,6 +96,8 @@ int main(int argc, char** argv) {
     simCmd->add_flag("--check", sim.check, "compare answers with each line's \"expect\"; exit 1 on a mismatch");
     simCmd->add_flag("--demo", demo, "play the short scripted demo session and print its answers");
     simCmd->add_flag("--echo-log", echoLog, "copy the engine log to standard error");
+    std::string simScenes;
+    simCmd->add_option("--scenes-dir", simScenes, "read the scene files from this folder (checks)");
 
     std::string playData, playSize = "1280x720", playShot;
     bool playFullscreen = false;
@@ -101,9 +109,14 @@ int main(int argc, char** argv) {
     playCmd->add_option("--frames", playFrames, "quit after this many frames (checks)");
     playCmd->add_option("--screenshot", playShot, "write the last frame as PNG when quitting (checks)");
     int playScene = 0;
-    bool playStats = false;
+    bool playStats = false, playEcho = false, playUncapped = false;
+    std::string playScenes;
+    playCmd->add_flag("--echo-log", playEcho, "copy the engine log to standard error (it is always in roadvane.log in the data folder)");
+    playCmd->add_option("--scenes-dir", playScenes, "read the scene files from this folder (checks)");
     playCmd->add_option("--scene", playScene, "build index to start at (default 0)");
-    playCmd->add_flag("--stats", playStats, "print frames per second when quitting");
+    playCmd->add_flag("--stats", playStats,
+                      "print frame times as one JSON line when quitting (after each scene's first second)");
+    playCmd->add_flag("--uncapped", playUncapped, "no frame pacing and no vertical sync (measuring)");
 
     std::string prefsData, prefsKey, prefsString;
     std::optional<int> prefsInt;
@@ -119,6 +132,7 @@ int main(int argc, char** argv) {
 
     if (*simCmd) {
         sim.host.dataDir = dataDir;
+        sim.host.scenesDir = simScenes;
         if (!now.empty()) {
             rv::LocalDateTime t;
             if (!rv::LocalDateTime::parse(now, t)) {
@@ -145,14 +159,22 @@ int main(int argc, char** argv) {
         play.screenshotAtQuit = playShot;
         play.startScene = playScene;
         play.printStats = playStats;
+        play.echoLog = playEcho;
+        play.host.scenesDir = playScenes;
+        play.uncapped = playUncapped;
         if (std::sscanf(playSize.c_str(), "%dx%d", &play.width, &play.height) != 2 || play.width <= 0 || play.height <= 0) {
             std::cerr << "roadvane play: --size must look like 1280x720\n";
             return 2;
         }
         std::string error;
+        bool fatal = false;
         {
             rv::app::PlayHost host(play);
-            if (host.open(&error)) return host.run();
+            if (host.open(&error, &fatal)) return host.run();
+        }
+        if (fatal) {
+            std::cerr << "roadvane play: " << error << "\n";
+            return 1;
         }
         // No display here (a server, a CI box): the headless demo still shows the game running.
         std::cerr << "roadvane play: no window (" << error << "); playing the headless demo instead.\n";
@@ -168,6 +190,12 @@ int main(int argc, char** argv) {
         auto s = store->findString(prefsKey);
         std::cout << prefsKey << ": int=" << (i ? std::to_string(*i) : "unset")
                   << " string=" << (s ? "\"" + *s + "\"" : "unset") << "\n";
+        if (prefsInt || prefsCmd->count("--string")) {
+            if (std::string error = store->flush(); !error.empty()) {
+                std::cerr << "roadvane prefs: \"" << prefsKey << "\" was not saved to " << store->file() << " (" << error << ")\n";
+                return 1;
+            }
+        }
         return 0;
     }
     return 0;

@@ -1,7 +1,8 @@
 // One physics step of a level: the player's loaded truck, N traffic vehicles driving their
 // waypoint loops, and 200 loose dynamic bodies (cargo and props), on a large floor.
-// BM_PhysicsStep times the world's step alone; BM_FixedFrame a whole 20 ms frame with the
-// vehicle and traffic scripts (their look-ahead rays included).
+// BM_PhysicsStep times the world's step alone, with the loose bodies settled (asleep) and with
+// them all woken before each step; BM_FixedFrame a whole 20 ms frame with the vehicle and
+// traffic scripts (their look-ahead rays included), which should grow in step with N.
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -80,7 +82,15 @@ struct Level {
 
 void BM_PhysicsStep(benchmark::State& state) {
     Level level(static_cast<int>(state.range(0)), 200);
-    for (auto _ : state) level.world->fixedStep(0.02f);
+    const bool awake = state.range(1) != 0;
+    std::vector<Rigidbody*> loose;
+    for (Rigidbody* b : level.engine.findObjectsOfType<Rigidbody>())
+        if (b->node().name == "Cargo") loose.push_back(b);
+    for (auto _ : state) {
+        if (awake)
+            for (Rigidbody* b : loose) b->wakeUp();
+        level.world->fixedStep(0.02f);
+    }
     state.counters["objects"] = static_cast<double>(level.world->objectCount());
     state.counters["awake"] = static_cast<double>(level.awakeBodies());
 }
@@ -93,6 +103,9 @@ void BM_FixedFrame(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_PhysicsStep)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FixedFrame)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep)
+    ->ArgNames({"vehicles", "awake"})
+    ->ArgsProduct({{10, 40, 160}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FixedFrame)->ArgName("vehicles")->Arg(10)->Arg(40)->Arg(160)->Arg(320)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

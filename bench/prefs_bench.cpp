@@ -1,11 +1,15 @@
-// Preferences store: durable SQLite writes against in-memory writes, and cached reads.
+// Preferences store: acknowledged durable SQLite writes (one at a time and in a burst) against
+// in-memory writes, the cost of a write to the caller while the file is locked, and cached reads.
 // The store file goes to a scratch folder under $TMPDIR (or /tmp); it must be a real disk for
 // the sync cost to show.
 #include "engine/prefs/MemoryPrefStore.h"
 #include "engine/prefs/SqlitePrefStore.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -50,7 +54,7 @@ std::unique_ptr<rv::PrefStore> makeStore(bool sqlite, const ScratchFile& scratch
     return std::make_unique<rv::MemoryPrefStore>();
 }
 
-// Each write changes the value, so the store cannot skip it as unchanged.
+// One write at a time, each waited for until it is acknowledged (on disk).
 void writeInts(benchmark::State& state, bool sqlite) {
     ScratchFile scratch;
     auto store = makeStore(sqlite, scratch);
@@ -58,6 +62,7 @@ void writeInts(benchmark::State& state, bool sqlite) {
     int n = 0;
     for (auto _ : state) {
         store->setInt(k[static_cast<std::size_t>(n) % k.size()], n);
+        if (!store->flush().empty()) state.SkipWithError("write not saved");
         ++n;
     }
     state.SetItemsProcessed(state.iterations());
@@ -69,8 +74,45 @@ void writeStrings(benchmark::State& state, bool sqlite) {
     int n = 0;
     for (auto _ : state) {
         store->setString("DateAndTime", "2026-12-23 12:00:" + std::to_string(n));
+        if (!store->flush().empty()) state.SkipWithError("write not saved");
         ++n;
     }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// A burst of writes queued at once (distinct keys, as a level end writes many), then waited
+// for: the writes queued while a commit is on its way share the next one.
+void BM_SqliteDurableBurst(benchmark::State& state) {
+    ScratchFile scratch;
+    auto store = rv::SqlitePrefStore::open(scratch.file());
+    const int burst = static_cast<int>(state.range(0));
+    int n = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < burst; ++i) store->setInt("Key" + std::to_string(i), ++n);
+        if (!store->flush().empty()) state.SkipWithError("write not saved");
+    }
+    state.SetItemsProcessed(state.iterations() * burst);
+}
+
+// What a frame pays for a write while another program holds the store's write lock.
+void BM_SqliteWriteWhileLocked(benchmark::State& state) {
+    ScratchFile scratch;
+    auto store = rv::SqlitePrefStore::open(scratch.file());
+    store->setInt("Money", 0);
+    store->flush();
+    sqlite3* other = nullptr;
+    sqlite3_open(scratch.file().c_str(), &other);
+    sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    int n = 0;
+    double longest = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        store->setInt("Money", ++n);
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    state.counters["longestMs"] = longest;
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -99,6 +141,8 @@ BENCHMARK(BM_MemoryWriteInt)->UseRealTime();
 BENCHMARK(BM_SqliteDurableWriteInt)->UseRealTime();
 BENCHMARK(BM_MemoryWriteString)->UseRealTime();
 BENCHMARK(BM_SqliteDurableWriteString)->UseRealTime();
+BENCHMARK(BM_SqliteDurableBurst)->Arg(1000)->UseRealTime();
+BENCHMARK(BM_SqliteWriteWhileLocked)->UseRealTime()->Iterations(200);
 BENCHMARK(BM_MemoryReadInt)->UseRealTime();
 BENCHMARK(BM_SqliteCachedReadInt)->UseRealTime();
 

@@ -1,6 +1,9 @@
 // Rendering: 27 x 40 moving objects drawn unbatched (one draw each), through 40 dynamic shader
-// batches (one draw per 27) and instanced (one draw for all, the limit); on the GL backend
-// (offscreen llvmpipe, frame finished each iteration) and on the null backend (CPU side only).
+// batches (one draw per 27) and instanced (one draw for all, the limit). Each iteration times
+// the frame that draws them (scripts, culling, the batches' matrices and the submit); moving
+// the objects is left out. On the null backend that is the CPU submit alone; on the GL backend
+// (offscreen llvmpipe, frame finished each iteration) the drawing as well, so the difference
+// of the two is what the rasteriser costs.
 // Merging a region of 100,000 billboards against a plain copy of the same bytes.
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -18,6 +21,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -84,7 +88,9 @@ void movingObjects(benchmark::State& state) {
     engine.frame(0.016f);
     engine.frame(0.016f);
     for (auto _ : state) {
+        state.PauseTiming();
         move();
+        state.ResumeTiming();
         engine.frame(0.016f);
         renderer->backend().finish();
     }
@@ -137,13 +143,15 @@ void billboardMerge(benchmark::State& state) {
 }
 
 void billboardCopy(benchmark::State& state) {
-    // The same bytes the merge writes, copied with memcpy: the memory-bandwidth limit.
+    // The same bytes the merge writes, copied with memcpy into a fresh buffer each time (the
+    // merge builds a fresh mesh, so it pays for new pages too): the memory-bandwidth limit.
     const std::size_t quadVertices = PrimitiveMesh::quad()->vertexCount(), quadIndices = PrimitiveMesh::quad()->indexCount();
     const std::size_t bytes = mergedBytes(kBillboards * quadVertices, kBillboards * quadIndices);
-    std::vector<std::uint8_t> src(bytes, 7), dst(bytes);
+    std::vector<std::uint8_t> src(bytes, 7);
     for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), bytes);
-        benchmark::DoNotOptimize(dst.data());
+        std::unique_ptr<std::uint8_t[]> dst(new std::uint8_t[bytes]);
+        std::memcpy(dst.get(), src.data(), bytes);
+        benchmark::DoNotOptimize(dst.get());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));

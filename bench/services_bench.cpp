@@ -1,5 +1,6 @@
 // The promotion page scan on a page of realistic size, against one plain search over the same
-// text (the floor any scan has to pay), and the switch-body parser against std::from_chars.
+// text (the floor any scan has to pay), on hostile pages up to the body cap, and the switch-body
+// parser against std::from_chars.
 #include "game/services/PromoPage.h"
 #include "game/services/SwitchBody.h"
 
@@ -39,6 +40,17 @@ void BM_PageScan(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page().size()));
 }
 BENCHMARK(BM_PageScan);
+
+// A hostile page of "<img s" repeated (every tag without a source), from 120 KB to the 8 MB
+// body cap: the cost must grow with the size, no faster.
+void BM_HostilePageScan(benchmark::State& state) {
+    const std::string base = "https://www.pelmint.example/pubgames/and/0026102/0026102Small.html";
+    std::string hostile;
+    while (hostile.size() < static_cast<std::size_t>(state.range(0)) * 1024) hostile += "<img s";
+    for (auto _ : state) benchmark::DoNotOptimize(rv::game::scanPromotionPage(hostile, base));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * hostile.size()));
+}
+BENCHMARK(BM_HostilePageScan)->Arg(120)->Arg(480)->Arg(8192)->Unit(benchmark::kMillisecond);
 
 void BM_FromChars(benchmark::State& state) {
     const std::string body = "2";

@@ -3,7 +3,8 @@
 # a bounded time: FUZZ_SECONDS per target (default 20). Fails on any finding (crash, sanitizer
 # report, leak, time-out, one allocation over 256 MB) and prints each target's runs, execs/s and
 # corpus size.
-# A token dictionary fuzz/<target>.dict is used when present.
+# A token dictionary fuzz/<target>.dict is used when present, and extra libFuzzer flags from
+# fuzz/<target>.options (one line, e.g. -max_len for targets that must see large inputs).
 # Skips, without failing, on a machine without clang or its libFuzzer runtime.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -43,6 +44,7 @@ for bin in "$dir"/fuzz/fuzz_*; do
   log="$dir/$name.log"
   extra=()
   if [ -f "$root/fuzz/$name.dict" ]; then extra=(-dict="$root/fuzz/$name.dict"); fi
+  if [ -f "$root/fuzz/$name.options" ]; then read -r -a opts < "$root/fuzz/$name.options"; extra+=("${opts[@]}"); fi
   if "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=256 -print_final_stats=1 \
        -artifact_prefix="$artifacts/" "${extra[@]}" "$work" "$seeds" >"$log" 2>&1; then
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"

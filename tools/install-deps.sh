@@ -2,7 +2,12 @@
 # Installs the Debian 12 packages that the build, the tests and the game need.
 # Idempotent: packages already present are left alone, and the package lists are only
 # refreshed when something must be installed.
+#   --web: also what the browser build and its test need (Emscripten, Chromium, the tools
+#          that unpack and prepare Debian's library sources, and puppeteer-core from npm).
 set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+web=0
+[ "${1:-}" = "--web" ] && web=1
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git clang libclang-rt-14-dev
@@ -14,6 +19,9 @@ PACKAGES=(
   libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core
   xvfb xauth xdg-utils
 )
+if [ "$web" = 1 ]; then
+  PACKAGES+=(emscripten chromium nodejs npm dpkg-dev tcl)
+fi
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do
@@ -22,12 +30,15 @@ for pkg in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-echo "install-deps: installing ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The browser test's driver, at the versions of its lock file.
+if [ "$web" = 1 ] && [ ! -d "$root/tests/web/node_modules/puppeteer-core" ]; then
+  (cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
+fi

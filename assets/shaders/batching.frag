@@ -16,5 +16,5 @@ void main() {
 #else
     vec3 colour = rvLit(albedo.rgb, normalize(v_normal));
 #endif
-    fragColor = vec4(rvFog(colour, length(v_eye)), albedo.a);
+    fragColor = rvOutput(rvFog(colour, length(v_eye)), albedo.a);
 }

@@ -8,5 +8,5 @@ out vec4 fragColor;
 void main() {
     vec4 albedo = rv_Color * texture(rv_MainTex, v_uv);
     if (albedo.a < rv_Cutoff) discard;
-    fragColor = vec4(rvFog(albedo.rgb, length(v_eye)), albedo.a);
+    fragColor = rvOutput(rvFog(albedo.rgb, length(v_eye)), albedo.a);
 }

@@ -1,4 +1,5 @@
-// Shared by the scene shaders: engine uniforms, ambient and sun lighting, fog.
+// Shared by the scene shaders: engine uniforms, ambient and sun lighting, fog, and the colour
+// grade, which every scene shader applies to what it writes (there is no pass over the picture).
 uniform mat4 rv_View;
 uniform mat4 rv_Projection;
 uniform vec4 rv_Color;
@@ -14,6 +15,10 @@ uniform vec3 rv_SunColor;
 uniform int rv_FogMode;          // 0 off, 1 linear, 2 exponential, 3 exponential squared
 uniform vec4 rv_FogColor;
 uniform vec3 rv_FogParams;       // density, start, end
+
+uniform int rv_Grade;            // 1: the colour grade is on
+uniform vec3 rv_GradeParams;     // saturation, contrast (around mid grey), exposure as a factor
+uniform vec3 rv_GradeTint;
 
 vec3 rvAmbient(vec3 n) {
     return n.y >= 0.0 ? mix(rv_AmbientEquator, rv_AmbientSky, n.y) : mix(rv_AmbientEquator, rv_AmbientGround, -n.y);
@@ -31,4 +36,14 @@ vec3 rvFog(vec3 colour, float distance) {
     else if (rv_FogMode == 2) f = exp(-rv_FogParams.x * distance);
     else { float d = rv_FogParams.x * distance; f = exp(-d * d); }
     return mix(rv_FogColor.rgb, colour, clamp(f, 0.0, 1.0));
+}
+
+// The pixel as written: graded like a stored picture (clamped first), opaque when graded.
+vec4 rvOutput(vec3 colour, float alpha) {
+    if (rv_Grade == 0) return vec4(colour, alpha);
+    vec3 c = clamp(colour, 0.0, 1.0);
+    float grey = dot(c, vec3(0.299, 0.587, 0.114));
+    c = mix(vec3(grey), c, rv_GradeParams.x);
+    c = (c * rv_GradeParams.z - 0.5) * rv_GradeParams.y + 0.5;
+    return vec4(clamp(c * rv_GradeTint, 0.0, 1.0), 1.0);
 }

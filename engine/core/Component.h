@@ -3,6 +3,7 @@
 // scripts (behaviours) share this base and its lifecycle.
 #include "engine/core/Object.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,7 @@ struct ClassInfo;
 
 class Component : public Object {
 public:
-    ~Component() override = default;
+    ~Component() override;
 
     SceneNode& node() const { return *node_; }
     Scene* scene() const;
@@ -37,6 +38,10 @@ public:
     /// Whether awake has run.
     bool isAwake() const { return awoken_; }
 
+    /// The kind of list the engine keeps this component in while it is active and enabled
+    /// (Engine::newLiveKind), or -1 for none.
+    virtual int liveKind() const { return -1; }
+
 protected:
     Component() = default;
 
@@ -49,6 +54,8 @@ private:
     bool awoken_ = false;
     bool enabledActive_ = false;
     bool destroying_ = false;
+    std::size_t liveIndex_ = SIZE_MAX;  // slot in the engine's list of its live kind
+    int listedKind_ = -1;               // the kind it is listed under (liveKind() is gone in ~Component)
 };
 
 } // namespace rv

@@ -7,6 +7,7 @@
 #include "engine/prefs/PrefStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 namespace rv {
@@ -118,6 +119,44 @@ void Engine::unregisterActive(Behaviour& b) {
     active_[b.activeIndex_] = nullptr;
     b.activeIndex_ = SIZE_MAX;
     ++activeHoles_;
+}
+
+int Engine::newLiveKind() {
+    static std::atomic<int> next{0};
+    return next.fetch_add(1);
+}
+
+void Engine::registerLive(Component& c) {
+    const int kind = c.liveKind();
+    if (kind < 0 || c.liveIndex_ != SIZE_MAX) return;
+    if (static_cast<std::size_t>(kind) >= live_.size()) live_.resize(static_cast<std::size_t>(kind) + 1);
+    LiveList& list = live_[static_cast<std::size_t>(kind)];
+    c.liveIndex_ = list.items.size();
+    c.listedKind_ = kind;
+    list.items.push_back(&c);
+}
+
+void Engine::unregisterLive(Component& c) {
+    const int kind = c.listedKind_;
+    if (kind < 0 || c.liveIndex_ == SIZE_MAX || static_cast<std::size_t>(kind) >= live_.size()) return;
+    LiveList& list = live_[static_cast<std::size_t>(kind)];
+    if (c.liveIndex_ < list.items.size() && list.items[c.liveIndex_] == &c) {
+        list.items[c.liveIndex_] = nullptr;
+        ++list.holes;
+    }
+    c.liveIndex_ = SIZE_MAX;
+}
+
+void Engine::compactLive(LiveList& list) {
+    if (list.holes == 0) return;
+    std::size_t out = 0;
+    for (Component* c : list.items) {
+        if (!c) continue;
+        c->liveIndex_ = out;
+        list.items[out++] = c;
+    }
+    list.items.resize(out);
+    list.holes = 0;
 }
 
 void Engine::compactActive() {

@@ -115,6 +115,17 @@ public:
     /// Runs `task` on the main thread at the start of the next frame; callable from any thread.
     void post(std::function<void()> task);
 
+    /// A new kind of component list (one per class that systems look up every frame; the
+    /// class's liveKind() returns it).
+    static int newLiveKind();
+    /// The active and enabled components of a live kind, in the order they became so, without
+    /// walking the scenes. T declares `static const int kLiveKind`.
+    template <class T>
+    void liveComponents(std::vector<T*>& out) {
+        out.clear();
+        forLive(T::kLiveKind, [&](Component* c) { out.push_back(static_cast<T*>(c)); });
+    }
+
     /// Every live component of the class (or derived), in every loaded scene.
     std::vector<Component*> findObjectsOfClass(const ClassInfo& cls, bool includeInactive = false) const;
     template <class T>
@@ -137,6 +148,8 @@ public:
     // Used by the lifecycle; not for scripts.
     void registerActive(Behaviour& b);
     void unregisterActive(Behaviour& b);
+    void registerLive(Component& c);
+    void unregisterLive(Component& c);
     void addRoutine(const std::shared_ptr<RoutineSlot>& slot);
     void scheduleInvoke(Behaviour& b, std::string name, double delay, double rate);
     void cancelInvokes(const Behaviour& b, std::string_view name);
@@ -152,6 +165,17 @@ private:
     void runInvokes();
     void endOfFrame();
     void compactActive();
+    template <class F>
+    void forLive(int kind, F&& f) {
+        if (kind < 0 || static_cast<std::size_t>(kind) >= live_.size()) return;
+        compactLive(live_[static_cast<std::size_t>(kind)]);
+        for (Component* c : live_[static_cast<std::size_t>(kind)].items) f(c);
+    }
+    struct LiveList {
+        std::vector<Component*> items;
+        std::size_t holes = 0;
+    };
+    static void compactLive(LiveList& list);
 
     struct Invoke {
         Ref<Behaviour> target;
@@ -168,6 +192,7 @@ private:
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;
     std::vector<Behaviour*> active_;
     std::size_t activeHoles_ = 0;
+    std::vector<LiveList> live_;
     std::vector<Ref<Behaviour>> pendingStart_;
     std::vector<std::shared_ptr<RoutineSlot>> routines_;
     std::vector<Invoke> invokes_;

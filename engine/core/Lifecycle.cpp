@@ -19,6 +19,7 @@ void Lifecycle::activateComponent(Component& c) {
     if (c.enabled_ && !c.enabledActive_) {
         c.enabledActive_ = true;
         if (auto* b = dynamic_cast<Behaviour*>(&c)) engine().registerActive(*b);
+        engine().registerLive(c);
         c.onEnable();
     }
 }
@@ -27,6 +28,7 @@ void Lifecycle::deactivateComponent(Component& c) {
     if (c.enabledActive_) {
         c.enabledActive_ = false;
         if (auto* b = dynamic_cast<Behaviour*>(&c)) engine().unregisterActive(*b);
+        engine().unregisterLive(c);
         c.onDisable();
     }
 }

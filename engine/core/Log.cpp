@@ -12,6 +12,10 @@ struct LogState {
     std::deque<std::string> lines;
     std::size_t dropped = 0;  // lines pushed out of the front, so cursors stay absolute
     bool echo = false;
+    std::FILE* file = nullptr;
+    ~LogState() {
+        if (file != nullptr) std::fclose(file);
+    }
 };
 LogState& state() {
     static LogState s;
@@ -28,6 +32,18 @@ void Log::write(std::string_view line) {
         ++s.dropped;
     }
     if (s.echo) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    if (s.file != nullptr) {
+        std::fprintf(s.file, "%.*s\n", static_cast<int>(line.size()), line.data());
+        std::fflush(s.file);
+    }
+}
+
+bool Log::setFile(const std::string& file) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.file != nullptr) std::fclose(s.file);
+    s.file = file.empty() ? nullptr : std::fopen(file.c_str(), "we");
+    return file.empty() || s.file != nullptr;
 }
 
 std::vector<std::string> Log::lines() {

@@ -16,6 +16,9 @@ public:
     /// Lines written since the previous call with the same cursor; advances the cursor.
     static std::vector<std::string> since(std::size_t& cursor);
     static void setEcho(bool on);
+    /// Also appends every later line to `file` (replaced at the call); an empty path stops it.
+    /// False when the file cannot be written.
+    static bool setFile(const std::string& file);
     static void clear();
 };
 

@@ -98,10 +98,16 @@ std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(int index, LoadMode mode
     p->async = std::make_shared<AsyncLoad>();
     std::filesystem::path file = folder_ / e->file;
     Pending* raw = p.get();
+#ifdef __EMSCRIPTEN__
+    // The page has no threads: the file is read now; the rest of the load goes on as usual.
+    raw->parsed = SceneFile::parse(file, &raw->error, &raw->async->progress_);
+    raw->read.store(true);
+#else
     p->reader = std::thread([raw, file] {
         raw->parsed = SceneFile::parse(file, &raw->error, &raw->async->progress_);
         raw->read.store(true);
     });
+#endif
     pending_.push_back(p);
     return p->async;
 }
@@ -243,6 +249,14 @@ void SceneManager::applyPending() {
             p->async->done_ = true;
         }
     }
+}
+
+bool SceneManager::isLoaded(const Scene* scene) const {
+    if (!scene) return false;
+    if (scene == persistent_.get()) return true;
+    for (auto& s : scenes_)
+        if (s.get() == scene) return true;
+    return false;
 }
 
 } // namespace rv

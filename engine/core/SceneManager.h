@@ -75,6 +75,8 @@ public:
     void setActiveScene(Scene* scene) { active_ = scene; }
     const std::vector<std::unique_ptr<Scene>>& loadedScenes() const { return scenes_; }
     Scene& persistentScene() { return *persistent_; }
+    /// Whether the scene is one of the loaded ones or the persistent one.
+    bool isLoaded(const Scene* scene) const;
     /// Keeps a root node alive across loads (moves it into the persistent scene).
     void dontDestroyOnLoad(SceneNode& node);
 

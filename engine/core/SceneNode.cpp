@@ -1,14 +1,20 @@
 #include "engine/core/SceneNode.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace rv {
 
 Scene* Component::scene() const { return node_ ? node_->scene() : nullptr; }
+
+Component::~Component() {
+    if (liveIndex_ != SIZE_MAX && Engine::hasCurrent()) engine().unregisterLive(*this);
+}
 
 const ClassInfo* Component::classInfo() const { return Registry::find(std::type_index(typeid(*this))); }
 
@@ -99,7 +105,16 @@ void SceneNode::setActive(bool active) {
     else Lifecycle::deactivateTree(*this);
 }
 
-void SceneNode::markTransformChanged() { ++version_; }
+namespace {
+std::atomic<std::uint64_t> anyTransformChange{0};
+}
+
+void SceneNode::markTransformChanged() {
+    ++version_;
+    anyTransformChange.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t SceneNode::anyTransformVersion() { return anyTransformChange.load(std::memory_order_relaxed); }
 
 std::uint64_t SceneNode::transformVersion() const {
     std::uint64_t v = 0;

@@ -64,6 +64,8 @@ public:
     Vec3 inverseTransformPoint(const Vec3& p) const;
     /// Grows with every change of this node's or an ancestor's transform.
     std::uint64_t transformVersion() const;
+    /// Grows with every change of any node's transform: equal twice, nothing has moved between.
+    static std::uint64_t anyTransformVersion();
 
     // Components.
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }

@@ -7,11 +7,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 namespace rv {
 
@@ -82,6 +88,12 @@ std::string urlScheme(const std::string& url) {
 }
 
 namespace {
+#ifdef __EMSCRIPTEN__
+EM_JS(int, openInNewTab, (const char* url), {
+    // With noopener the browser returns null even when the tab opened; only a throw is a refusal.
+    try { window.open(UTF8ToString(url), "_blank", "noopener,noreferrer"); return 1; } catch (e) { return 0; }
+});
+#endif
 bool schemeAllowed(const std::string& url, const std::vector<std::string>& allowed) {
     std::string s = urlScheme(url);
     if (s == "http" || s == "https") return true;
@@ -92,14 +104,25 @@ bool schemeAllowed(const std::string& url, const std::vector<std::string>& allow
 SystemDevice::SystemDevice(std::uint32_t seed) : rng_(seed) {}
 
 std::filesystem::path SystemDevice::cacheFolder() {
-    std::filesystem::path dir = cacheDir;
+    namespace fs = std::filesystem;
+    fs::path dir = cacheDir;
     if (dir.empty()) {
-        if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x) dir = std::filesystem::path(x) / "roadvane";
-        else if (const char* h = std::getenv("HOME"); h && *h) dir = std::filesystem::path(h) / ".cache" / "roadvane";
-        else dir = std::filesystem::temp_directory_path() / "roadvane-cache";
+        // The user's own folders only: a shared one (/tmp) would let another user plant files.
+        auto absolute = [](const char* v) { return v != nullptr && *v == '/'; };
+        const char* xdg = std::getenv("XDG_CACHE_HOME");
+        const char* home = std::getenv("HOME");
+        const passwd* pw = absolute(xdg) || absolute(home) ? nullptr : getpwuid(getuid());
+        if (absolute(xdg)) dir = fs::path(xdg) / "roadvane";
+        else if (absolute(home)) dir = fs::path(home) / ".cache" / "roadvane";
+        else if (pw != nullptr && absolute(pw->pw_dir)) dir = fs::path(pw->pw_dir) / ".cache" / "roadvane";
+        else dir = fallbackCacheDir;
+        if (dir.empty()) return dir;
     }
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    if (!fs::exists(dir, ec)) {
+        fs::create_directories(dir, ec);
+        fs::permissions(dir, fs::perms::owner_all, ec);
+    }
     return dir;
 }
 
@@ -108,6 +131,14 @@ bool SystemDevice::openUrl(const std::string& url, const std::vector<std::string
         log("Link refused (scheme not allowed): " + url);
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // In the page: a new tab, with no handle back to the game's page.
+    if (!openInNewTab(url.c_str())) {
+        log("The browser blocked the new tab; link not opened: " + url);
+        return false;
+    }
+    return true;
+#else
     // An argument vector, never a shell: the address cannot become a command.
     std::string prog = "xdg-open";
     char* argv[] = {prog.data(), const_cast<char*>(url.c_str()), nullptr};
@@ -122,6 +153,7 @@ bool SystemDevice::openUrl(const std::string& url, const std::vector<std::string
         waitpid(pid, &status, 0);
     }).detach();
     return true;
+#endif
 }
 
 int SystemDevice::randomRange(int minInclusive, int maxExclusive) {
@@ -141,8 +173,21 @@ LocalDateTime SystemDevice::now() {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-SimDevice::SimDevice(std::uint32_t seed, LocalDateTime start) : SystemDevice(seed), start_(start) {
-    cacheDir = std::filesystem::temp_directory_path() / ("roadvane-sim-cache-" + std::to_string(seed));
+SimDevice::SimDevice(std::uint32_t seed, LocalDateTime start) : SystemDevice(seed), start_(start) {}
+
+SimDevice::~SimDevice() {
+    std::error_code ec;
+    if (!ownCache_.empty()) std::filesystem::remove_all(ownCache_, ec);
+}
+
+std::filesystem::path SimDevice::cacheFolder() {
+    if (!cacheDir.empty()) return SystemDevice::cacheFolder();
+    if (ownCache_.empty()) {
+        // A folder of this device alone (mkdtemp makes it private), removed with the device.
+        std::string pattern = (std::filesystem::temp_directory_path() / "roadvane-sim-cache-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) ownCache_ = pattern;
+    }
+    return ownCache_;
 }
 
 bool SimDevice::openUrl(const std::string& url, const std::vector<std::string>& allowedSchemes) {

@@ -68,7 +68,8 @@ public:
     Vec3 tilt{0, -1, 0};
     float pointerX = 0;
     glm::ivec2 screen{1280, 720};
-    std::filesystem::path cacheDir;  // empty: $XDG_CACHE_HOME/roadvane
+    std::filesystem::path cacheDir;  // empty: $XDG_CACHE_HOME/roadvane, else ~/.cache/roadvane
+    std::filesystem::path fallbackCacheDir;  // without a home folder (the data folder's, say)
 
 protected:
     std::mt19937 rng_;
@@ -80,6 +81,9 @@ protected:
 class SimDevice : public SystemDevice {
 public:
     explicit SimDevice(std::uint32_t seed = 1, LocalDateTime start = {2026, 1, 1, 12, 0, 0});
+    ~SimDevice() override;
+    /// cacheDir when set, else a private folder of this device, removed with it.
+    std::filesystem::path cacheFolder() override;
     bool openUrl(const std::string& url, const std::vector<std::string>& allowedSchemes = {}) override;
     LocalDateTime now() override;
     void advance(double seconds) override { elapsed_ += seconds; }
@@ -92,6 +96,7 @@ private:
     LocalDateTime start_;
     double elapsed_ = 0;
     std::size_t openedRead_ = 0;
+    std::filesystem::path ownCache_;
 };
 
 } // namespace rv

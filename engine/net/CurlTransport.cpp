@@ -1,4 +1,5 @@
 #include "engine/net/CurlTransport.h"
+#include "engine/net/SystemTransport.h"
 
 #include <curl/curl.h>
 
@@ -160,5 +161,11 @@ void CurlTransport::finishTransfer(void* easy, int curlCode) {
     curl_easy_cleanup(t->easy);
     t->request->finish(static_cast<int>(status), std::move(t->body), std::move(error));
 }
+
+} // namespace rv
+
+namespace rv {
+
+std::unique_ptr<WebTransport> makeSystemTransport() { return std::make_unique<CurlTransport>(); }
 
 } // namespace rv

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/net/CurlTransport.h"
+#include "engine/net/SystemTransport.h"
 #include "engine/net/FakeTransport.h"
 
 namespace rv {
@@ -21,10 +21,10 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
 
 } // namespace
 
-WebClient::WebClient() : WebClient(std::make_unique<CurlTransport>()) {}
+WebClient::WebClient() : WebClient(makeSystemTransport()) {}
 
 WebClient::WebClient(std::unique_ptr<WebTransport> transport) : transport_(std::move(transport)) {
-    if (!transport_) transport_ = std::make_unique<CurlTransport>();
+    if (!transport_) transport_ = makeSystemTransport();
 }
 
 WebClient::~WebClient() = default;

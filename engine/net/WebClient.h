@@ -14,7 +14,7 @@ class FakeTransport;
 
 class WebClient {
 public:
-    /// Uses the real network (CurlTransport).
+    /// Uses the real network (libcurl, or fetch in the browser).
     WebClient();
     explicit WebClient(std::unique_ptr<WebTransport> transport);
     ~WebClient();

@@ -526,7 +526,11 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         s.writtenParentVersion = parentVersion(*s.node);
     }
 
+    // What anyTransformVersion was when the world last matched the scene.
+    std::uint64_t syncedSceneVersion = ~std::uint64_t(0);
+
     void syncFromScene() {
+        syncedSceneVersion = SceneNode::anyTransformVersion();
         if (structureDirty) rebuildStructure();
         for (auto& sp : slots) syncSlot(*sp);
     }
@@ -728,7 +732,9 @@ bool PhysicsWorld::layersCollide(int a, int b) const {
 std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, std::uint32_t layerMask,
                                                 const Rigidbody* ignore, bool hitTriggers) {
     if (glm::length(direction) < 1e-6f || maxDistance <= 0) return std::nullopt;
-    impl_->syncFromScene();
+    // Rays see what scripts moved since the step; when nothing moved (the usual case between
+    // the rays of one frame's scripts) the walk over every body is skipped.
+    if (impl_->structureDirty || impl_->syncedSceneVersion != SceneNode::anyTransformVersion()) impl_->syncFromScene();
     Vec3 dir = glm::normalize(direction);
     btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);
     struct Callback : btCollisionWorld::ClosestRayResultCallback {

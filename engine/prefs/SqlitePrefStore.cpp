@@ -7,11 +7,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <cstdint>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -25,8 +32,13 @@ namespace fs = std::filesystem;
 // for a store that merely lost its tables.
 constexpr int kApplicationId = 0x52565046;
 constexpr int kSchemaVersion = 1;
-// Another running copy of the game may hold the write lock for a moment.
+// Another program may hold the write lock for a moment; the writer thread waits that long.
 constexpr int kBusyTimeoutMs = 2000;
+// Opening happens before the first frame: a lock there is not waited out, the values are read
+// as the file stands and the writer thread opens it for writing later.
+constexpr int kOpenBusyTimeoutMs = 100;
+// While saving fails, the writer tries again this often even when nothing new is written.
+constexpr auto kRetryInterval = std::chrono::seconds(2);
 
 constexpr const char* kCreateTables =
     "CREATE TABLE IF NOT EXISTS int_prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;"
@@ -147,10 +159,100 @@ fs::path moveAside(const fs::path& file, std::string& error) {
     return target;
 }
 
-template <class T>
-struct Entry {
-    T value;
-    bool saved;
+std::string readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+/// Copies file and its write-ahead log beside it as found, for a person to look at; the copy's
+/// name, or empty with error set.
+fs::path keepCopy(const fs::path& file, std::string& error) {
+    const fs::path base = fs::path(file.string() + ".damaged-" + timestamp());
+    fs::path target = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n) target = fs::path(base.string() + "-" + std::to_string(n));
+    for (const char* suffix : {"", "-wal"}) {
+        const fs::path from = fs::path(file.string() + suffix);
+        if (!fs::exists(from, ec)) continue;
+        fs::copy_file(from, fs::path(target.string() + suffix), ec);
+        if (ec) {
+            error = ec.message();
+            return {};
+        }
+    }
+    syncDir(file.parent_path());
+    return target;
+}
+
+std::uint32_t bigEndian32(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+/// The write-ahead log's running checksum over n bytes (n a multiple of 8).
+void walChecksum(const unsigned char* p, std::size_t n, bool bigEndianWords, std::uint32_t& s0, std::uint32_t& s1) {
+    for (std::size_t i = 0; i + 8 <= n; i += 8) {
+        const std::uint32_t x0 = bigEndianWords ? bigEndian32(p + i) : (std::uint32_t{p[i]} | std::uint32_t{p[i + 1]} << 8 | std::uint32_t{p[i + 2]} << 16 | std::uint32_t{p[i + 3]} << 24);
+        const std::uint32_t x1 = bigEndianWords ? bigEndian32(p + i + 4) : (std::uint32_t{p[i + 4]} | std::uint32_t{p[i + 5]} << 8 | std::uint32_t{p[i + 6]} << 16 | std::uint32_t{p[i + 7]} << 24);
+        s0 += x0 + s1;
+        s1 += x1 + s0;
+    }
+}
+
+/// SQLite quietly drops a write-ahead log from its first bad frame on. A crash can only cut its
+/// end, so committed frames of the same generation after a bad one (or a log whose header is
+/// unreadable) mean damage: their writes are about to be lost. Returns what is wrong, or none.
+std::optional<std::string> walDamage(const fs::path& wal) {
+    std::error_code ec;
+    if (!fs::is_regular_file(wal, ec)) return std::nullopt;
+    const std::string bytes = readBytes(wal);
+    constexpr std::size_t kHeader = 32, kFrameHeader = 24;
+    if (bytes.size() < kHeader + kFrameHeader) return std::nullopt;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::uint32_t magic = bigEndian32(p);
+    if (magic != 0x377f0682 && magic != 0x377f0683) return "its header is unreadable";
+    const bool bigEndianWords = (magic & 1) != 0;
+    std::uint32_t s0 = 0, s1 = 0;
+    walChecksum(p, 24, bigEndianWords, s0, s1);
+    if (s0 != bigEndian32(p + 24) || s1 != bigEndian32(p + 28)) return "its header checksum is wrong";
+    std::uint32_t pageSize = bigEndian32(p + 8);
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return "its page size is impossible";
+    const std::uint32_t salt1 = bigEndian32(p + 16), salt2 = bigEndian32(p + 20);
+    const std::size_t frameSize = kFrameHeader + pageSize;
+    const std::size_t frames = (bytes.size() - kHeader) / frameSize;
+    std::size_t valid = 0;
+    for (; valid < frames; ++valid) {
+        const unsigned char* f = p + kHeader + valid * frameSize;
+        if (bigEndian32(f + 8) != salt1 || bigEndian32(f + 12) != salt2) break;
+        std::uint32_t c0 = s0, c1 = s1;
+        walChecksum(f, 8, bigEndianWords, c0, c1);
+        walChecksum(f + kFrameHeader, pageSize, bigEndianWords, c0, c1);
+        if (c0 != bigEndian32(f + 16) || c1 != bigEndian32(f + 20)) break;
+        s0 = c0;
+        s1 = c1;
+    }
+    for (std::size_t i = valid + 1; i < frames; ++i) {
+        const unsigned char* f = p + kHeader + i * frameSize;
+        if (bigEndian32(f + 8) == salt1 && bigEndian32(f + 12) == salt2 && bigEndian32(f + 4) != 0)
+            return "frame " + std::to_string(valid + 1) + " of " + std::to_string(frames) + " is damaged";
+    }
+    return std::nullopt;
+}
+
+
+/// Values written and not yet on disk, the latest per key.
+struct Pending {
+    std::unordered_map<std::string, int> ints;
+    std::unordered_map<std::string, std::string> strings;
+    bool empty() const { return ints.empty() && strings.empty(); }
+    std::size_t size() const { return ints.size() + strings.size(); }
+    bool has(const std::string& key, bool isInt) const { return isInt ? ints.count(key) != 0 : strings.count(key) != 0; }
+    std::string someKey() const { return !ints.empty() ? ints.begin()->first : !strings.empty() ? strings.begin()->first : ""; }
+};
+
+struct Loaded {
+    std::unordered_map<std::string, int> ints;
+    std::unordered_map<std::string, std::string> strings;
 };
 
 } // namespace
@@ -164,19 +266,39 @@ struct SqlitePrefStore::Impl {
     };
 
     fs::path file;
+    // Used by one thread at a time: the opening one, then the writer thread only.
     sqlite3* db = nullptr;
-    bool readOnly = false;
     Statement upsertInt;
     Statement upsertString;
-    bool failing = false;
-    std::mutex mutex;
-    std::unordered_map<std::string, Entry<int>> ints;
-    std::unordered_map<std::string, Entry<std::string>> strings;
-    // Values that did not reach the file yet (a write failed); retried with the next write.
-    std::unordered_set<std::string> unsavedInts;
-    std::unordered_set<std::string> unsavedStrings;
 
-    ~Impl() { close(); }
+    std::mutex mutex;
+    std::condition_variable wake;  // the writer: something to do
+    std::condition_variable done;  // flush(): an attempt finished
+    // What reads see: the file's values with every write of this run on top.
+    std::unordered_map<std::string, int> ints;
+    std::unordered_map<std::string, std::string> strings;
+    Pending pending;
+    std::uint64_t queuedSeq = 0;   // writes made so far
+    std::uint64_t durableSeq = 0;  // every write up to this one is on disk
+    std::uint64_t failedSeq = 0;   // the last failed attempt covered the writes up to this one
+    std::uint64_t failures = 0;    // failed attempts so far
+    std::string lastError;
+    bool newWrites = false, retryWanted = false, stopping = false, failing = false;
+    bool failureLogged = false;  // a "could not save" line since the last success
+    std::atomic<bool> writable{false};
+    std::thread writer;
+
+    ~Impl() {
+        if (writer.joinable()) {
+            {
+                std::lock_guard lock(mutex);
+                stopping = true;
+            }
+            wake.notify_all();
+            writer.join();
+        }
+        close();
+    }
 
     void close() {
         upsertInt = Statement();
@@ -204,18 +326,18 @@ struct SqlitePrefStore::Impl {
         return SQLITE_OK;
     }
 
-    /// readOnly: for a file we may read but not write; its values load, every write fails.
-    Attempt attach(bool readOnly = false) {
-        ints.clear();
-        strings.clear();
+    /// Opens the file and reads its values into `loaded`. readOnly: reads the file as it stands
+    /// (no locks, no side files) and closes it again; else it stays open for writing.
+    Attempt attach(Loaded& loaded, bool readOnly, int busyTimeoutMs) {
+        loaded = Loaded();
         // Read-only, SQLite cannot open a write-ahead-log file whose side files it may not
-        // create; "immutable" lets it read the file as it stands.
+        // create, nor one another process holds exclusively; "immutable" reads it as it stands.
         const std::string name = readOnly ? "file:" + uriPath(file) + "?immutable=1" : file.string();
         const int flags = readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
         int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
         if (rc != SQLITE_OK) return fail(rc, "open");
         sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        sqlite3_busy_timeout(db, busyTimeoutMs);
         // Until the file is known to be ours, closing must not write into it.
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
@@ -234,19 +356,18 @@ struct SqlitePrefStore::Impl {
             if ((rc = queryRow("PRAGMA quick_check", nullptr, &verdict)) != SQLITE_OK) return fail(rc, "check");
             if (verdict != "ok") return {Verdict::Damaged, "integrity check: " + verdict};
         }
-
         if (fresh && readOnly) return {Verdict::Unusable, "read-only and empty", SQLITE_READONLY};
 
-        std::string mode;
-        rc = readOnly ? SQLITE_READONLY : queryRow("PRAGMA journal_mode=WAL", nullptr, &mode);
-        // A read-only file still gives its values; its writes fail and are logged one by one.
-        if (rc != SQLITE_OK && (isDamage(rc) || fresh)) return fail(rc, "journal mode");
-        if (rc != SQLITE_OK) mode = sqlite3_errmsg(db);
-        if (mode != "wal" && !readOnly)
-            log("prefs: write-ahead log not available for " + quoted(file) + " (journal mode " + mode +
-                "); writes stay durable but are slower");
-        // FULL syncs the log on every commit: a write that returned survives a power loss too.
-        if ((rc = exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc, "synchronous");
+        if (!readOnly) {
+            std::string mode;
+            rc = queryRow("PRAGMA journal_mode=WAL", nullptr, &mode);
+            if (rc != SQLITE_OK) return fail(rc, "journal mode");
+            if (mode != "wal")
+                log("prefs: write-ahead log not available for " + quoted(file) + " (journal mode " + mode +
+                    "); writes stay durable but are slower");
+            // FULL syncs the log on every commit: a write that was acknowledged survives a power loss too.
+            if ((rc = exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc, "synchronous");
+        }
 
         if (fresh) {
             const std::string header = "PRAGMA application_id=" + std::to_string(kApplicationId) +
@@ -268,8 +389,8 @@ struct SqlitePrefStore::Impl {
             return rc == SQLITE_OK;
         };
         Statement selectInts, selectStrings;
-        if (!prepare(upsertInt, "INSERT OR REPLACE INTO int_prefs(key, value) VALUES (?1, ?2)") ||
-            !prepare(upsertString, "INSERT OR REPLACE INTO string_prefs(key, value) VALUES (?1, ?2)") ||
+        if ((!readOnly && (!prepare(upsertInt, "INSERT OR REPLACE INTO int_prefs(key, value) VALUES (?1, ?2)") ||
+                           !prepare(upsertString, "INSERT OR REPLACE INTO string_prefs(key, value) VALUES (?1, ?2)"))) ||
             !prepare(selectInts, "SELECT key, value FROM int_prefs") ||
             !prepare(selectStrings, "SELECT key, value FROM string_prefs")) {
             Attempt attempt = fail(rc, "schema");
@@ -279,27 +400,94 @@ struct SqlitePrefStore::Impl {
         while ((rc = sqlite3_step(selectInts.get())) == SQLITE_ROW) {
             const sqlite3_int64 v = sqlite3_column_int64(selectInts.get(), 1);
             const int value = v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
-            ints[columnText(selectInts.get(), 0)] = {value, true};
+            loaded.ints[columnText(selectInts.get(), 0)] = value;
         }
         if (rc != SQLITE_DONE) return fail(rc, "load");
         while ((rc = sqlite3_step(selectStrings.get())) == SQLITE_ROW)
-            strings[columnText(selectStrings.get(), 0)] = {columnText(selectStrings.get(), 1), true};
+            loaded.strings[columnText(selectStrings.get(), 0)] = columnText(selectStrings.get(), 1);
         if (rc != SQLITE_DONE) return fail(rc, "load");
 
-        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        if (readOnly) {
+            selectInts = Statement();
+            selectStrings = Statement();
+            close();
+        } else {
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        }
         return {Verdict::Ok, {}};
     }
 
-    int writeRow(Statement& stmt, const std::string& key, const Entry<int>& entry) {
-        int rc = bindText(stmt.get(), 1, key);
-        if (rc == SQLITE_OK) rc = sqlite3_bind_int(stmt.get(), 2, entry.value);
-        return step(stmt, rc);
+    /// Opens the file for writing, moving a damaged one aside. `fresh` is set when the values
+    /// of the file are gone (moved aside), so the caller writes back what it holds.
+    Attempt openForWriting(Loaded& loaded, int busyTimeoutMs, bool& fresh) {
+        fresh = false;
+        std::string error;
+        if (!ensureParentDirs(file, error)) return {Verdict::Unusable, "cannot create its folder: " + error};
+        Attempt attempt = attach(loaded, false, busyTimeoutMs);
+        if (attempt.verdict == Verdict::Damaged) {
+            close();
+            const fs::path aside = moveAside(file, error);
+            if (aside.empty())
+                return {Verdict::Unusable, "damaged (" + attempt.reason + ") and could not be moved aside (" + error + ")"};
+            log("prefs: " + quoted(file) + " is damaged (" + attempt.reason + "); moved it aside to " + quoted(aside) +
+                " and started a fresh store");
+            fresh = true;
+            attempt = attach(loaded, false, busyTimeoutMs);
+        }
+        if (attempt.verdict != Verdict::Ok) close();
+        else sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        return attempt;
     }
 
-    int writeRow(Statement& stmt, const std::string& key, const Entry<std::string>& entry) {
-        int rc = bindText(stmt.get(), 1, key);
-        if (rc == SQLITE_OK) rc = bindText(stmt.get(), 2, entry.value);
-        return step(stmt, rc);
+    /// The first open, before any frame: damage of the log is reported and kept, and a file
+    /// that cannot be written now still gives its values.
+    void openAtStart() {
+        std::error_code ec;
+        const fs::path wal = fs::path(file.string() + "-wal");
+        if (auto damage = walDamage(wal)) {
+            std::string error;
+            const fs::path copy = keepCopy(file, error);
+            log("prefs: the write-ahead log of " + quoted(file) + " is damaged (" + *damage +
+                "); the writes in it from there on are lost" +
+                (copy.empty() ? "; no copy could be kept (" + error + ")" : "; kept a copy as " + quoted(copy)));
+        } else if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0 && !ec &&
+                   (!fs::exists(wal, ec) || fs::file_size(wal, ec) == 0)) {
+            log("prefs: " + quoted(file) + " is empty (0 bytes, as a first start cut short leaves it); starting a fresh store");
+        }
+        Loaded loaded;
+        bool fresh = false;
+        const Attempt attempt = openForWriting(loaded, kOpenBusyTimeoutMs, fresh);
+        if (attempt.verdict == Verdict::Ok) {
+            writable = true;
+        } else {
+            failing = true;
+            lastError = attempt.reason;
+            Loaded readable;
+            if (fs::exists(file, ec) && attach(readable, true, 0).verdict == Verdict::Ok) {
+                loaded = std::move(readable);
+                log("prefs: cannot write to " + quoted(file) + " (" + attempt.reason +
+                    "); its values are read and changes are kept until it can be written");
+            } else {
+                close();
+                log("prefs: cannot use " + quoted(file) + " (" + attempt.reason +
+                    "); values are kept in memory until it can be written");
+            }
+        }
+        ints = std::move(loaded.ints);
+        strings = std::move(loaded.strings);
+        writer = std::thread([this] { writerLoop(); });
+    }
+
+    int writeRow(const std::string& key, int value) {
+        int rc = bindText(upsertInt.get(), 1, key);
+        if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsertInt.get(), 2, value);
+        return step(upsertInt, rc);
+    }
+
+    int writeRow(const std::string& key, const std::string& value) {
+        int rc = bindText(upsertString.get(), 1, key);
+        if (rc == SQLITE_OK) rc = bindText(upsertString.get(), 2, value);
+        return step(upsertString, rc);
     }
 
     static int step(Statement& stmt, int rc) {
@@ -312,32 +500,106 @@ struct SqlitePrefStore::Impl {
         return rc;
     }
 
-    /// Writes every unsaved value in one transaction (usually just the one set a moment ago).
-    void save(const std::string& key) {
-        if (db == nullptr) return;
-        const bool batch = unsavedInts.size() + unsavedStrings.size() > 1;
-        int rc = batch ? exec("BEGIN IMMEDIATE") : SQLITE_OK;
-        for (auto it = unsavedInts.begin(); rc == SQLITE_OK && it != unsavedInts.end(); ++it)
-            rc = writeRow(upsertInt, *it, ints.at(*it));
-        for (auto it = unsavedStrings.begin(); rc == SQLITE_OK && it != unsavedStrings.end(); ++it)
-            rc = writeRow(upsertString, *it, strings.at(*it));
-        if (batch && rc == SQLITE_OK) rc = exec("COMMIT");
-        if (rc != SQLITE_OK) {
-            const std::string message = sqlite3_errmsg(db);
-            if (sqlite3_get_autocommit(db) == 0) exec("ROLLBACK");
-            log("prefs: could not save \"" + key + "\" to " + quoted(file) + " (" + message +
-                "); the value is kept for this run only");
-            failing = true;
-            return;
+    /// Writer thread: opens the file when it is not open yet; "" on success.
+    std::string reopen(Pending& batch) {
+        Loaded loaded;
+        bool fresh = false;
+        const Attempt attempt = openForWriting(loaded, kBusyTimeoutMs, fresh);
+        if (attempt.verdict != Verdict::Ok) return attempt.reason;
+        std::lock_guard lock(mutex);
+        if (fresh) {
+            // The old file went aside: what this run holds is the progress, so it is written again.
+            for (const auto& [k, v] : ints) batch.ints.try_emplace(k, v);
+            for (const auto& [k, v] : strings) batch.strings.try_emplace(k, v);
+            return "";
         }
-        for (const std::string& k : unsavedInts) ints.at(k).saved = true;
-        for (const std::string& k : unsavedStrings) strings.at(k).saved = true;
-        unsavedInts.clear();
-        unsavedStrings.clear();
-        if (failing) {
-            log("prefs: saving to " + quoted(file) + " works again; values kept since the failure are saved");
-            failing = false;
+        // The file may have changed while it could not be opened: its values count, except
+        // where this run wrote since.
+        for (auto& [k, v] : loaded.ints)
+            if (!batch.has(k, true) && !pending.has(k, true)) ints[k] = v;
+        for (auto& [k, v] : loaded.strings)
+            if (!batch.has(k, false) && !pending.has(k, false)) strings[k] = std::move(v);
+        return "";
+    }
+
+    /// Writer thread: one transaction holding the whole batch, synced before it returns.
+    std::string commit(Pending& batch) {
+        if (db == nullptr) {
+            if (std::string error = reopen(batch); !error.empty()) return error;
+            writable = true;
         }
+        int rc = exec("BEGIN IMMEDIATE");
+        for (auto it = batch.ints.begin(); rc == SQLITE_OK && it != batch.ints.end(); ++it) rc = writeRow(it->first, it->second);
+        for (auto it = batch.strings.begin(); rc == SQLITE_OK && it != batch.strings.end(); ++it)
+            rc = writeRow(it->first, it->second);
+        if (rc == SQLITE_OK) rc = exec("COMMIT");
+        if (rc == SQLITE_OK) return "";
+        const std::string message = sqlite3_errmsg(db);
+        if (sqlite3_get_autocommit(db) == 0) exec("ROLLBACK");
+        return message.empty() ? sqlite3_errstr(rc) : message;
+    }
+
+    void writerLoop() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            auto ready = [&] {
+                return stopping || (!pending.empty() && (newWrites || retryWanted)) || (!writable && retryWanted);
+            };
+            if (failing) {
+                // Saving failed: try again on the next write, on flush(), or after a while.
+                if (!wake.wait_for(lock, kRetryInterval, ready) && pending.empty() && writable) continue;
+            } else {
+                wake.wait(lock, ready);
+            }
+            const bool last = stopping;
+            if (last && pending.empty()) break;
+            Pending batch;
+            std::swap(batch, pending);
+            const std::uint64_t batchSeq = queuedSeq;
+            newWrites = retryWanted = false;
+            lock.unlock();
+            std::string error = commit(batch);
+            lock.lock();
+            if (error.empty()) {
+                durableSeq = std::max(durableSeq, batchSeq);
+                if (failing) log("prefs: saving to " + quoted(file) + " works again; the values kept since it failed are saved");
+                failing = failureLogged = false;
+            } else {
+                // Newer values written meanwhile win over the ones that failed.
+                for (auto& [k, v] : batch.ints) pending.ints.try_emplace(k, v);
+                for (auto& [k, v] : batch.strings) pending.strings.try_emplace(k, std::move(v));
+                if (!pending.empty() && (!failureLogged || last)) {
+                    failureLogged = true;
+                    const std::string key = pending.someKey();
+                    const std::size_t more = pending.size() - 1;
+                    log("prefs: could not save \"" + key + "\"" + (more > 0 ? " and " + std::to_string(more) + " more" : "") +
+                        " to " + quoted(file) + " (" + error + ")" +
+                        (last ? "; these values are lost" : "; kept, and saved with a later write"));
+                }
+                failing = true;
+                failedSeq = batchSeq;
+                lastError = error;
+                ++failures;
+            }
+            done.notify_all();
+            if (last) break;
+        }
+    }
+
+    void queued() {
+        ++queuedSeq;
+        newWrites = true;
+    }
+
+    std::string flush() {
+        std::unique_lock lock(mutex);
+        const std::uint64_t target = queuedSeq;
+        if (durableSeq >= target && writable) return "";
+        const std::uint64_t failuresBefore = failures;
+        retryWanted = true;
+        wake.notify_one();
+        done.wait(lock, [&] { return (durableSeq >= target && writable) || (failures > failuresBefore && failedSeq >= target); });
+        return durableSeq >= target && writable ? "" : lastError;
     }
 };
 
@@ -348,96 +610,61 @@ SqlitePrefStore::~SqlitePrefStore() = default;
 std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& file) {
     auto impl = std::make_unique<Impl>();
     impl->file = file;
-    std::string error;
-    if (!ensureParentDirs(file, error)) {
-        log("prefs: cannot create the folder of " + quoted(file) + " (" + error +
-            "); preferences are kept for this run only");
-        return std::unique_ptr<SqlitePrefStore>(new SqlitePrefStore(std::move(impl)));
-    }
-    Impl::Attempt attempt = impl->attach();
-    if (attempt.verdict == Impl::Verdict::Damaged) {
-        impl->close();
-        const fs::path aside = moveAside(file, error);
-        if (aside.empty()) {
-            log("prefs: " + quoted(file) + " is damaged (" + attempt.reason + ") and could not be moved aside (" +
-                error + "); preferences are kept for this run only");
-            impl->ints.clear();
-            impl->strings.clear();
-            return std::unique_ptr<SqlitePrefStore>(new SqlitePrefStore(std::move(impl)));
-        }
-        log("prefs: " + quoted(file) + " is damaged (" + attempt.reason + "); moved it aside to " + quoted(aside) +
-            " and started a fresh store");
-        attempt = impl->attach();
-    }
-    if (attempt.verdict == Impl::Verdict::Unusable && (attempt.rc & 0xff) == SQLITE_READONLY) {
-        // Without write access to the folder SQLite cannot even read a write-ahead-log file
-        // the normal way; read what is there, and let each write fail with its own log line.
-        impl->close();
-        if (impl->attach(true).verdict == Impl::Verdict::Ok) {
-            impl->readOnly = true;
-            log("prefs: " + quoted(file) + " is read-only; changes are kept for this run only");
-            return std::unique_ptr<SqlitePrefStore>(new SqlitePrefStore(std::move(impl)));
-        }
-    }
-    if (attempt.verdict != Impl::Verdict::Ok) {
-        impl->close();
-        impl->ints.clear();
-        impl->strings.clear();
-        log("prefs: cannot use " + quoted(file) + " (" + attempt.reason + "); preferences are kept for this run only");
-    }
+    impl->openAtStart();
     return std::unique_ptr<SqlitePrefStore>(new SqlitePrefStore(std::move(impl)));
 }
 
 int SqlitePrefStore::getInt(const std::string& key, int defaultValue) {
     std::lock_guard lock(impl_->mutex);
     auto it = impl_->ints.find(key);
-    return it == impl_->ints.end() ? defaultValue : it->second.value;
+    return it == impl_->ints.end() ? defaultValue : it->second;
 }
 
 void SqlitePrefStore::setInt(const std::string& key, int value) {
-    std::lock_guard lock(impl_->mutex);
-    auto [it, inserted] = impl_->ints.try_emplace(key, Entry<int>{value, false});
-    if (!inserted) {
-        // Rewriting the stored value would only cost a disk sync.
-        if (it->second.saved && it->second.value == value) return;
-        it->second = {value, false};
+    {
+        // Always written, even when equal to what this run read: another program may have
+        // changed the file since.
+        std::lock_guard lock(impl_->mutex);
+        impl_->ints[key] = value;
+        impl_->pending.ints[key] = value;
+        impl_->queued();
     }
-    impl_->unsavedInts.insert(key);
-    impl_->save(key);
+    impl_->wake.notify_one();
 }
 
 std::string SqlitePrefStore::getString(const std::string& key, const std::string& defaultValue) {
     std::lock_guard lock(impl_->mutex);
     auto it = impl_->strings.find(key);
-    return it == impl_->strings.end() ? defaultValue : it->second.value;
+    return it == impl_->strings.end() ? defaultValue : it->second;
 }
 
 void SqlitePrefStore::setString(const std::string& key, const std::string& value) {
-    std::lock_guard lock(impl_->mutex);
-    auto [it, inserted] = impl_->strings.try_emplace(key, Entry<std::string>{value, false});
-    if (!inserted) {
-        if (it->second.saved && it->second.value == value) return;
-        it->second = {value, false};
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->strings[key] = value;
+        impl_->pending.strings[key] = value;
+        impl_->queued();
     }
-    impl_->unsavedStrings.insert(key);
-    impl_->save(key);
+    impl_->wake.notify_one();
 }
 
 std::optional<int> SqlitePrefStore::findInt(const std::string& key) {
     std::lock_guard lock(impl_->mutex);
     auto it = impl_->ints.find(key);
     if (it == impl_->ints.end()) return std::nullopt;
-    return it->second.value;
+    return it->second;
 }
 
 std::optional<std::string> SqlitePrefStore::findString(const std::string& key) {
     std::lock_guard lock(impl_->mutex);
     auto it = impl_->strings.find(key);
     if (it == impl_->strings.end()) return std::nullopt;
-    return it->second.value;
+    return it->second;
 }
 
-bool SqlitePrefStore::persistent() const { return impl_->db != nullptr && !impl_->readOnly; }
+std::string SqlitePrefStore::flush() { return impl_->flush(); }
+
+bool SqlitePrefStore::persistent() const { return impl_->writable; }
 
 const fs::path& SqlitePrefStore::file() const { return impl_->file; }
 

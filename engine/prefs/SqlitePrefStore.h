@@ -1,6 +1,7 @@
 #pragma once
-// The game's PrefStore: one SQLite file, every write durable (crash and power loss) on return,
-// reads served from memory.
+// The game's PrefStore: one SQLite file, reads served from memory. Writes return at once and a
+// writer thread saves them in order, each commit holding every write queued meanwhile; a write
+// is acknowledged (flush()) only once the commit holding it is synced to disk.
 #include "engine/prefs/PrefStore.h"
 
 #include <filesystem>
@@ -12,7 +13,8 @@ class SqlitePrefStore final : public PrefStore {
 public:
     /// Opens or creates the store at file, creating parent folders. A damaged or foreign file is
     /// moved aside (renamed with a timestamp) and a fresh store starts. Never returns null: when
-    /// the file cannot be used at all, values are kept in memory for this run (see persistent()).
+    /// the file cannot be written, its values are read as it stands, writes are kept in memory
+    /// and the writer keeps trying to open it (see persistent()).
     static std::unique_ptr<SqlitePrefStore> open(const std::filesystem::path& file);
     ~SqlitePrefStore() override;
     SqlitePrefStore(const SqlitePrefStore&) = delete;
@@ -24,9 +26,9 @@ public:
     void setString(const std::string& key, const std::string& value) override;
     std::optional<int> findInt(const std::string& key) override;
     std::optional<std::string> findString(const std::string& key) override;
+    std::string flush() override;
 
-    /// False when nothing written in this run reaches the disk (the file is unusable or
-    /// read-only); values written are still kept in memory.
+    /// Whether the file is open for writing now; values written are kept in memory either way.
     bool persistent() const;
     const std::filesystem::path& file() const;
 

@@ -2,11 +2,14 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/SceneNode.h"
 
 #include <algorithm>
 
 namespace rv {
+
+const int Camera::kLiveKind = Engine::newLiveKind();
 
 Mat4 Camera::viewMatrix() const {
     const SceneNode& n = node();
@@ -29,8 +32,10 @@ float Camera::aspectFor(int targetWidth, int targetHeight) const {
 
 Camera* Camera::main() {
     if (!Engine::hasCurrent()) return nullptr;
-    for (Camera* c : engine().findObjectsOfType<Camera>())
-        if (c->isActiveAndEnabled() && c->node().tag == "MainCamera") return c;
+    static thread_local std::vector<Camera*> live;
+    engine().liveComponents(live);
+    for (Camera* c : live)
+        if (c->node().tag == "MainCamera" && engine().scenes().isLoaded(c->node().scene())) return c;
     return nullptr;
 }
 

@@ -11,6 +11,10 @@ enum class CameraClear { Color, DepthOnly, Nothing };
 
 class Camera : public Component {
 public:
+    /// Listed by the engine while active and enabled (the renderer reads the list each frame).
+    static const int kLiveKind;
+    int liveKind() const override { return kLiveKind; }
+
     float fieldOfView = 60.0f;  ///< vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;

@@ -10,6 +10,10 @@ namespace rv {
 
 class ColorGrading : public Component {
 public:
+    /// Listed by the engine while active and enabled (the renderer reads the list each frame).
+    static const int kLiveKind;
+    int liveKind() const override { return kLiveKind; }
+
     float saturation = 1.15f;   ///< 1: unchanged
     float contrast = 1.08f;     ///< 1: unchanged, around mid grey
     float exposure = 0.0f;      ///< stops

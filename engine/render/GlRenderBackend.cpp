@@ -12,6 +12,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace rv {
@@ -49,7 +50,6 @@ GlRenderBackend::GlRenderBackend(std::unique_ptr<GlContext> context, int width, 
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, whitePixel);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glGenVertexArrays(1, &emptyVao_);
     glGenVertexArrays(1, &uiVao_);
     glGenBuffers(1, &uiVbo_);
     glBindVertexArray(uiVao_);
@@ -76,7 +76,6 @@ GlRenderBackend::~GlRenderBackend() {
     for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
     destroyTargets();
     glDeleteTextures(1, &white_);
-    glDeleteVertexArrays(1, &emptyVao_);
     glDeleteVertexArrays(1, &uiVao_);
     glDeleteBuffers(1, &uiVbo_);
 }
@@ -84,33 +83,29 @@ GlRenderBackend::~GlRenderBackend() {
 void GlRenderBackend::createTargets() {
     targetW_ = width_;
     targetH_ = height_;
-    glGenFramebuffers(2, fbo_);
-    glGenTextures(2, colour_);
+    if (context_->hasWindow()) return;  // the window's framebuffer has its own colour and depth
+    glGenFramebuffers(1, &fbo_);
+    glGenTextures(1, &colour_);
     glGenRenderbuffers(1, &depth_);
+    glBindTexture(GL_TEXTURE_2D, colour_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
-    for (int i = 0; i < 2; ++i) {
-        glBindTexture(GL_TEXTURE_2D, colour_[i]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_[i]);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_[i], 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            log("GL backend: frame target " + std::to_string(width_) + " x " + std::to_string(height_) +
-                " is incomplete");
-    }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        log("GL backend: frame target " + std::to_string(width_) + " x " + std::to_string(height_) + " is incomplete");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    current_ = 0;
 }
 
 void GlRenderBackend::destroyTargets() {
-    glDeleteFramebuffers(2, fbo_);
-    glDeleteTextures(2, colour_);
-    glDeleteRenderbuffers(1, &depth_);
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (colour_) glDeleteTextures(1, &colour_);
+    if (depth_) glDeleteRenderbuffers(1, &depth_);
+    fbo_ = colour_ = depth_ = 0;
 }
 
 void GlRenderBackend::resize(int width, int height) {
@@ -130,11 +125,22 @@ void GlRenderBackend::beginFrame() {
         destroyTargets();
         createTargets();
     }
-    current_ = 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_[current_]);
+    grade_ = {};
+    frameCleared_ = false;  // the first camera's clear usually covers the frame; else clearFrameOnce
+    glBindFramebuffer(GL_FRAMEBUFFER, target());
     glViewport(0, 0, width_, height_);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 1);
+}
+
+void GlRenderBackend::clearFrameOnce() {
+    if (frameCleared_) return;
+    frameCleared_ = true;
+    const Color black = grade_.apply({0, 0, 0, 1});
+    glBindFramebuffer(GL_FRAMEBUFFER, target());
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(black.r, black.g, black.b, 1);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
@@ -247,17 +253,28 @@ void GlRenderBackend::setCameraUniforms(GlProgram& p, const CameraView& view, co
         glUniform4f(loc, env.fogColor.r, env.fogColor.g, env.fogColor.b, env.fogColor.a);
     setVec3(p, "rv_FogParams", {env.fogDensity, env.fogStart, env.fogEnd});
     if (int loc = p.location("rv_MainTex"); loc >= 0) glUniform1i(loc, 0);
+    if (int loc = p.location("rv_Grade"); loc >= 0) glUniform1i(loc, grade_.enabled ? 1 : 0);
+    if (int loc = p.location("rv_GradeParams"); loc >= 0)
+        glUniform3f(loc, grade_.saturation, grade_.contrast, std::exp2(grade_.exposure));
+    setVec3(p, "rv_GradeTint", rgb(grade_.tint));
 }
 
 std::size_t GlRenderBackend::drawCamera(const CameraView& view, const Environment& env, std::span<const DrawItem> items,
                                         std::span<const Mat4> models) {
     ++cameraSerial_;
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_[current_]);
+    // A first camera that clears the whole target is the frame's clear.
+    if (!frameCleared_ && view.clear == CameraClear::Color && view.x <= 0 && view.y <= 0 &&
+        view.x + view.width >= width_ && view.y + view.height >= height_)
+        frameCleared_ = true;
+    clearFrameOnce();
+    glBindFramebuffer(GL_FRAMEBUFFER, target());
     glViewport(view.x, view.y, view.width, view.height);
     glScissor(view.x, view.y, view.width, view.height);
     glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
     if (view.clear == CameraClear::Color) {
-        glClearColor(view.background.r, view.background.g, view.background.b, view.background.a);
+        const Color bg = grade_.apply(view.background);
+        glClearColor(bg.r, bg.g, bg.b, bg.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else if (view.clear == CameraClear::DepthOnly) {
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -329,34 +346,12 @@ std::size_t GlRenderBackend::drawCamera(const CameraView& view, const Environmen
     return calls;
 }
 
-void GlRenderBackend::applyColorEffect(const ColorEffect& effect) {
-    GlProgram* p = shaders_.get("color_effect", "", {});
-    if (!p) return;
-    const int target = 1 - current_;
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_[target]);
-    glViewport(0, 0, width_, height_);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glUseProgram(p->id());
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, colour_[current_]);
-    if (int loc = p->location("rv_MainTex"); loc >= 0) glUniform1i(loc, 0);
-    if (int loc = p->location("rv_Saturation"); loc >= 0) glUniform1f(loc, effect.saturation);
-    if (int loc = p->location("rv_Contrast"); loc >= 0) glUniform1f(loc, effect.contrast);
-    if (int loc = p->location("rv_Exposure"); loc >= 0) glUniform1f(loc, effect.exposure);
-    if (int loc = p->location("rv_Tint"); loc >= 0) glUniform4f(loc, effect.tint.r, effect.tint.g, effect.tint.b, effect.tint.a);
-    glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
-    current_ = target;
-}
-
 std::size_t GlRenderBackend::drawOverlay(std::span<const OverlayQuad> quads) {
     if (quads.empty()) return 0;
     GlProgram* p = shaders_.get("ui", "", {});
     if (!p) return 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_[current_]);
+    clearFrameOnce();
+    glBindFramebuffer(GL_FRAMEBUFFER, target());
     glViewport(0, 0, width_, height_);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -416,10 +411,8 @@ void GlRenderBackend::evictUnused() {
 }
 
 void GlRenderBackend::endFrame() {
+    clearFrameOnce();
     if (context_->hasWindow()) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_[current_]);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         context_->swapBuffers();
     }
@@ -435,7 +428,9 @@ std::optional<Image> GlRenderBackend::readPixels() {
     img.height = height_;
     img.rgba.resize(static_cast<std::size_t>(width_) * height_ * 4);
     std::vector<std::uint8_t> raw(img.rgba.size());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_[current_]);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target());
+    // A window's last finished frame has been swapped to the front.
+    if (context_->hasWindow()) glReadBuffer(GL_FRONT);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
     const std::size_t row = static_cast<std::size_t>(width_) * 4;

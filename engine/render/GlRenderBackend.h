@@ -1,8 +1,9 @@
 #pragma once
-// The OpenGL 3.3 core backend. Every frame is drawn into its own framebuffer (colour + depth),
-// so offscreen and windowed runs draw alike; a window gets the finished picture blitted and
-// swapped. Meshes and textures are copied to the GPU on first use and again when their
-// version changes; copies unused for a few seconds of frames are freed.
+// The OpenGL 3.3 core backend. A window's frame is drawn straight into the window's own
+// framebuffer and swapped; offscreen, into one framebuffer of ours (colour + depth). The colour
+// grade is applied by the scene shaders as they draw (and to the clear colours here), so no
+// pass goes over the finished picture. Meshes and textures are copied to the GPU on first use
+// and again when their version changes; copies unused for a few seconds of frames are freed.
 #include "engine/render/GlContext.h"
 #include "engine/render/GlShaderCache.h"
 #include "engine/render/RenderBackend.h"
@@ -39,7 +40,7 @@ public:
     void beginFrame() override;
     std::size_t drawCamera(const CameraView& view, const Environment& env, std::span<const DrawItem> items,
                            std::span<const Mat4> models) override;
-    void applyColorEffect(const ColorEffect& effect) override;
+    void setColorEffect(const ColorEffect& effect) override { grade_ = effect; }
     std::size_t drawOverlay(std::span<const OverlayQuad> quads) override;
     void endFrame() override;
     void finish() override;
@@ -65,6 +66,10 @@ private:
     unsigned gpuTexture(const Texture* texture);
     void createTargets();
     void destroyTargets();
+    /// The framebuffer frames are drawn into (0: the window's).
+    unsigned target() const { return fbo_; }
+    /// Clears the whole target once per frame unless a camera's own clear covered it.
+    void clearFrameOnce();
     void setCameraUniforms(GlProgram& p, const CameraView& view, const Environment& env);
     void evictUnused();
 
@@ -72,10 +77,11 @@ private:
     int width_, height_;
     std::string rendererName_;
     GlShaderCache shaders_;
-    unsigned fbo_[2] = {0, 0}, colour_[2] = {0, 0}, depth_ = 0;
-    int current_ = 0;
+    unsigned fbo_ = 0, colour_ = 0, depth_ = 0;  // offscreen only
     int targetW_ = 0, targetH_ = 0;
-    unsigned white_ = 0, emptyVao_ = 0, uiVao_ = 0, uiVbo_ = 0;
+    bool frameCleared_ = false;
+    ColorEffect grade_;
+    unsigned white_ = 0, uiVao_ = 0, uiVbo_ = 0;
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
     std::unordered_map<std::uint64_t, GpuTexture> textures_;
     std::int64_t frame_ = 0;

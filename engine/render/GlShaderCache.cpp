@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/AssetPath.h"
+#include "engine/render/GlslVersion.h"
 
 #include <GL/glcorearb.h>
 
@@ -57,6 +58,12 @@ int GlProgram::location(std::string_view name) {
     if (auto it = locations_.find(name); it != locations_.end()) return it->second;
     std::string key(name);
     int loc = glGetUniformLocation(id_, key.c_str());
+    // "Name12" also finds element 12 of a uniform array "Name[]".
+    const auto digits = key.find_last_not_of("0123456789");
+    if (loc < 0 && digits != std::string::npos && digits + 1 < key.size()) {
+        const std::string element = key.substr(0, digits + 1) + "[" + key.substr(digits + 1) + "]";
+        loc = glGetUniformLocation(id_, element.c_str());
+    }
     locations_.emplace(std::move(key), loc);
     return loc;
 }
@@ -98,7 +105,7 @@ GlProgram* GlShaderCache::get(const std::string& shader, const std::string& vari
     if (auto it = programs_.find(key); it != programs_.end()) return it->second.get();
 
     auto& slot = programs_[key];
-    std::string header = "#version 330 core\n";
+    std::string header = kGlslHeader;
     for (auto* list : {&keywords, &defines})
         for (auto& k : *list) {
             if (isIdentifier(k)) header += "#define " + k + "\n";

@@ -20,7 +20,8 @@ class GlProgram {
 public:
     explicit GlProgram(unsigned id) : id_(id) {}
     unsigned id() const { return id_; }
-    /// Uniform location by name, -1 when the program has none (looked up once per name).
+    /// Uniform location by name, -1 when the program has none (looked up once per name). A
+    /// name ending in a number N also finds element N of an array of the name before it.
     int location(std::string_view name);
     /// Which camera's uniforms the program holds (the backend sets them once per camera).
     std::uint64_t cameraSerial = 0;

@@ -1,11 +1,14 @@
 #include "engine/render/MeshRenderer.h"
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneNode.h"
 
 namespace rv {
+
+const int MeshRenderer::kLiveKind = Engine::newLiveKind();
 
 Material& MeshRenderer::ensureMaterial() {
     if (!material) material = std::make_shared<Material>();

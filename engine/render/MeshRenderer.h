@@ -15,6 +15,10 @@ namespace rv {
 
 class MeshRenderer : public Component {
 public:
+    /// Listed by the engine while active and enabled (the renderer reads the list each frame).
+    static const int kLiveKind;
+    int liveKind() const override { return kLiveKind; }
+
     /// The material, possibly shared with other renderers.
     std::shared_ptr<Material> material;
 

@@ -21,7 +21,7 @@ public:
                            std::span<const Mat4>) override {
         return items.size();
     }
-    void applyColorEffect(const ColorEffect&) override {}
+    void setColorEffect(const ColorEffect&) override {}
     std::size_t drawOverlay(std::span<const OverlayQuad> quads) override { return quads.empty() ? 0 : 1; }
     void endFrame() override {}
     std::optional<Image> readPixels() override { return std::nullopt; }

@@ -1,7 +1,8 @@
 #pragma once
-// What the renderer system hands a backend each frame: per camera the view, the environment
-// (fog, ambient, sun) and the draws left after culling; then the colour effect and the overlay
-// (UI quads in pixels). The GL backend draws them; the null backend only counts.
+// What the renderer system hands a backend each frame: the colour effect, then per camera the
+// view, the environment (fog, ambient, sun) and the draws left after culling; then the overlay
+// (UI quads in pixels), which the colour effect leaves alone. The GL backend draws them; the
+// null backend only counts.
 #include "engine/core/Math.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ImageCodec.h"
@@ -55,13 +56,16 @@ struct Environment {
     Color sunColor{0.8f, 0.77f, 0.72f, 1};
 };
 
-/// The full-screen colour step after the cameras (a simple grade).
+/// The colour step over what the cameras draw (a simple grade); the overlay is not graded.
 struct ColorEffect {
     bool enabled = false;
     float saturation = 1.0f;
     float contrast = 1.0f;  ///< around mid grey
     float exposure = 0.0f;  ///< stops
     Color tint{1, 1, 1, 1};
+
+    /// The colour as graded (a stored 8-bit picture is in 0..1, so the input is clamped first).
+    Color apply(const Color& c) const;
 };
 
 /// A screen quad for the overlay, in pixels from the top-left corner of the target.
@@ -85,7 +89,8 @@ public:
     /// Draws one camera's items; returns the number of draw calls issued.
     virtual std::size_t drawCamera(const CameraView& view, const Environment& env, std::span<const DrawItem> items,
                                    std::span<const Mat4> models) = 0;
-    virtual void applyColorEffect(const ColorEffect& effect) = 0;
+    /// The grade of this frame's camera pictures (given before the cameras draw).
+    virtual void setColorEffect(const ColorEffect& effect) = 0;
     /// Returns the number of draw calls issued.
     virtual std::size_t drawOverlay(std::span<const OverlayQuad> quads) = 0;
     /// Finishes the frame (a window shows it).

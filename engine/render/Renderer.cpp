@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/SceneNode.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ColorGrading.h"
@@ -53,9 +54,10 @@ struct Renderer::TerrainRoots {
     };
     std::vector<Root> roots;
 
-    void collect(Engine& engine) {
-        for (Terrain* t : engine.findObjectsOfType<Terrain>()) {
-            if (!t->isActiveAndEnabled()) continue;
+    void collect(Engine& engine, std::vector<Terrain*>& terrains) {
+        engine.liveComponents(terrains);
+        for (Terrain* t : terrains) {
+            if (!engine.scenes().isLoaded(t->node().scene())) continue;
             if (SceneNode* trees = t->treeRoot.get()) roots.push_back({trees, t->effectiveTreeDistance(), -1});
             if (SceneNode* details = t->detailRoot.get())
                 roots.push_back({details, t->detailObjectDistance, t->effectiveDetailDensity()});
@@ -104,9 +106,12 @@ void Renderer::refreshFromScene(const std::vector<Camera*>& cameras) {
     // The colour step follows the first camera with an applied grading: its own, or else a
     // scene-wide one (on a node without a camera) of its scene.
     frameColorEffect_ = colorEffect;
+    // (Only enabled scene-wide gradings are listed; a switched-off one leaves the fallback.)
     std::vector<ColorGrading*> sceneWide;
-    for (ColorGrading* g : engine_.findObjectsOfType<ColorGrading>())
-        if (!g->node().getComponent<Camera>()) sceneWide.push_back(g);
+    engine_.liveComponents(sceneWide);
+    std::erase_if(sceneWide, [&](ColorGrading* g) {
+        return g->node().getComponent<Camera>() || !engine_.scenes().isLoaded(g->node().scene());
+    });
     bool graded = false;
     for (Camera* c : cameras) {
         ColorGrading* g = c->node().getComponent<ColorGrading>();
@@ -126,9 +131,12 @@ void Renderer::renderFrame() {
     backend_->setVSync(engine_.time.vSyncCount);
     backend_->beginFrame();  // first: a window's size decides the cameras' aspect
 
+    // Components on nodes of scenes the engine has not loaded (a host's own overlay) are not drawn.
+    const SceneManager& scenes = engine_.scenes();
+    auto drawn = [&](const Component* c) { return scenes.isLoaded(c->node().scene()); };
     std::vector<Camera*> cameras;
-    for (Camera* c : engine_.findObjectsOfType<Camera>())
-        if (c->isActiveAndEnabled()) cameras.push_back(c);
+    engine_.liveComponents(cameras);
+    std::erase_if(cameras, [&](Camera* c) { return !drawn(c); });
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     stats_.cameras = cameras.size();
 
@@ -151,15 +159,17 @@ void Renderer::renderFrame() {
     }
 
     refreshFromScene(cameras);
+    backend_->setColorEffect(frameColorEffect_.enabled ? frameColorEffect_ : ColorEffect{});
 
     TerrainRoots terrain;
-    terrain.collect(engine_);
+    terrain.collect(engine_, terrains_);
 
     // Culling: which cameras see each renderer.
     std::vector<Candidate> candidates;
     std::vector<std::vector<std::size_t>> seenBy(cameras.size());
-    for (MeshRenderer* r : engine_.findObjectsOfType<MeshRenderer>()) {
-        if (!r->isActiveAndEnabled()) continue;
+    engine_.liveComponents(liveRenderers_);
+    for (MeshRenderer* r : liveRenderers_) {
+        if (!drawn(r)) continue;
         Candidate cand;
         cand.renderer = r;
         auto* filter = r->node().getComponent<MeshFilter>();
@@ -230,7 +240,6 @@ void Renderer::renderFrame() {
         // Shared meshes and materials are alive for the call: the renderers hold them.
         stats_.drawCalls += backend_->drawCamera(views[ci], frameEnvironment_, items_, models_);
     }
-    if (frameColorEffect_.enabled) backend_->applyColorEffect(frameColorEffect_);
     quads_.clear();
     if (overlay_) overlay_(quads_);
     stats_.drawCalls += backend_->drawOverlay(quads_);

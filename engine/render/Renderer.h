@@ -2,8 +2,9 @@
 // The renderer system (order 900). Each frame, after lateUpdate: every enabled camera culls
 // the enabled renderers against its frustum; renderers whose set of seeing cameras became
 // non-empty / empty get onBecameVisible / onBecameInvisible; then per camera, in depth order,
-// onWillRender on each renderer it sees, and the draws go to the backend. Then the colour
-// effect and the overlay (UI). The null backend (the default) draws nothing but keeps all of
+// onWillRender on each renderer it sees, and the draws go to the backend; then the overlay
+// (UI). The colour effect goes to the backend before the cameras draw: it grades their
+// pictures, not the overlay. The null backend (the default) draws nothing but keeps all of
 // this, so headless runs see the same notifications.
 //
 // Terrains: renderers under a terrain's tree root are drawn only within its tree distance of
@@ -22,6 +23,7 @@
 namespace rv {
 
 class MeshRenderer;
+class Terrain;
 
 struct FrameStats {
     std::size_t cameras = 0;
@@ -80,6 +82,8 @@ private:
     std::vector<Mat4> models_;
     std::vector<DrawItem> items_;
     std::vector<OverlayQuad> quads_;
+    std::vector<MeshRenderer*> liveRenderers_;
+    std::vector<Terrain*> terrains_;
 };
 
 } // namespace rv

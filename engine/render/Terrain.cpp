@@ -1,11 +1,14 @@
 #include "engine/render/Terrain.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Reflection.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace rv {
+
+const int Terrain::kLiveKind = Engine::newLiveKind();
 
 float Terrain::effectiveDetailDensity() const {
     if (!drawTreesAndFoliage || !std::isfinite(detailObjectDensity)) return 0;

@@ -13,6 +13,10 @@ namespace rv {
 
 class Terrain : public Component {
 public:
+    /// Listed by the engine while active and enabled (the renderer reads the list each frame).
+    static const int kLiveKind;
+    int liveKind() const override { return kLiveKind; }
+
     float treeDistance = 5000;         ///< world units; 0 draws no trees
     float detailObjectDensity = 1;     ///< 0..1 share of detail objects drawn (clamped when drawn)
     float detailObjectDistance = 80;   ///< world units

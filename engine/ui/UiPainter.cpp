@@ -9,6 +9,7 @@
 #include "engine/ui/UiInputField.h"
 #include "engine/ui/UiSprites.h"
 #include "engine/ui/UiText.h"
+#include "engine/render/GlslVersion.h"
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
@@ -40,7 +41,7 @@ int quantisedPixelSize(float px) {
     return std::min(256, static_cast<int>(std::lround(px / 4)) * 4);
 }
 
-const char* kVertexShader = R"(#version 330 core
+const char* kVertexShader = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -54,7 +55,7 @@ void main() {
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
+const char* kFragmentShader = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
@@ -64,7 +65,8 @@ void main() { fragColor = texture(uTexture, vUv) * vColor; }
 
 GLuint compile(GLenum kind, const char* source) {
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[2] = {kGlslHeader, source};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -163,19 +165,28 @@ struct UiPainter::Gl {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+#ifndef __EMSCRIPTEN__
             if (t->channels == 1) {
                 // Coverage in red, drawn as white with that alpha.
                 const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
                 glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
             }
+#endif
         } else {
             glBindTexture(GL_TEXTURE_2D, tex.name);
         }
         if (tex.version != t->version) {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            if (t->channels == 1)
+            if (t->channels == 1) {
+#ifdef __EMSCRIPTEN__
+                // WebGL2 has no texture swizzle: white with the coverage as alpha, spelt out.
+                std::vector<std::uint8_t> rgba(t->pixels.size() * 4, 255);
+                for (std::size_t i = 0; i < t->pixels.size(); ++i) rgba[i * 4 + 3] = t->pixels[i];
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+#else
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t->width, t->height, 0, GL_RED, GL_UNSIGNED_BYTE, t->pixels.data());
-            else
+#endif
+            } else
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
             tex.version = t->version;
         }

@@ -37,7 +37,7 @@ void FileAnalytics::logAppOpen() {
 void FileAnalytics::append(const std::string& name) {
     nlohmann::json line = {{"event", name}};
     if (Engine::hasCurrent()) line["time"] = engine().device().now().toString();
-    const std::string text = line.dump() + "\n";
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     std::lock_guard lock(mutex_);
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);

@@ -13,7 +13,9 @@
 namespace rv::game {
 
 LocalAdNetwork::LocalAdNetwork(AdNetworkConfig config) : config_(std::move(config)) {
+#ifndef __EMSCRIPTEN__
     thread_ = std::thread([this] { run(); });
+#endif
 }
 
 LocalAdNetwork::~LocalAdNetwork() {
@@ -22,7 +24,7 @@ LocalAdNetwork::~LocalAdNetwork() {
         stopping_ = true;
     }
     queueChanged_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 void LocalAdNetwork::run() {
@@ -193,6 +195,17 @@ void LocalAdNetwork::advance(double seconds) {
         target = queued_;
     }
     outbox_.clear();
+#ifdef __EMSCRIPTEN__
+    // The page has no threads: the callbacks are delivered here, in order, as the thread would.
+    (void)target;
+    std::lock_guard listeners(listenerMutex_);
+    for (; !queue_.empty(); ++delivered_) {
+        auto callback = std::move(queue_.front());
+        queue_.pop_front();
+        callback();
+    }
+    return;
+#endif
     queueChanged_.notify_all();
     if (waitForDelivery_) {
         std::unique_lock lock(queueMutex_);

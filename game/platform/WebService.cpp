@@ -1,7 +1,7 @@
 #include "game/platform/WebService.h"
 
 #include "engine/device/Device.h"
-#include "engine/net/CurlTransport.h"
+#include "engine/net/SystemTransport.h"
 #include "engine/net/FakeTransport.h"
 
 namespace rv::game {
@@ -9,7 +9,7 @@ namespace {
 
 std::unique_ptr<WebTransport> transportFor(Engine& e) {
     if (dynamic_cast<SimDevice*>(&e.device())) return std::make_unique<FakeTransport>();
-    return std::make_unique<CurlTransport>();
+    return makeSystemTransport();
 }
 
 [[maybe_unused]] const bool registered =

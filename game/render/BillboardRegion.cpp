@@ -5,7 +5,9 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 
+#include <algorithm>
 #include <memory>
+#include <typeinfo>
 
 namespace rv::game {
 
@@ -16,54 +18,110 @@ rv::MeshFilter& BillboardRegion::ownFilter() {
     return own ? *own : *node().addComponent<rv::MeshFilter>();
 }
 
+namespace {
+
+// A billboard found under the region, with its pose in the world.
+struct Found {
+    rv::MeshFilter* filter;
+    rv::MeshRenderer* renderer;
+    rv::Quat rotation;
+    rv::Vec3 position;
+};
+
+// The mesh filters and renderers of the active nodes under `node` (itself included), in the
+// order a search of the children lists them. Class ids are compared instead of casting, and
+// each parent's world transform is taken once for all its children.
+void collect(rv::SceneNode& node, const rv::MeshFilter* own, std::vector<Found>& out) {
+    const rv::SceneNode* parent = node.parent();
+    const rv::Mat4 parentWorld = parent ? parent->localToWorld() : rv::Mat4(1.0f);
+    const rv::Quat parentRotation = parent ? parent->rotation() : rv::Quat(1, 0, 0, 0);
+    struct Walk {
+        const rv::MeshFilter* own;
+        std::vector<Found>& out;
+        void visit(rv::SceneNode& n, const rv::Mat4& parentWorld, const rv::Quat& parentRotation, bool hasParent) {
+            rv::MeshFilter* filter = nullptr;
+            rv::MeshRenderer* renderer = nullptr;
+            for (auto& c : n.components()) {
+                if (!filter && typeid(*c) == typeid(rv::MeshFilter)) filter = static_cast<rv::MeshFilter*>(c.get());
+                else if (!renderer && c->liveKind() == rv::MeshRenderer::kLiveKind)
+                    renderer = static_cast<rv::MeshRenderer*>(c.get());
+            }
+            const rv::Quat rotation = hasParent ? parentRotation * n.localRotation() : n.localRotation();
+            if (filter && filter != own)
+                out.push_back({filter, renderer, rotation,
+                               hasParent ? rv::Vec3(parentWorld * rv::Vec4(n.localPosition(), 1.0f)) : n.localPosition()});
+            if (n.children().empty()) return;
+            const rv::Mat4 world = n.localToWorld();  // once per parent, not per billboard
+            for (auto& ch : n.children())
+                if (ch->activeSelf()) visit(*ch, world, rotation, true);
+        }
+    } walk{own, out};
+    if (node.activeInHierarchy()) walk.visit(node, parentWorld, parentRotation, parent != nullptr);
+}
+
+} // namespace
+
 void BillboardRegion::Regenerate() {
     auto merged = std::make_shared<rv::Mesh>("Billboards " + node().name);
-    std::vector<rv::Vec3> positions, normals;
-    std::vector<rv::Vec2> uvs;
-    std::vector<rv::Vec4> tangents;
-    std::vector<std::uint32_t> indices;
-
     rv::MeshFilter& own = ownFilter();
-    std::vector<rv::MeshFilter*> filters;
-    node().getComponentsInChildren<rv::MeshFilter>(filters);
-    std::size_t vertexTotal = 0, indexTotal = 0;
-    for (rv::MeshFilter* filter : filters) {
-        if (filter == &own || !filter->mesh) continue;
-        vertexTotal += filter->mesh->vertexCount();
-        indexTotal += filter->mesh->indexCount();
-    }
-    positions.reserve(vertexTotal);
-    normals.reserve(vertexTotal);
-    uvs.reserve(vertexTotal);
-    tangents.reserve(vertexTotal);
-    indices.reserve(indexTotal);
+    std::vector<Found> found;
+    collect(node(), &own, found);
 
-    for (rv::MeshFilter* filter : filters) {
-        if (filter == &own) continue;
-        rv::SceneNode& billboard = filter->node();
-        auto* renderer = billboard.getComponent<rv::MeshRenderer>();
-        if (!renderer) continue;
-        std::shared_ptr<rv::Mesh> mesh = filter->mesh;
-        renderer->setEnabled(false);
+    // The box: the unit box at the origin grown by each billboard's mesh at its local position.
+    rv::Bounds box(rv::Vec3(0.0f), rv::Vec3(1.0f));
+    std::size_t vertexTotal = 0, indexTotal = 0;
+    for (const Found& f : found) {
+        const rv::Mesh* mesh = f.filter->mesh.get();
+        if (!mesh) continue;
+        box.encapsulate(rv::Bounds(f.filter->node().localPosition(), mesh->bounds().size()));
+        if (!f.renderer) continue;
+        vertexTotal += mesh->vertexCount();
+        indexTotal += mesh->indexCount();
+    }
+    std::vector<rv::Vec3> positions(vertexTotal), normals(vertexTotal);
+    std::vector<rv::Vec2> uvs(vertexTotal);
+    std::vector<rv::Vec4> tangents(vertexTotal);
+    std::vector<std::uint32_t> indices(indexTotal);
+
+    // Drawing off first (as its own pass: the notifications may run scripts), then the copy.
+    for (const Found& f : found)
+        if (f.renderer) f.renderer->setEnabled(false);
+
+    rv::Vec3* outPos = positions.data();
+    rv::Vec3* outPivot = normals.data();
+    rv::Vec2* outUv = uvs.data();
+    rv::Vec4* outTangent = tangents.data();
+    std::uint32_t* outIndex = indices.data();
+    std::size_t v0 = 0;
+    for (const Found& f : found) {
+        const rv::Mesh* mesh = f.renderer ? f.filter->mesh.get() : nullptr;
         if (!mesh) continue;
 
-        const auto base = static_cast<std::uint32_t>(positions.size());
+        const auto base = static_cast<std::uint32_t>(v0);
         for (std::size_t s = 0; s < mesh->subMeshCount(); ++s)
-            for (std::uint32_t i : mesh->triangles(s)) indices.push_back(base + i);
+            for (std::uint32_t i : mesh->triangles(s)) *outIndex++ = base + i;
 
         // Translation (0, 0, 0), the world rotation and the local scale.
-        const glm::mat3 turnAndScale =
-            glm::mat3_cast(billboard.rotation()) * glm::mat3(glm::scale(rv::Mat4(1.0f), billboard.localScale()));
+        glm::mat3 turnAndScale = glm::mat3_cast(f.rotation);
+        const rv::Vec3& scale = f.filter->node().localScale();
+        turnAndScale[0] *= scale.x;
+        turnAndScale[1] *= scale.y;
+        turnAndScale[2] *= scale.z;
         const std::size_t n = mesh->vertexCount();
         // Billboard meshes are expected to carry tangents and texture coordinates; defaults
         // stand in where one lacks them so the channels stay aligned.
-        const bool hasTangents = mesh->tangents().size() == n, hasUv = mesh->uv().size() == n;
-        for (std::size_t v = 0; v < n; ++v) {
-            positions.push_back(turnAndScale * mesh->vertices()[v]);
-            tangents.push_back(hasTangents ? mesh->tangents()[v] : rv::Vec4(1, 0, 0, 1));
-            uvs.push_back(hasUv ? mesh->uv()[v] : rv::Vec2(0.0f));
-        }
-        TransferWolrdPositionToNormals(billboard.position(), normals, static_cast<int>(n));
+        const rv::Vec3* src = mesh->vertices().data();
+        for (std::size_t v = 0; v < n; ++v) outPos[v] = turnAndScale * src[v];
+        if (mesh->tangents().size() == n) std::copy_n(mesh->tangents().data(), n, outTangent);
+        else std::fill_n(outTangent, n, rv::Vec4(1, 0, 0, 1));
+        if (mesh->uv().size() == n) std::copy_n(mesh->uv().data(), n, outUv);
+        else std::fill_n(outUv, n, rv::Vec2(0.0f));
+        std::fill_n(outPivot, n, f.position);  // the pivot, as TransferWolrdPositionToNormals writes it
+        outPos += n;
+        outPivot += n;
+        outUv += n;
+        outTangent += n;
+        v0 += n;
     }
 
     merged->setVertices(std::move(positions));
@@ -71,7 +129,7 @@ void BillboardRegion::Regenerate() {
     merged->setTriangles(std::move(indices));
     merged->setNormals(std::move(normals));
     merged->setTangents(std::move(tangents));
-    RecalculateBounds(*merged);
+    merged->setBounds(box);
 
     own.mesh = std::move(merged);  // the previous merged mesh is released with its handle
     if (!node().getComponent<rv::MeshRenderer>()) node().addComponent<rv::MeshRenderer>();

@@ -148,10 +148,11 @@ void DynamicShaderBatcher::CalculateBoundingBox() {
     // Object 0's box as stored; the others at their current positions. Rotation and scale of
     // the objects are not taken into account.
     rv::Bounds box = objectBounds[0];
+    const rv::Mat4 toBatch = node().worldToLocal();  // one inverse for the whole batch
     for (std::size_t i = 1; i < objectBounds.size() && i < objectList.size(); ++i) {
         rv::SceneNode* n = objectList[i].get();
         if (!n) continue;
-        box.encapsulate(rv::Bounds(node().inverseTransformPoint(n->position()), objectBounds[i].size()));
+        box.encapsulate(rv::Bounds(rv::Vec3(toBatch * rv::Vec4(n->position(), 1.0f)), objectBounds[i].size()));
     }
     filter->mesh->setBounds(box);
 }

@@ -17,6 +17,7 @@
 #include "game/services/PromoPage.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace rv::game {
 
@@ -105,13 +106,17 @@ void PromoLoader::update() {
             log("Error opening containing page: " + page->error());
         } else if (looksLikePictureAddress(containingPageGeneral) && page->texture() && page->texture()->width > 16) {
             wwwImage = std::move(page);
+        } else if (page->text().size() <= kInlineScanBytes) {
+            applyScan(scanPromotionPage(page->text(), containingPageGeneral));
         } else {
-            PromoPageScan scan = scanPromotionPage(page->text(), containingPageGeneral);
-            if (!scan.logLine.empty()) log(scan.logLine);
-            if (scan.pictureUrl) wwwImage = webClient().get(*scan.pictureUrl);
-            if (scan.linkUrl) urlToOpen = *scan.linkUrl;
+            // A large page is scanned beside the frames, which go on meanwhile.
+            pageScan_ = std::async(std::launch::async, [text = std::string(page->text()), url = containingPageGeneral] {
+                return scanPromotionPage(text, url);
+            });
         }
     }
+    if (pageScan_.valid() && pageScan_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        applyScan(pageScan_.get());
     if (wwwImage && wwwImage->isDone()) {
         auto request = std::move(wwwImage);
         wwwImage.reset();
@@ -132,6 +137,12 @@ void PromoLoader::update() {
             log("Invalid image detected at URL " + request->url());
         }
     }
+}
+
+void PromoLoader::applyScan(const PromoPageScan& scan) {
+    if (!scan.logLine.empty()) log(scan.logLine);
+    if (scan.pictureUrl) wwwImage = webClient().get(*scan.pictureUrl);
+    if (scan.linkUrl) urlToOpen = *scan.linkUrl;
 }
 
 bool PromoLoader::writeCache() {

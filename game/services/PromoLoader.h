@@ -2,7 +2,9 @@
 // The cross-promotion banner: shows the cached banner at once, refreshes it from the promotion
 // page when the cache is missing, foreign or old, and opens the banner's link when pressed.
 #include "engine/core/Behaviour.h"
+#include "game/services/PromoPage.h"
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +46,8 @@ public:
     bool IsCacheOld();
     void BeginRefreshImage();
 
+    /// Pages up to this size are scanned within the frame; larger ones on a worker thread.
+    static constexpr std::size_t kInlineScanBytes = 64 * 1024;
     /// Largest banner picture accepted, in pixels.
     static constexpr int kMaxPicturePixels = 2048 * 2048;
 
@@ -55,6 +59,8 @@ private:
     std::string cachePath(const char* kind);
     void showPicture(std::shared_ptr<Texture> picture);
     bool writeCache();
+    void applyScan(const PromoPageScan& scan);
+    std::future<PromoPageScan> pageScan_;
     bool cachedPictureUnreadable_ = false;
 };
 

@@ -66,6 +66,27 @@ std::vector<std::uint16_t> utf16Units(std::string_view s) {
     return out;
 }
 
+/// Searches of one page from positions that only grow: while the last answer lies at or after
+/// the new start it is the answer again, so all searches together read the page about once.
+class ForwardSearch {
+public:
+    ForwardSearch(std::string_view page, std::string_view needle, bool anyOf) : page_(page), needle_(needle), anyOf_(anyOf) {}
+    std::size_t from(std::size_t start) {
+        if (!asked_ || start < start_ || (found_ != npos && start > found_)) {
+            found_ = anyOf_ ? page_.find_first_of(needle_, start) : page_.find(needle_, start);
+            asked_ = true;
+        }
+        start_ = start;
+        return found_;
+    }
+
+private:
+    std::string_view page_, needle_;
+    bool anyOf_;
+    bool asked_ = false;
+    std::size_t start_ = 0, found_ = npos;
+};
+
 } // namespace
 
 std::string findQuotedText(std::string_view page, int startLocation) {
@@ -90,21 +111,27 @@ PromoPageScan scanPromotionPage(std::string_view page, const std::string& pageUr
     PromoPageScan scan;
     // Positions are ints in the scan's interface; a page beyond that is cut (bodies are capped far lower).
     if (page.size() > 0x7FFFFFF0u) page = page.substr(0, 0x7FFFFFF0u);
-    int searchLocation = 0;
-    std::optional<std::string> src;
-    for (;;) {
-        src = findTagAttribute(page, "<img", "src", searchLocation);
-        searchLocation += 1;
-        if (!src) {
+    // The same rules as findTagAttribute from each image tag on, with searches that never read
+    // a part of the page twice: a page of many tags costs no more than a page of one.
+    ForwardSearch tags(page, "<img", false), sources(page, "src", false), quotes(page, "'\"", true), closers(page, "'\"", true);
+    std::size_t imageTag = 0;
+    std::string_view src;
+    for (std::size_t from = 0;; from = imageTag + 1) {
+        imageTag = tags.from(from);
+        if (imageTag == npos) {
             scan.logLine = "No image reference found in containing page";
             return scan;
         }
-        if (!src->empty() && !endsWithNoCase(*src, ".gif")) break;
+        src = {};
+        if (const std::size_t a = sources.from(imageTag); a != npos)
+            if (const std::size_t q1 = quotes.from(a); q1 != npos)
+                if (const std::size_t q2 = closers.from(q1 + 1); q2 != npos) src = page.substr(q1 + 1, q2 - q1 - 1);
+        if (!src.empty() && !endsWithNoCase(src, ".gif")) break;
     }
-    scan.pictureUrl = absoluteOrResolved(pageUrl, *src);
+    const int searchLocation = static_cast<int>(imageTag) + 1;
+    scan.pictureUrl = absoluteOrResolved(pageUrl, std::string(src));
     if (!scan.pictureUrl) return scan;
 
-    const std::size_t imageTag = static_cast<std::size_t>(searchLocation - 1);
     // The last "<a " wholly before the image tag, else the first at or after it, else the last
     // "<area " wholly before it.
     std::size_t anchor = npos;

@@ -1,7 +1,10 @@
 // The harness as a separate process: one answer per line, bad lines answered, and a preference
 // write that was answered is on disk even when the process is killed right after.
 #include "BuildInfo.h"
+#include "engine/prefs/DataDirLock.h"
+
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <csignal>
 #include <cstdio>
@@ -36,9 +39,19 @@ struct Child {
     std::string ask(const std::string& line) {
         std::fputs((line + "\n").c_str(), in);
         std::fflush(in);
-        char buf[8192];
+        char buf[65536];
         if (!std::fgets(buf, sizeof buf, out)) return "";
         return buf;
+    }
+    /// Closes the commands; the exit status.
+    int finish() {
+        std::fclose(in);
+        while (std::fgetc(out) != EOF) {
+        }
+        std::fclose(out);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     void kill9() {
         ::kill(pid, SIGKILL);
@@ -67,6 +80,119 @@ TEST(HarnessProcess, AnswersEveryLineAndAcknowledgedWritesSurviveKill) {
         EXPECT_NE(c.ask("{\"do\":\"pref\",\"key\":\"Money\"}").find("\"int\":19"), std::string::npos);
         c.kill9();
     }
+    std::filesystem::remove_all(dir);
+}
+
+bool ok(const std::string& answer) { return answer.find("\"ok\":true") != std::string::npos; }
+bool refused(const std::string& answer, const std::string& part) {
+    return answer.find("\"ok\":false") != std::string::npos && answer.find(part) != std::string::npos;
+}
+
+TEST(HarnessProcess, BadBytesDeepNestingAndOutOfRangeNumbersGetAnErrorAndTheNextLineAnAnswer) {
+    auto dir = std::filesystem::temp_directory_path() / ("rv-harness-bad-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    {
+        // A stored text that is not UTF-8, as another program may leave it.
+        Child c(dir.string());
+        ASSERT_TRUE(ok(c.ask(R"({"do":"pref","key":"Name","string":"x"})")));
+        c.kill9();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE string_prefs SET value = CAST(X'41FF42' AS TEXT) WHERE key = 'Name'", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    Child c(dir.string());
+    ASSERT_GT(c.pid, 0);
+    const struct {
+        const char* name;
+        std::string line;
+        const char* answerHas;  // nullptr: answered ok
+    } rows[] = {
+        {"stored text not UTF-8", R"({"do":"pref","key":"Name"})", "A\ufffdB"},
+        {"raw bytes in a command", "{\"do\":\"node\",\"path\":\"\xff\xfe\"}", "malformed JSON"},
+        {"raw bytes outside strings", "{\"do\":\xc3}", "malformed JSON"},
+        {"deep nesting", std::string(100000, '[') + std::string(100000, ']'), "nested deeper"},
+        {"deep nesting inside a command", R"({"do":"call","target":"X","method":"m","args":)" + std::string(50000, '[') , "nested deeper"},
+        {"frames past 32 bits", R"({"do":"frames","n":4294967297})", "must be a whole number of frames"},
+        {"frames negative", R"({"do":"frames","n":-1})", "must be a whole number of frames"},
+        {"frames huge unsigned", R"({"do":"frames","n":18446744073709551615})", "must be a whole number of frames"},
+        {"seconds too many", R"({"do":"seconds","s":1e308})", "must be a number of seconds"},
+        {"seconds not a number", R"({"do":"seconds","s":"x"})", "must be a number of seconds"},
+        {"scene past 32 bits", R"({"do":"load","scene":4294967297})", "no scene 4294967297"},
+        {"scene far negative", R"({"do":"load","scene":-4294967296})", "no scene -4294967296"},
+    };
+    for (const auto& row : rows) {
+        const std::string answer = c.ask(row.line);
+        if (std::string(row.name) == "stored text not UTF-8") {
+            EXPECT_TRUE(ok(answer) && answer.find(row.answerHas) != std::string::npos) << row.name << ": " << answer;
+        } else {
+            EXPECT_TRUE(refused(answer, row.answerHas)) << row.name << ": " << answer;
+        }
+        ASSERT_NE(c.ask(R"({"do":"state"})").find("\"ok\":true"), std::string::npos) << "no answer after " << row.name;
+    }
+    EXPECT_NE(c.ask(R"({"do":"frames","n":1})").find("\"frame\":1"), std::string::npos) << "a refused count ran frames";
+    c.kill9();
+    std::filesystem::remove_all(dir);
+}
+
+TEST(HarnessProcess, AWriteHeldBackByAnotherProcesssLockIsAnsweredAsNotSaved) {
+    auto dir = std::filesystem::temp_directory_path() / ("rv-harness-lock-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    Child c(dir.string());
+    ASSERT_TRUE(ok(c.ask(R"({"do":"pref","key":"Money","int":1})")));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // The store tool says so too, with a failing exit status.
+    const pid_t tool = fork();
+    if (tool == 0) {
+        if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr) _exit(126);
+        execl(ROADVANE_BINARY, ROADVANE_BINARY, "prefs", "--data-dir", dir.c_str(), "Money", "--int", "3",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int toolStatus = 0;
+    ASSERT_EQ(waitpid(tool, &toolStatus, 0), tool);
+    EXPECT_TRUE(WIFEXITED(toolStatus) && WEXITSTATUS(toolStatus) == 1) << "status " << toolStatus;
+    const std::string held = c.ask(R"({"do":"pref","key":"Money","int":2})");
+    EXPECT_TRUE(refused(held, "not saved") && refused(held, "locked")) << held;
+    EXPECT_NE(c.ask(R"({"do":"pref","key":"Money"})").find("\"int\":2"), std::string::npos) << "the value is kept";
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_TRUE(ok(c.ask(R"({"do":"pref","key":"Money","int":2})")));
+    c.kill9();
+    Child again(dir.string());
+    EXPECT_NE(again.ask(R"({"do":"pref","key":"Money"})").find("\"int\":2"), std::string::npos);
+    again.kill9();
+    std::filesystem::remove_all(dir);
+}
+
+TEST(HarnessProcess, ASecondCopyOnTheSameDataFolderIsRefused) {
+    auto dir = std::filesystem::temp_directory_path() / ("rv-harness-twice-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    {
+        Child first(dir.string());
+        ASSERT_TRUE(ok(first.ask(R"({"do":"pref","key":"Money","int":5})")));
+        Child second(dir.string());
+        const std::string answer = second.ask(R"({"do":"pref","key":"Money","int":10})");
+        EXPECT_TRUE(refused(answer, "in use by another running copy")) << answer;
+        EXPECT_NE(second.finish(), 0);
+        ASSERT_TRUE(ok(first.ask(R"({"do":"pref","key":"Money","int":5})")));
+        EXPECT_EQ(first.finish(), 0);
+    }
+    {
+        // The folder is free again once the first copy is gone, even killed.
+        rv::DataDirLock held(dir);
+        ASSERT_TRUE(held.acquired());
+        Child blocked(dir.string());
+        EXPECT_TRUE(refused(blocked.ask(R"({"do":"state"})"), "in use"));
+        blocked.finish();
+    }
+    Child c(dir.string());
+    EXPECT_NE(c.ask(R"({"do":"pref","key":"Money"})").find("\"int\":5"), std::string::npos);
+    c.kill9();
     std::filesystem::remove_all(dir);
 }
 

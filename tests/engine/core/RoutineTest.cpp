@@ -141,6 +141,26 @@ TEST_F(RoutineTest, InvokeRepeatingFollowsScaledTimeAndPausesAtZero) {
     EXPECT_EQ(s->ticks, 4) << "a plain invoke fires once";
 }
 
+TEST_F(RoutineTest, AFramesStepIsCappedAtTheMaximumAndScaled) {
+    const struct {
+        float real, timeScale, maximum, expected;
+    } rows[] = {
+        {0.1f, 1, 1.0f / 3.0f, 0.1f},
+        {2.0f, 1, 1.0f / 3.0f, 1.0f / 3.0f},  // a long frame (a stall, a breakpoint)
+        {2.0f, 0.5f, 1.0f / 3.0f, 1.0f / 6.0f},
+        {0.5f, 1, 0.25f, 0.25f},
+        {2.0f, 0, 1.0f / 3.0f, 0.0f},
+    };
+    for (const auto& row : rows) {
+        engine.time.timeScale = row.timeScale;
+        engine.time.maximumDeltaTime = row.maximum;
+        const double before = engine.time.time;
+        engine.frame(row.real);
+        EXPECT_FLOAT_EQ(engine.time.deltaTime, row.expected) << row.real << " s at scale " << row.timeScale;
+        EXPECT_NEAR(engine.time.time - before, row.expected, 1e-6);
+    }
+}
+
 TEST_F(RoutineTest, SmoothDeltaIsRunningAverage) {
     for (int i = 0; i < 10; ++i) engine.frame(0.01f);
     engine.frame(0.11f);

@@ -305,6 +305,30 @@ TEST_F(PhysicsTest, RaycastFindsSolidShapesOnly) {
     EXPECT_FALSE(world->raycast({0, 10, 0}, {0, 1, 0}, 20));
 }
 
+TEST_F(PhysicsTest, RaysSeeWhatScriptsMovedSinceTheStep) {
+    SceneNode* wall = scene.createNode("Wall");
+    wall->setPosition({0, 0, 5});
+    wall->addComponent<BoxCollider>()->setSize({4, 4, 1});
+    SceneNode* holder = scene.createNode("Holder");
+    SceneNode* post = scene.createNode("Post", holder);
+    post->setLocalPosition({0, 0, 8});
+    post->addComponent<BoxCollider>();
+    engine.frame(0.02f);
+    auto distance = [&] {
+        auto hit = world->raycast({0, 0, 0}, {0, 0, 1}, 50);
+        return hit ? hit->distance : -1.0f;
+    };
+    EXPECT_NEAR(distance(), 4.5f, 1e-3f);
+    EXPECT_NEAR(distance(), 4.5f, 1e-3f) << "a second ray with nothing moved";
+    wall->setPosition({0, 0, 20});
+    EXPECT_NEAR(distance(), 7.5f, 1e-3f) << "the moved wall is left behind, the post is hit";
+    holder->setPosition({0, 0, 4});
+    EXPECT_NEAR(distance(), 11.5f, 1e-3f) << "a collider moved with its parent";
+    wall->setActive(false);
+    holder->setPosition({0, 10, 0});
+    EXPECT_LT(distance(), 0.0f);
+}
+
 TEST_F(PhysicsTest, InterpolatedBodyIsDrawnBetweenSteps) {
     SceneNode* ball = glider({0, 0, 0});
     auto* rb = ball->getComponent<Rigidbody>();

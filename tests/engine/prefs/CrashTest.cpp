@@ -29,16 +29,22 @@ std::string keyFor(std::int64_t index) {
 
 bool isIntKey(std::int64_t index) { return index % kSlots < kIntKeys; }
 
-/// The child: writes increasing values and reports each write after it returned.
+/// The child: writes increasing values, in bursts that share commits, and reports each write
+/// once the store acknowledged it.
 [[noreturn]] void runWriter(const fs::path& file, std::int64_t base, int ackFd) {
     alarm(20);  // never outlive a parent that failed to kill us
     auto store = SqlitePrefStore::open(file);
     if (!store->persistent()) _exit(3);
+    std::int64_t acked = -1;
     for (std::int64_t i = 0; i < 1'000'000; ++i) {
         const std::int64_t value = base + i;
         if (isIntKey(i)) store->setInt(keyFor(i), static_cast<int>(value));
         else store->setString(keyFor(i), std::to_string(value));
-        if (write(ackFd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(4);
+        if (i % 3 != 2) continue;
+        if (!store->flush().empty()) _exit(5);
+        for (++acked; acked <= i; ++acked)
+            if (write(ackFd, &acked, sizeof acked) != static_cast<ssize_t>(sizeof acked)) _exit(4);
+        acked = i;
     }
     _exit(0);
 }
@@ -96,8 +102,8 @@ TEST(SqlitePrefStoreCrash, AcknowledgedWritesSurviveKill9) {
         if (lastAck < 0) ++killedDuringOpen;
 
         for (std::int64_t i = 0; i <= lastAck; ++i) acked[keyFor(i)] = base + i;
-        // The write after the last ack may have landed too; the next round starts above it.
-        nextBase = base + lastAck + 2;
+        // The writes of the burst after the last ack may have landed too; the next round starts above them.
+        nextBase = base + lastAck + 4;
 
         auto store = SqlitePrefStore::open(file);
         ASSERT_TRUE(store->persistent()) << "round " << round;

@@ -1,6 +1,11 @@
+#include "ScratchDir.h"
+#include "engine/device/Device.h"
 #include "engine/prefs/DataDir.h"
 
 #include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -49,6 +54,48 @@ TEST(DataDir, OverrideThenXdgThenHome) {
             << (row.override ? row.override : "-") << " " << (row.xdg ? row.xdg : "-");
         EXPECT_EQ(defaultPrefsFile(), std::filesystem::path(row.expected) / "prefs.sqlite");
     }
+}
+
+TEST(CacheFolder, TheUsersOwnFolderNeverASharedOne) {
+    test::ScratchDir scratch;
+    const std::string x = (scratch.path() / "x").string(), h = (scratch.path() / "h").string();
+    const passwd* pw = getpwuid(getuid());
+    const std::filesystem::path account = pw != nullptr && pw->pw_dir != nullptr && pw->pw_dir[0] == '/'
+                                              ? std::filesystem::path(pw->pw_dir) / ".cache" / "roadvane"
+                                              : scratch.path() / "data" / "cache";
+    const struct {
+        const char* xdg;
+        const char* home;
+        std::filesystem::path expected;
+    } rows[] = {
+        {x.c_str(), h.c_str(), scratch.path() / "x" / "roadvane"},
+        {nullptr, h.c_str(), scratch.path() / "h" / ".cache" / "roadvane"},
+        {"relative", h.c_str(), scratch.path() / "h" / ".cache" / "roadvane"},
+        {nullptr, nullptr, account},  // no HOME: the account's home, else the data folder
+        {"", "", account},
+    };
+    EnvGuard xdg("XDG_CACHE_HOME"), home("HOME");
+    for (const auto& row : rows) {
+        xdg.set(row.xdg);
+        home.set(row.home);
+        SystemDevice device;
+        device.fallbackCacheDir = scratch.path() / "data" / "cache";
+        EXPECT_EQ(device.cacheFolder(), row.expected) << (row.xdg ? row.xdg : "-") << " " << (row.home ? row.home : "-");
+    }
+}
+
+TEST(CacheFolder, EachSimulatedDeviceHasAPrivateOneRemovedWithIt) {
+    std::filesystem::path first, second;
+    {
+        SimDevice a(7), b(7);
+        first = a.cacheFolder();
+        second = b.cacheFolder();
+        EXPECT_NE(first, second);
+        EXPECT_EQ(a.cacheFolder(), first);
+        EXPECT_EQ(std::filesystem::status(first).permissions(), std::filesystem::perms::owner_all);
+    }
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_FALSE(std::filesystem::exists(second));
 }
 
 } // namespace

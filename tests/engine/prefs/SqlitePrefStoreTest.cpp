@@ -7,8 +7,10 @@
 #include <sqlite3.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -60,6 +62,49 @@ bool anyLineHas(const std::vector<std::string>& lines, const std::string& part) 
         if (line.find(part) != std::string::npos) return true;
     return false;
 }
+
+/// A second process holding a lock on a store file (taken by `sql`) until release().
+class LockHolder {
+public:
+    LockHolder(const fs::path& file, const char* sql) {
+        int ready[2], go[2];
+        if (pipe(ready) != 0 || pipe(go) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            alarm(30);  // never outlive a test that failed
+            sqlite3* db = nullptr;
+            char byte = sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+                                sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK
+                            ? 'y'
+                            : 'n';
+            if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1) _exit(2);
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            _exit(0);
+        }
+        close(ready[1]);
+        close(go[0]);
+        goFd_ = go[1];
+        char byte = 0;
+        locked_ = read(ready[0], &byte, 1) == 1 && byte == 'y';
+        close(ready[0]);
+    }
+    ~LockHolder() { release(); }
+    bool locked() const { return locked_; }
+    void release() {
+        if (pid_ <= 0) return;
+        char byte = 'g';
+        if (write(goFd_, &byte, 1) != 1) kill(pid_, SIGKILL);
+        close(goFd_);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int goFd_ = -1;
+    bool locked_ = false;
+};
 
 // Keys the game really uses, plus ones that would break a store that builds SQL or folds case.
 const std::vector<std::string> kOddKeys = {
@@ -204,40 +249,189 @@ TEST(SqlitePrefStore, WriteAheadLogOfAForeignFileGoesAsideWithIt) {
     EXPECT_EQ(movedAside(dir.path()).size(), 1u);
 }
 
-TEST(SqlitePrefStore, FailedWriteIsLoggedKeptForTheRunAndSavedOnceTheDiskRecovers) {
+TEST(SqlitePrefStore, FailedWriteIsNotAcknowledgedAndLandsWithALaterWrite) {
+    // After the failure: another key, the same value again, a new value of the same key.
+    const struct {
+        const char* name;
+        const char* key;
+        int value;
+    } laterWrites[] = {{"another key", "PlayCounter", 1}, {"the same value again", "Money", 250}, {"a newer value", "Money", 300}};
+    for (const auto& later : laterWrites) {
+        SCOPED_TRACE(later.name);
+        test::ScratchDir dir;
+        const fs::path file = dir.path() / "prefs.sqlite";
+        std::size_t cursor = 0;
+        {
+            auto store = SqlitePrefStore::open(file);
+            store->setInt("Money", 100);
+            ASSERT_EQ(store->flush(), "");
+            Log::since(cursor);
+
+            // No file may grow: the same failure a full disk gives a writer.
+            rlimit saved{};
+            getrlimit(RLIMIT_FSIZE, &saved);
+            auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit tiny = saved;
+            tiny.rlim_cur = 1;
+            setrlimit(RLIMIT_FSIZE, &tiny);
+            store->setInt("Money", 250);
+            store->setString("DateAndTime", "2026-12-23 12:00:00");
+            const std::string error = store->flush();
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previousHandler);
+
+            EXPECT_NE(error, "") << "a write that did not reach the disk was acknowledged";
+            const auto failed = Log::since(cursor);
+            EXPECT_TRUE(anyLineHas(failed, "could not save \"")) << testing::PrintToString(failed);
+            EXPECT_EQ(store->getInt("Money"), 250);
+            EXPECT_EQ(store->getString("DateAndTime"), "2026-12-23 12:00:00");
+
+            store->setInt(later.key, later.value);
+            EXPECT_EQ(store->flush(), "");
+            EXPECT_TRUE(anyLineHas(Log::since(cursor), "works again"));
+        }
+        auto store = SqlitePrefStore::open(file);
+        EXPECT_EQ(store->getInt("Money"), std::string(later.key) == "Money" ? later.value : 250);
+        EXPECT_EQ(store->getString("DateAndTime"), "2026-12-23 12:00:00");
+        if (std::string(later.key) != "Money") {
+            EXPECT_EQ(store->getInt(later.key), later.value);
+        }
+    }
+}
+
+TEST(SqlitePrefStore, ValuesKeptAfterAFailureAreSavedAtExit) {
     test::ScratchDir dir;
     const fs::path file = dir.path() / "prefs.sqlite";
-    std::size_t cursor = 0;
     {
         auto store = SqlitePrefStore::open(file);
-        store->setInt("Money", 100);
-        Log::since(cursor);
-
-        // No file may grow: the same failure a full disk gives a writer.
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit tiny = saved;
-        tiny.rlim_cur = 1;
-        setrlimit(RLIMIT_FSIZE, &tiny);
-        store->setInt("Money", 250);
-        store->setString("DateAndTime", "2026-12-23 12:00:00");
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-
-        const auto failed = Log::since(cursor);
-        EXPECT_TRUE(anyLineHas(failed, "could not save \"Money\"")) << testing::PrintToString(failed);
-        EXPECT_TRUE(anyLineHas(failed, "could not save \"DateAndTime\""));
-        EXPECT_EQ(store->getInt("Money"), 250);
-        EXPECT_EQ(store->getString("DateAndTime"), "2026-12-23 12:00:00");
-
-        store->setInt("PlayCounter", 1);
-        EXPECT_TRUE(anyLineHas(Log::since(cursor), "works again"));
+        LockHolder other(file, "BEGIN IMMEDIATE");
+        ASSERT_TRUE(other.locked());
+        store->setInt("Money", 40);
+        EXPECT_NE(store->flush(), "");
+        other.release();
     }
+    EXPECT_EQ(SqlitePrefStore::open(file)->findInt("Money"), 40);
+}
+
+TEST(SqlitePrefStore, WritesWaitBehindAnotherProcesssWriteLockWithoutBeingAcknowledged) {
+    test::ScratchDir dir;
+    const fs::path file = dir.path() / "prefs.sqlite";
+    SqlitePrefStore::open(file)->setInt("Money", 1);
+    LockHolder other(file, "BEGIN IMMEDIATE");
+    ASSERT_TRUE(other.locked());
     auto store = SqlitePrefStore::open(file);
-    EXPECT_EQ(store->getInt("Money"), 250);
-    EXPECT_EQ(store->getString("DateAndTime"), "2026-12-23 12:00:00");
-    EXPECT_EQ(store->getInt("PlayCounter"), 1);
+    EXPECT_EQ(store->getInt("Money"), 1);  // reading needs no write lock
+    for (int i = 2; i <= 5; ++i) store->setInt("Money", i);
+    EXPECT_EQ(store->getInt("Money"), 5);
+    const std::string error = store->flush();
+    EXPECT_NE(error.find("locked"), std::string::npos) << error;
+    other.release();
+    EXPECT_EQ(store->flush(), "");
+    store.reset();
+    EXPECT_EQ(SqlitePrefStore::open(file)->getInt("Money"), 5);
+}
+
+TEST(SqlitePrefStore, ExclusiveLockAtStartReadsTheValuesAndOpensForWritingOnceItGoes) {
+    test::ScratchDir dir;
+    const fs::path file = dir.path() / "prefs.sqlite";
+    {
+        auto store = SqlitePrefStore::open(file);
+        store->setInt("Money", 5400);
+        store->setString("generiraniKey", "K1");
+    }
+    LockHolder other(file, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE");
+    ASSERT_TRUE(other.locked());
+    std::size_t cursor = 0;
+    Log::since(cursor);
+    auto store = SqlitePrefStore::open(file);
+    EXPECT_FALSE(store->persistent());
+    EXPECT_EQ(store->findInt("Money"), 5400) << "a readable file's progress shown as empty";
+    EXPECT_EQ(store->getString("generiraniKey"), "K1");
+    EXPECT_TRUE(anyLineHas(Log::since(cursor), "its values are read"));
+    store->setInt("Money", 5500);
+    EXPECT_NE(store->flush(), "");
+    other.release();
+    EXPECT_EQ(store->flush(), "");
+    EXPECT_TRUE(store->persistent());
+    store.reset();
+    auto again = SqlitePrefStore::open(file);
+    EXPECT_EQ(again->getInt("Money"), 5500);
+    EXPECT_EQ(again->getString("generiraniKey"), "K1");
+}
+
+TEST(SqlitePrefStore, TwoStoresOnOneFileNeverSkipAWriteTheOtherOverwrote) {
+    test::ScratchDir dir;
+    const fs::path file = dir.path() / "prefs.sqlite";
+    auto a = SqlitePrefStore::open(file);
+    auto b = SqlitePrefStore::open(file);
+    a->setInt("Money", 5);
+    ASSERT_EQ(a->flush(), "");
+    b->setInt("Money", 10);
+    ASSERT_EQ(b->flush(), "");
+    a->setInt("Money", 5);
+    ASSERT_EQ(a->flush(), "");
+    a.reset();
+    b.reset();
+    EXPECT_EQ(SqlitePrefStore::open(file)->getInt("Money"), 5);
+}
+
+TEST(SqlitePrefStore, OutOfRangeIntegersInTheFileReadClamped) {
+    test::ScratchDir dir;
+    const fs::path file = dir.path() / "prefs.sqlite";
+    SqlitePrefStore::open(file)->setInt("Money", 1);
+    runSql(file, "INSERT OR REPLACE INTO int_prefs VALUES('Money', 1099511627776), ('Debt', -1099511627776),"
+                 "('Max', 2147483647), ('Min', -2147483648);");
+    const struct {
+        const char* key;
+        int expected;
+    } rows[] = {{"Money", INT_MAX}, {"Debt", INT_MIN}, {"Max", INT_MAX}, {"Min", INT_MIN}};
+    auto store = SqlitePrefStore::open(file);
+    for (const auto& row : rows) EXPECT_EQ(store->getInt(row.key), row.expected) << row.key;
+}
+
+TEST(SqlitePrefStore, DamagedWriteAheadLogIsKeptAndLogged) {
+    test::ScratchDir dir;
+    const fs::path file = dir.path() / "prefs.sqlite";
+    const fs::path wal = fs::path(file.string() + "-wal");
+    {
+        // A log with several commits in it, as a kill leaves it.
+        auto store = SqlitePrefStore::open(file);
+        for (int i = 0; i < 6; ++i) {
+            store->setInt("Key" + std::to_string(i), i);
+            ASSERT_EQ(store->flush(), "");
+        }
+        fs::copy_file(file, dir.path() / "saved", fs::copy_options::overwrite_existing);
+        fs::copy_file(wal, dir.path() / "saved-wal", fs::copy_options::overwrite_existing);
+    }
+    fs::copy_file(dir.path() / "saved", file, fs::copy_options::overwrite_existing);
+    std::string log = readFile(dir.path() / "saved-wal");
+    ASSERT_GT(log.size(), 32u + 3 * (24 + 4096));
+    std::mt19937 rng(3);
+    // Random bytes inside the second frame's page: every commit after it would silently go.
+    for (std::size_t i = 32 + (24 + 4096) + 24 + 100; i < 32 + (24 + 4096) + 24 + 400; ++i) log[i] = static_cast<char>(rng());
+    writeFile(wal, log);
+    std::size_t cursor = 0;
+    Log::since(cursor);
+    auto store = SqlitePrefStore::open(file);
+    const auto lines = Log::since(cursor);
+    EXPECT_TRUE(anyLineHas(lines, "write-ahead log of \"" + file.string() + "\" is damaged")) << testing::PrintToString(lines);
+    const auto kept = movedAside(dir.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(readFile(kept[0].string() + "-wal"), log);
+    EXPECT_TRUE(store->persistent());
+}
+
+TEST(SqlitePrefStore, EmptyStoreFileIsLoggedAndStartsFresh) {
+    test::ScratchDir dir;
+    const fs::path file = dir.path() / "prefs.sqlite";
+    writeFile(file, "");
+    std::size_t cursor = 0;
+    Log::since(cursor);
+    auto store = SqlitePrefStore::open(file);
+    EXPECT_TRUE(anyLineHas(Log::since(cursor), "is empty (0 bytes"));
+    EXPECT_TRUE(store->persistent());
+    store->setInt("Money", 2);
+    EXPECT_EQ(store->flush(), "");
 }
 
 TEST(SqlitePrefStore, ReadOnlyFileGivesItsValuesAndKeepsWritesForTheRun) {
@@ -255,6 +449,7 @@ TEST(SqlitePrefStore, ReadOnlyFileGivesItsValuesAndKeepsWritesForTheRun) {
         auto store = SqlitePrefStore::open(file);
         bool ok = !store->persistent() && store->getInt("Money") == 5;
         store->setInt("Money", 6);
+        ok = ok && !store->flush().empty();
         ok = ok && store->getInt("Money") == 6 && anyLineHas(Log::since(cursor), "could not save \"Money\"");
         return ok;
     };
@@ -280,11 +475,12 @@ TEST(SqlitePrefStore, UnusableFolderKeepsValuesInMemoryForTheRun) {
     Log::since(cursor);
     auto store = SqlitePrefStore::open(dir.path() / "blocker" / "prefs.sqlite");
     EXPECT_FALSE(store->persistent());
-    EXPECT_TRUE(anyLineHas(Log::since(cursor), "kept for this run only"));
+    EXPECT_TRUE(anyLineHas(Log::since(cursor), "kept in memory until it can be written"));
     store->setInt("Money", 3);
     store->setString("generiraniKey", "K1");
     EXPECT_EQ(store->getInt("Money"), 3);
     EXPECT_EQ(store->getString("generiraniKey"), "K1");
+    EXPECT_NE(store->flush(), "");
 }
 
 } // namespace

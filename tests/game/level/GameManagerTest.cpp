@@ -37,6 +37,8 @@ TEST_F(GameManagerTest, EndsOfTheRunStoreMoneyAndProgressAsTheTableSays) {
          {"LevelFinished505", "Finish"}},
         {"replay of a finished level", 1000, 500, 200, 503, 510, true, false, 1700, 510, "GREAT! YOU EARNED: $700",
          {"Finish"}},
+        {"replay of the last finished level", 1000, 500, 200, 505, 505, true, false, 1700, 505, "GREAT! YOU EARNED: $700",
+         {"Finish"}},
         {"transport level ignores the cargo bonus", 1000, 500, 200, 530, 520, true, false, 1500, 520,
          "GREAT! YOU EARNED: $500", {"LevelFinished530", "Finish"}},
         {"shortcut", 1000, 500, 200, 505, 504, false, false, 1000, 504, "SHORTCUTS AREN'T ALLOWED!", {"Shortcut"}},

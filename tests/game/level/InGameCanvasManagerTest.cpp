@@ -196,6 +196,26 @@ TEST_F(MenusTest, WaysOutSetTimeBackAndGoWhereChosen) {
 namespace rv::game::test {
 namespace {
 
+TEST_F(MenusTest, ASecondRestartInTheSameFrameReloadsNothingMore) {
+    useLiveLinks();
+    engine.scenes().setScenesFolder(std::string(ROADVANE_TEST_SOURCE_DIR) + "/../assets/scenes");
+    engine.scenes().setBuildTable({{2, "Level1", "level1.json"}});
+    prefs().setInt(keys::PlayCounter, 7);
+    prefs().setInt(keys::LevelID, 501);
+    rig.menus->mainMenu = false;
+    rig.menus->restartLevel();
+    rig.menus->restartLevel();
+    events->take();
+    run(3);
+    ASSERT_TRUE(engine.scenes().activeScene());
+    EXPECT_EQ(engine.scenes().activeScene()->name(), "Level1");
+    EXPECT_EQ(prefs().getInt(keys::PlayCounter), 8) << "the level started once";
+    int starts = 0;
+    for (const std::string& e : events->take())
+        if (e.rfind("Level", 0) == 0 && e.rfind("LevelFinished", 0) != 0) ++starts;
+    EXPECT_EQ(starts, 1);
+}
+
 TEST_F(MenusTest, WithoutAnAdManagerTheRestartStillFollowsInTheNextFrame) {
     useLiveLinks();  // and no ad manager in this scene
     engine.scenes().setScenesFolder(std::string(ROADVANE_TEST_SOURCE_DIR) + "/../assets/scenes");

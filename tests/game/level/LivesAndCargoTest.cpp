@@ -124,6 +124,18 @@ TEST_F(LivesTest, PlaceIsCapturedEvery5SecondsAndRestoredStopped) {
     engine.time.timeScale = 1;
     lives->moveToPastLocation();
     EXPECT_NEAR(glm::distance(truck->position(), saved), 0.0f, 1e-4f);
+
+    // Captured again 5 s later (at 10 s of play), not only the first time.
+    const Vec3 later{20, 0, 8};
+    truck->setPosition(later);
+    runSeconds(4.7f, 0.1f);
+    lives->moveToPastLocation();
+    EXPECT_NEAR(glm::distance(truck->position(), saved), 0.0f, 1e-4f) << "captured before 10 s";
+    truck->setPosition(later);
+    runSeconds(0.3f, 0.1f);
+    truck->setPosition({80, 0, 0});
+    lives->moveToPastLocation();
+    EXPECT_NEAR(glm::distance(truck->position(), later), 0.0f, 1e-4f) << "the 10 s capture";
 }
 
 class CargoTest : public LevelTest {};

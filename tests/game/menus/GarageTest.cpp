@@ -137,6 +137,30 @@ TEST_F(GarageTest, SelectStoresVehicleAndBonusThenOpensTheLevels) {
     EXPECT_EQ(garage().counter, 0) << "the level selection resets the garage";
 }
 
+TEST_F(GarageTest, TheLicenceNeedsItsPriceAndNoMore) {
+    const struct {
+        int moneyOffset;  // money = price + offset
+        bool bought;
+    } rows[] = {{-1, false}, {0, true}, {5, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE("offset " + std::to_string(row.moneyOffset));
+        engine.setPrefs(std::make_unique<MemoryPrefStore>());
+        prefs().setInt(keys::Egg1, 1);
+        open();
+        for (int i = 0; i < 4; ++i) click("RightButton");
+        click("DriveButton");
+        garage().money = garage().vehicle5Price + row.moneyOffset;
+        click("DriveCarDialog/BuyLicenceButton");
+        EXPECT_EQ(shown("NoMoneyDialog"), !row.bought);
+        EXPECT_EQ(garage().vehicle5Unlocked, row.bought ? 1 : 0);
+        EXPECT_EQ(prefs().getInt(keys::Vehicle5Unlocked), row.bought ? 1 : 0);
+        EXPECT_EQ(garage().money, row.bought ? row.moneyOffset : garage().vehicle5Price + row.moneyOffset);
+        if (row.bought) {
+            EXPECT_EQ(prefs().getInt(keys::Money, -1), row.moneyOffset);
+        }
+    }
+}
+
 TEST_F(GarageTest, BonusCarLicenceAndDrive) {
     prefs().setInt(keys::Egg1, 1);
     prefs().setInt(keys::Egg3, 1);

@@ -131,6 +131,32 @@ TEST_F(AdManagerTest, RequestChains) {
     EXPECT_TRUE(requests().empty()) << "nothing failed since";
 }
 
+TEST_F(AdManagerTest, ExtraRequestsAfterFailuresByTheSceneLoaded) {
+    const struct {
+        int buildIndex;
+        Strings expected;
+    } rows[] = {
+        {0, {}},
+        {1, {"cache 128"}},
+        {2, {"cache 3", "cache 128"}},
+        {3, {"cache 3", "cache 128"}},
+        {4, {"cache 3", "cache 128"}},
+        {5, {"cache 3", "cache 128"}},
+        {6, {}},
+    };
+    net->config().loadDelaySeconds = 1000;  // no outcome interferes
+    AdManager* ads = make();
+    run();
+    requests();
+    for (const auto& row : rows) {
+        SCOPED_TRACE("build index " + std::to_string(row.buildIndex));
+        ads->interstitialFailed = true;
+        ads->rewardFailed = true;
+        ads->onSceneLoaded(row.buildIndex);
+        EXPECT_EQ(requests(), row.expected);
+    }
+}
+
 TEST_F(AdManagerTest, NoFirstOutcomeNoRewardedRequest) {
     net->config().loadDelaySeconds = 1000;
     make();

@@ -8,7 +8,9 @@
 #include "game/services/CacheFiles.h"
 #include "game/services/PromoLoader.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 namespace rv::game::test {
@@ -95,6 +97,20 @@ TEST_F(PromoLoaderTest, RefreshShowsAndCachesTheBanner) {
     EXPECT_TRUE(fake->takeRequested().empty());
     EXPECT_EQ(p->urlToOpen, "https://store.example/other");
     EXPECT_TRUE(logged("Loadana lsika iz cache"));
+}
+
+TEST_F(PromoLoaderTest, ALargePageIsScannedBesideTheFrames) {
+    // Half a megabyte of tags before the banner: scanned on a worker while frames go on.
+    std::string html;
+    while (html.size() < 512 * 1024) html += "<img src='spacer.gif'>";
+    servePage(html + kHtml);
+    PromoLoader* p = make();
+    for (int i = 0; i < 600 && !bannerShown(); ++i) {
+        run(1);
+        if (!bannerShown()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(bannerShown());
+    EXPECT_EQ(p->urlToOpen, "https://store.example/other");
 }
 
 TEST_F(PromoLoaderTest, ASmallerPictureShowsWhole) {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 
 namespace rv::game::test {
 namespace {
@@ -25,6 +28,15 @@ TEST(UriReference, ResolvesTheRfc3986Examples) {
         ++rows;
     }
     EXPECT_EQ(rows, 23);
+    // Bases beyond the fixture's one.
+    const struct {
+        const char *base, *ref, *target;
+    } more[] = {
+        {"http://a", "g", "http://a/g"},  // no path: the reference goes under the root
+        {"http://a", "../g", "http://a/g"},
+        {"http://a/", "g", "http://a/g"},
+    };
+    for (const auto& row : more) EXPECT_EQ(resolveUri(row.base, row.ref).value_or("<none>"), row.target) << row.base << " + " << row.ref;
     EXPECT_FALSE(resolveUri("not/absolute", "g"));
     EXPECT_FALSE(resolveUri("http://a/b", "g\nh"));
     EXPECT_TRUE(isAbsoluteUri("https://x/y"));
@@ -87,6 +99,93 @@ TEST(PromoPage, ScanFindsThePictureAndItsLink) {
         EXPECT_EQ(scan.pictureUrl, row.picture);
         EXPECT_EQ(scan.linkUrl, row.link);
         EXPECT_EQ(scan.logLine == "No image reference found in containing page", row.noImage);
+    }
+}
+
+// The scan as the rules read, one search after another from each tag: the reference the quick
+// scan must agree with.
+PromoPageScan referenceScan(std::string_view page, const std::string& pageUrl) {
+    PromoPageScan scan;
+    int searchLocation = 0;
+    std::optional<std::string> src;
+    for (;;) {
+        src = findTagAttribute(page, "<img", "src", searchLocation);
+        searchLocation += 1;
+        if (!src) {
+            scan.logLine = "No image reference found in containing page";
+            return scan;
+        }
+        const bool gif = src->size() >= 4 && (src->substr(src->size() - 4) == ".gif" || src->substr(src->size() - 4) == ".GIF");
+        if (!src->empty() && !gif) break;
+    }
+    scan.pictureUrl = isAbsoluteUri(*src) ? *src : resolveUri(pageUrl, *src);
+    if (!scan.pictureUrl) return scan;
+    const std::size_t imageTag = static_cast<std::size_t>(searchLocation - 1);
+    std::size_t anchor = std::string_view::npos;
+    if (imageTag >= 3) anchor = page.rfind("<a ", imageTag - 3);
+    if (anchor == std::string_view::npos) anchor = page.find("<a ", static_cast<std::size_t>(searchLocation));
+    if (anchor == std::string_view::npos && imageTag >= 6) anchor = page.rfind("<area ", imageTag - 6);
+    if (anchor == std::string_view::npos) return scan;
+    const std::size_t href = page.find("href", anchor);
+    if (href == std::string_view::npos) return scan;
+    const std::string link = findQuotedText(page, static_cast<int>(href));
+    if (link == "#") scan.linkUrl = pageUrl;
+    else if (!link.empty()) scan.linkUrl = isAbsoluteUri(link) ? link : resolveUri(pageUrl, link);
+    return scan;
+}
+
+std::string repeated(const std::string& piece, std::size_t bytes) {
+    std::string out;
+    while (out.size() < bytes) out += piece;
+    return out;
+}
+
+TEST(PromoPage, HostilePagesScanInOnePassWithTheSameResults) {
+    const std::string base = "https://m.example/pub/games/promo.html";
+    // Pages that made every tag search to the end of the page; 480 KB each.
+    const std::size_t size = 480 * 1024;
+    const struct {
+        const char* name;
+        std::string text;
+        std::optional<std::string> picture;
+    } rows[] = {
+        {"tags without a source", repeated("<img s", size), std::nullopt},
+        {"sources without quotes", repeated("<img src", size), std::nullopt},
+        {"sources with one quote far away", repeated("<img src", size) + "'", std::nullopt},
+        {"every tag sharing one far gif", repeated("<img src=", size) + "'x.gif'", std::nullopt},
+        {"the picture at the very end", repeated("<img src='a.gif'", size) + "<img src='b.png'>",
+         "https://m.example/pub/games/b.png"},
+        {"many gifs then a far anchor", repeated("<img src=\"g.gif\">", size) + "<img src=\"p.jpg\"><a href=\"https://l/\">",
+         "https://m.example/pub/games/p.jpg"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const PromoPageScan scan = scanPromotionPage(row.text, base);
+        EXPECT_EQ(scan.pictureUrl, row.picture);
+        // The one-search-at-a-time reference on a short piece of the same page agrees.
+        const std::string piece = row.text.substr(0, 3000) + row.text.substr(row.text.size() - std::min<std::size_t>(200, row.text.size()));
+        const PromoPageScan quick = scanPromotionPage(piece, base), reference = referenceScan(piece, base);
+        EXPECT_EQ(quick.pictureUrl, reference.pictureUrl);
+        EXPECT_EQ(quick.linkUrl, reference.linkUrl);
+        EXPECT_EQ(quick.logLine, reference.logLine);
+    }
+}
+
+TEST(PromoPage, QuickScanAgreesWithTheReferenceOnMixedPages) {
+    const std::string base = "https://m.example/pub/games/promo.html";
+    const char* pieces[] = {"<img", " src", "=", "'", "\"", "a.gif", "b.png", "<a ", "href", "#", "<area ", "x", ">", ".GIF"};
+    std::uint32_t seed = 12345;
+    for (int page = 0; page < 2000; ++page) {
+        std::string text;
+        const int count = 1 + page % 40;
+        for (int i = 0; i < count; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            text += pieces[(seed >> 16) % std::size(pieces)];
+        }
+        const PromoPageScan quick = scanPromotionPage(text, base), reference = referenceScan(text, base);
+        ASSERT_EQ(quick.pictureUrl, reference.pictureUrl) << text;
+        ASSERT_EQ(quick.linkUrl, reference.linkUrl) << text;
+        ASSERT_EQ(quick.logLine, reference.logLine) << text;
     }
 }
 

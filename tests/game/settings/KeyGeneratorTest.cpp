@@ -7,7 +7,10 @@
 #include "game/settings/KeyGeneratorManager.h"
 #include "game/settings/KeyTable.h"
 
+#include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -65,6 +68,38 @@ TEST_F(KeyGeneratorTest, TableHas25DistinctSixLetterCodes) {
     EXPECT_EQ(seen.size(), 25u);
     EXPECT_EQ(k.keyNumber(0), "");
     EXPECT_EQ(k.keyNumber(26), "");
+}
+
+// A device that records the ranges asked for and answers with a set number.
+class RangeRecordingDevice : public SimDevice {
+public:
+    using SimDevice::randomRange;
+    int randomRange(int minInclusive, int maxExclusive) override {
+        asked.emplace_back(minInclusive, maxExclusive);
+        return answer;
+    }
+    std::vector<std::pair<int, int>> asked;
+    int answer = 1;
+};
+
+TEST_F(KeyGeneratorTest, TheCodeIsDrawnFromAll25) {
+    auto owned = std::make_unique<RangeRecordingDevice>();
+    RangeRecordingDevice* device = owned.get();
+    engine.setDevice(std::move(owned));
+    const struct {
+        int answer;
+        int code;  // index into the table
+    } rows[] = {{1, 0}, {13, 12}, {25, 24}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE("drawn " + std::to_string(row.answer));
+        engine.setPrefs(std::make_unique<MemoryPrefStore>());
+        device->asked.clear();
+        device->answer = row.answer;
+        KeyGeneratorManager& k = create();
+        k.Generiraj();
+        EXPECT_EQ(device->asked, (std::vector<std::pair<int, int>>{{1, 26}})) << "1 to 25, the upper end exclusive";
+        EXPECT_EQ(prefs().getString(keys::generiraniKey), settings::kBonusKeys[static_cast<std::size_t>(row.code)]);
+    }
 }
 
 TEST_F(KeyGeneratorTest, OneCodePerInstallationShownFromTheNextCreation) {

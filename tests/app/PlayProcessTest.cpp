@@ -1,0 +1,101 @@
+// `roadvane play` as the player starts it (SDL's offscreen video driver): a scene file that
+// cannot be read is shown and reported, and a second copy on a data folder in use is refused.
+#include "BuildInfo.h"
+#include "engine/prefs/DataDirLock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PlayRun {
+    int status = -1;
+    std::string err;
+};
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+PlayRun play(const fs::path& work, std::vector<std::string> args) {
+    const fs::path errFile = work / "stderr.txt";
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // Under AddressSanitizer: Mesa leaks a few bytes when SDL unloads the GL driver at exit.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", ((asan != nullptr ? std::string(asan) + ":" : std::string()) + "detect_leaks=0").c_str(), 1);
+        if (std::freopen(errFile.c_str(), "w", stderr) == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
+        std::vector<char*> argv{const_cast<char*>(ROADVANE_BINARY), const_cast<char*>("play")};
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(ROADVANE_BINARY, argv.data());
+        _exit(127);
+    }
+    PlayRun run;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    run.err = readFile(errFile);
+    return run;
+}
+
+class PlayProcess : public testing::Test {
+protected:
+    void SetUp() override {
+        work = fs::temp_directory_path() / ("rv-play-" + std::to_string(getpid()) + "-" +
+                                            testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(work);
+        fs::create_directories(work);
+    }
+    void TearDown() override { fs::remove_all(work); }
+    static bool noWindow(const PlayRun& r) { return r.err.find("no window") != std::string::npos; }
+    fs::path work;
+};
+
+TEST_F(PlayProcess, ADamagedSceneFileIsShownReportedAndEndsWithAFailure) {
+    const fs::path scenes = work / "scenes";
+    fs::copy(fs::path(ROADVANE_BUILD_ASSET_DIR) / "scenes", scenes, fs::copy_options::recursive);
+    const std::string start = readFile(scenes / "start.json");
+    std::ofstream(scenes / "start.json", std::ios::trunc) << start.substr(0, start.size() / 2);
+    const fs::path data = work / "data";
+    const PlayRun r = play(work, {"--data-dir", data.string(), "--scenes-dir", scenes.string(), "--frames", "5"});
+    if (noWindow(r)) GTEST_SKIP() << "no offscreen window here: " << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("failed to load"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("start.json"), std::string::npos) << r.err;
+    const std::string log = readFile(data / "roadvane.log");
+    EXPECT_NE(log.find("failed to load"), std::string::npos) << "the engine log is kept in the data folder";
+}
+
+TEST_F(PlayProcess, AnUndamagedStartEndsWellAndLeavesTheLog) {
+    const fs::path data = work / "data";
+    const PlayRun r = play(work, {"--data-dir", data.string(), "--frames", "3"});
+    if (noWindow(r)) GTEST_SKIP() << "no offscreen window here: " << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(data / "roadvane.log"));
+}
+
+TEST_F(PlayProcess, ASecondCopyOnADataFolderInUseSaysSoAndFails) {
+    const fs::path data = work / "data";
+    rv::DataDirLock first(data);
+    ASSERT_TRUE(first.acquired());
+    const PlayRun r = play(work, {"--data-dir", data.string(), "--frames", "3"});
+    if (noWindow(r)) GTEST_SKIP() << "no offscreen window here: " << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("in use by another running copy"), std::string::npos) << r.err;
+}
+
+} // namespace
