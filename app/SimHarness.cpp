@@ -209,7 +209,9 @@ struct SimHarness::Impl {
     json clock() { return {{"frame", eng().time.frameCount}, {"time", eng().time.unscaledTime}}; }
 
     json loadScene(const json& scene) {
-        Log::since(logCursor);  // messages of this load only
+        // Scan this load's lines with a cursor of its own: a following "log" still returns them.
+        std::size_t scan = logCursor;
+        Log::since(scan);
         if (scene.is_number_integer() && (scene.is_number_unsigned() ? scene.get<std::uint64_t>() > INT_MAX
                                                                      : scene.get<std::int64_t>() < INT_MIN || scene.get<std::int64_t>() > INT_MAX))
             throw HarnessError("no scene " + dumpLine(scene) + " in the build table");
@@ -219,7 +221,7 @@ struct SimHarness::Impl {
         if (!ok) throw HarnessError("no scene " + dumpLine(scene) + " in the build table");
         startPending = false;
         frames(1);  // the load applies at the end of this frame
-        for (auto& line : Log::since(logCursor))
+        for (auto& line : Log::since(scan))
             if (line.find("failed to load") != std::string::npos) throw HarnessError(line);
         frames(1);  // the scene's first frame
         Scene* active = eng().scenes().activeScene();

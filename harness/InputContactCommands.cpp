@@ -137,6 +137,8 @@ json contactCommand(const json& cmd) {
     SceneNode* other = engine().findNode(otherPath);
     if (!other) throw HarnessError("no node at path '" + otherPath + "'");
     bool bothSides = !cmd.contains("oneSided") || !cmd["oneSided"].is_boolean() || !cmd["oneSided"].get<bool>();
+    // The physics keeps an inactive node out of the world: no contact with it reaches either side.
+    if (!node->activeInHierarchy() || !other->activeInHierarchy()) return json{{"delivered", 0}, {"otherDelivered", 0}};
     Ref<SceneNode> a(node), b(other);
     int delivered = sendContact(kind, *node, *other);
     int otherDelivered = 0;

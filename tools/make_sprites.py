@@ -250,6 +250,57 @@ def frame(name):
     c.save(name, (16, 16, 16, 16))
 
 
+# --- icons laid over the driving buttons: white with a dark outline, legible on any colour ---
+def icon(name, shape, size=64):
+    c = Canvas(size, size)
+    c.layer(lambda x, y: shape(x, y) - 3, (0.08, 0.08, 0.1, 0.85))
+    c.layer(shape, WHITE)
+    c.save(name)
+
+
+def arrow_shape(direction):
+    """An arrow pointing up (1) or down (-1) in a 64 x 64 square."""
+    d = direction
+
+    def shape(x, y):
+        yy = 32 + d * (y - 32)  # mirrored for down
+        head = polygon(x, yy, [(32, 6), (56, 32), (8, 32)])
+        shaft = rbox(x, yy, 32, 44, 9, 14, 2)
+        return min(head, shaft)
+
+    return shape
+
+
+def handbrake_shape(x, y):
+    ring_ = ring(x, y, 32, 32, 24, 6)
+    stem = segment(x, y, 25, 20, 25, 45, 3.5)
+    bowl = max(ring(x, y, 31, 27, 7.5, 6), 25 - x)
+    return min(ring_, stem, bowl)
+
+
+def boost_shape(x, y):
+    chevrons = [segment(x, y, 14, yy + 12, 32, yy - 6, 5) for yy in (22, 40)]
+    chevrons += [segment(x, y, 50, yy + 12, 32, yy - 6, 5) for yy in (22, 40)]
+    return min(chevrons)
+
+
+def steering_shape(x, y):
+    return min(ring(x, y, 32, 32, 22, 7), circle(x, y, 32, 34, 6), segment(x, y, 12, 30, 52, 30, 3.5),
+               segment(x, y, 32, 34, 32, 54, 3.5))
+
+
+def crate_shape(x, y):
+    outline = max(rbox(x, y, 32, 34, 24, 22, 3), -rbox(x, y, 32, 34, 18, 16, 1))
+    planks = min(segment(x, y, 16, 20, 48, 48, 3), segment(x, y, 48, 20, 16, 48, 3))
+    return min(outline, max(planks, rbox(x, y, 32, 34, 19, 17, 1)))
+
+
+def horn_shape(x, y):
+    body = polygon(x, y, [(10, 24), (22, 24), (38, 10), (38, 54), (22, 40), (10, 40)])
+    waves = min(max(ring(x, y, 38, 32, 12, 4), 42 - x), max(ring(x, y, 38, 32, 21, 4), 44 - x))
+    return min(body, waves)
+
+
 BUTTONS = {
     # name: (top, bottom, edge)
     "button_orange": (ORANGE_TOP, ORANGE_BOTTOM, ORANGE_EDGE),
@@ -279,6 +330,13 @@ def main():
     pause()
     camera()
     panel()
+    icon("icon_up", arrow_shape(1))
+    icon("icon_down", arrow_shape(-1))
+    icon("icon_handbrake", handbrake_shape)
+    icon("icon_boost", boost_shape)
+    icon("icon_enter", steering_shape)
+    icon("icon_crate", crate_shape)
+    icon("icon_horn", horn_shape)
 
 
 if __name__ == "__main__":

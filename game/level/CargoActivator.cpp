@@ -36,7 +36,8 @@ void CargoActivator::start() {
     } else if (pickedCargo == 5) {
         showNode(maintruck, false);
         showNode(raceCar, true);
-        if (raceCar) vehicleControl().cameraSetTarget(*raceCar);
+        // Where the car stays hidden with its level part (car transport), the camera keeps its car.
+        if (raceCar && raceCar->activeInHierarchy()) vehicleControl().cameraSetTarget(*raceCar);
         analytics().logEvent("Cargo5Drive");
     }
 }

@@ -31,6 +31,7 @@ void LevelSelection::awake() {
         if (UiButton* b = button[static_cast<std::size_t>(k)].get()) {
             if (UiImage* img = b->targetImage()) img->overrideSprite = orange;
             b->interactable = true;
+            if (SceneNode* lock = b->node().find("Lock")) lock->setActive(false);
         }
     }
 }

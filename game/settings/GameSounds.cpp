@@ -49,6 +49,51 @@ AudioClipPtr makeEngineHum() {
     return s.normalise(0.6f).build(EngineHum);
 }
 
+AudioClipPtr makeBrakeSqueal() {
+    ClipSynth s(0.7f);
+    s.tone(0, 0.7f, 2900, 2600, 0.35f, Wave::Triangle, 0.03f, 0.25f);
+    s.tone(0, 0.7f, 4350, 3900, 0.12f, Wave::Sine, 0.03f, 0.25f);
+    s.noise(0, 0.7f, 0.15f, 0.2f, 0.02f, 0.3f, 5);
+    return s.normalise(0.6f).build(BrakeSqueal);
+}
+
+AudioClipPtr makeReverseBeep() {
+    ClipSynth s(0.3f);
+    s.tone(0, 0.22f, 1400, 1400, 0.5f, Wave::Square, 0.005f, 0.03f);
+    return s.normalise(0.45f).build(ReverseBeep);
+}
+
+AudioClipPtr makeTyreScreech() {
+    ClipSynth s(0.6f);
+    s.noise(0, 0.6f, 0.5f, 0.55f, 0.04f, 0.2f, 9);
+    s.tone(0, 0.6f, 1150, 1050, 0.18f, Wave::Saw, 0.04f, 0.2f);
+    s.tremolo(31, 0.35f);
+    return s.normalise(0.55f).build(TyreScreech);
+}
+
+AudioClipPtr makeImpactLight() {
+    ClipSynth s(0.25f);
+    s.noise(0, 0.2f, 0.6f, 0.7f, 0.001f, 0.15f, 13);
+    s.tone(0, 0.15f, 180, 90, 0.5f, Wave::Sine, 0.001f, 0.12f);
+    return s.normalise(0.7f).build(ImpactLight);
+}
+
+AudioClipPtr makeImpactHeavy() {
+    ClipSynth s(0.8f);
+    s.noise(0, 0.7f, 0.9f, 0.8f, 0.001f, 0.55f, 17);
+    s.tone(0, 0.5f, 110, 45, 0.7f, Wave::Sine, 0.001f, 0.4f);
+    s.noise(0.05f, 0.4f, 0.35f, 0.1f, 0.001f, 0.3f, 19);  // glass and metal
+    return s.normalise(0.9f).build(ImpactHeavy);
+}
+
+AudioClipPtr makeHorn() {
+    // Two reeds a minor third apart, as lorry horns are tuned.
+    ClipSynth s(0.7f);
+    s.tone(0, 0.65f, 311, 311, 0.45f, Wave::Saw, 0.02f, 0.08f);
+    s.tone(0, 0.65f, 370, 370, 0.4f, Wave::Saw, 0.02f, 0.08f);
+    return s.normalise(0.7f).build(Horn);
+}
+
 AudioClipPtr makeMenuMusic() {
     // Sixteen bars of I-V-vi-IV in C at 120 beats a minute: bass, pad and an arpeggio.
     constexpr float beat = 0.5f;
@@ -80,6 +125,12 @@ void registerGameSounds() {
     AudioClip::registerGenerator(Ambient, makeAmbient);
     AudioClip::registerGenerator(EngineHum, makeEngineHum);
     AudioClip::registerGenerator(MenuMusic, makeMenuMusic);
+    AudioClip::registerGenerator(BrakeSqueal, makeBrakeSqueal);
+    AudioClip::registerGenerator(ReverseBeep, makeReverseBeep);
+    AudioClip::registerGenerator(TyreScreech, makeTyreScreech);
+    AudioClip::registerGenerator(ImpactLight, makeImpactLight);
+    AudioClip::registerGenerator(ImpactHeavy, makeImpactHeavy);
+    AudioClip::registerGenerator(Horn, makeHorn);
 }
 
 [[maybe_unused]] static const bool gameSoundsRegistered = (registerGameSounds(), true);

@@ -8,6 +8,12 @@ inline constexpr const char* Pickup = "pickup";        // gift egg, parked car
 inline constexpr const char* Ambient = "ambient";      // level background loop
 inline constexpr const char* EngineHum = "engineHum";  // vehicle engine loop (pitch follows speed)
 inline constexpr const char* MenuMusic = "menuMusic";  // main-menu music loop
+inline constexpr const char* BrakeSqueal = "brakeSqueal";  // hard braking at speed
+inline constexpr const char* ReverseBeep = "reverseBeep";  // one beep of the reversing warning
+inline constexpr const char* TyreScreech = "tyreScreech";  // tyres on a hard turn
+inline constexpr const char* ImpactLight = "impactLight";  // a knock
+inline constexpr const char* ImpactHeavy = "impactHeavy";  // a crash
+inline constexpr const char* Horn = "horn";                // the truck's horn
 
 /// Registers the generators (done at start-up by a static initialiser; safe to call again).
 void registerGameSounds();

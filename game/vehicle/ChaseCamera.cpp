@@ -2,6 +2,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Reflection.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/vehicle/VehicleController.h"
 #include "game/vehicle/VehicleEvents.h"
 
@@ -13,6 +16,11 @@ namespace {
 constexpr float kSnapPitchDegrees = 10;
 constexpr float kOnFootDistance = 4;
 constexpr float kOnFootHeight = 2.2f;
+constexpr float kJumpMetres = 25;         // a followed object that moved this far in a frame was placed, not driven
+constexpr float kReversingMs = 1.0f;      // backing up faster than this turns the chase views round
+constexpr float kTurnSharpness = 2.5f;    // how fast the chase views swing round, 1/s
+constexpr float kWallGap = 0.4f;          // metres kept in front of what blocks the view
+constexpr float kRoadsideReach = 70;      // the roadside camera moves on once the vehicle is this far away
 
 Quat lookRotation(Vec3 forward) {
     if (glm::length(forward) < 1e-5f) return Quat(1, 0, 0, 0);
@@ -28,7 +36,25 @@ Vec3 flatForward(const SceneNode& n) {
     return glm::length(f) < 1e-5f ? Vec3(0, 0, 1) : glm::normalize(f);
 }
 
+// The vehicle's body box (its own collider, else its preset's), for views placed round it.
+void bodyBox(SceneNode& vehicle, Vec3& size, Vec3& centre) {
+    size = Vec3(1.8f, 1.2f, 4.2f);
+    centre = Vec3(0, 0.6f, 0);
+    if (auto* box = vehicle.getComponent<BoxCollider>()) {
+        size = box->size();
+        centre = box->center();
+    } else if (auto* v = vehicle.getComponent<VehicleController>()) {
+        size = v->tuning.chassisSize;
+        centre = v->tuning.chassisCenter;
+    }
+}
+
 } // namespace
+
+void ChaseCamera::awake() {
+    if (auto* world = engine().system<PhysicsWorld>())
+        for (int layer = 0; layer < 32; ++layer) world->setLayerCollision(kViewBlockerLayer, layer, false);
+}
 
 void ChaseCamera::SetTarget(SceneNode* vehicle) { target = vehicle; }
 
@@ -36,6 +62,7 @@ void ChaseCamera::SetTargetPath(const std::string& path) { SetTarget(engine().fi
 
 void ChaseCamera::SnapBehind() {
     viewStep = 0;
+    snapPending_ = true;
     SceneNode* t = target.get();
     if (!t) return;
     node().setPosition(t->position());
@@ -44,6 +71,7 @@ void ChaseCamera::SnapBehind() {
 
 void ChaseCamera::NextView() {
     viewStep = viewStep >= 5 ? 0 : viewStep + 1;
+    snapPending_ = true;
     switch (viewStep) {
     case 0: {
         viewMode = Chase;
@@ -72,48 +100,157 @@ void ChaseCamera::NextView() {
     }
 }
 
+std::string ChaseCamera::viewName() const {
+    switch (viewMode) {
+    case Cockpit: return "cabin";
+    case Chassis: return "far";
+    case Wheel: return "side";
+    case Fixed: return "roadside";
+    case OnFoot: return "on foot";
+    default: return viewStep == 5 ? "high chase" : "chase";
+    }
+}
+
+Vec3 ChaseCamera::pullIn(Vec3 pivot, Vec3 want, SceneNode& followed) {
+    lineOfSightClear = true;
+    auto* world = engine().system<PhysicsWorld>();
+    Vec3 ray = want - pivot;
+    float length = glm::length(ray);
+    if (!world || length < 1e-3f) return want;
+    Vec3 dir = ray / length;
+    const Rigidbody* own = followed.getComponent<Rigidbody>();
+    // Only what stands still blocks the view: the vehicle's own cargo and passing cars do not.
+    float from = 0;
+    for (int tries = 0; tries < 6 && from < length; ++tries) {
+        auto hit = world->raycast(pivot + dir * from, dir, length - from, kAllLayers, own);
+        if (!hit) break;
+        float at = from + hit->distance;
+        if (!hit->body) {
+            lineOfSightClear = false;
+            return pivot + dir * std::max(at - kWallGap, 0.5f);
+        }
+        from = at + 0.05f;
+    }
+    return want;
+}
+
+void ChaseCamera::placeMirrors(SceneNode& vehicle, bool shown) {
+    SceneNode* nodes[] = {mirrorLeft.get(), mirrorRight.get(), mirrorRear.get()};
+    for (SceneNode* m : nodes)
+        if (m && m->activeSelf() != shown) m->setActive(shown);
+    if (!shown) return;
+    Vec3 size, centre;
+    bodyBox(vehicle, size, centre);
+    VehicleController* v = vehicle.getComponent<VehicleController>();
+    Vec3 seat = v ? v->cockpitOffset : Vec3(0, 1.6f, 0.6f);
+    Quat back = vehicle.rotation() * glm::angleAxis(glm::pi<float>(), Vec3(0, 1, 0));
+    float halfWidth = size.x * 0.5f;
+    // Door mirrors just outside the cab, turned a little outwards so the flank fills less of them.
+    if (SceneNode* m = mirrorLeft.get()) {
+        m->setPosition(vehicle.transformPoint({-halfWidth - 0.35f, seat.y - 0.1f, seat.z + 0.3f}));
+        m->setRotation(back * glm::angleAxis(glm::radians(-16.0f), Vec3(0, 1, 0)));
+    }
+    if (SceneNode* m = mirrorRight.get()) {
+        m->setPosition(vehicle.transformPoint({halfWidth + 0.35f, seat.y - 0.1f, seat.z + 0.3f}));
+        m->setRotation(back * glm::angleAxis(glm::radians(16.0f), Vec3(0, 1, 0)));
+    }
+    // The rear view looks from over the back of the vehicle at the road behind it.
+    if (SceneNode* m = mirrorRear.get()) {
+        float top = centre.y + size.y * 0.5f;
+        m->setPosition(vehicle.transformPoint({0, top + 0.6f, centre.z - size.z * 0.5f - 0.2f}));
+        m->setRotation(back * glm::angleAxis(glm::radians(12.0f), Vec3(1, 0, 0)));
+    }
+}
+
 void ChaseCamera::lateUpdate() {
-    SceneNode* followed = viewMode == OnFoot ? character.get() : target.get();
+    SceneNode* walker = character.get();
+    // A level without a walking character (car transport) follows the vehicle in any view.
+    SceneNode* followed = viewMode == OnFoot && walker && walker->activeInHierarchy() ? walker : target.get();
     if (!followed) return;
+    Vec3 at = followed->position();
+    // At a level start, a change of what is followed, or a vehicle put somewhere else, the
+    // camera is placed at once instead of gliding there through the world.
+    bool snap = snapPending_ || lastFollowed_.get() != followed || glm::distance(at, lastAt_) > kJumpMetres;
+    snapPending_ = false;
+    lastFollowed_ = followed;
+    lastAt_ = at;
     float dt = engine().time.deltaTime;
-    float blend = 1 - std::exp(-followSharpness * dt);
+    float blend = snap ? 1.0f : 1 - std::exp(-followSharpness * dt);
+
+    VehicleController* vehicle = followed->getComponent<VehicleController>();
+    Vec3 wantHeading = flatForward(*followed);
+    if (vehicle && vehicle->forwardSpeed() < -kReversingMs) wantHeading = -wantHeading;
+    heading_ = snap ? wantHeading
+                    : glm::normalize(glm::mix(heading_, wantHeading, 1 - std::exp(-kTurnSharpness * dt)) +
+                                     Vec3(1e-4f, 0, 0));
+    heading_.y = 0;
+    heading_ = glm::normalize(heading_);
+
     Vec3 pos = node().position();
     Quat rot = node().rotation();
-    Vec3 at = followed->position();
+    lineOfSightClear = true;
     switch (viewMode) {
-    case Cockpit:
-    case Chassis:
-    case Wheel: {
-        VehicleController* v = followed->getComponent<VehicleController>();
-        Vec3 offset = viewMode == Cockpit ? (v ? v->cockpitOffset : Vec3(0, 1.6f, 0.6f))
-                      : viewMode == Chassis ? Vec3(0, 0.4f, -1.0f)
-                                            : Vec3(1.6f, 0.6f, 1.2f);
-        pos = followed->transformPoint(offset);
-        rot = followed->rotation();
+    case Cockpit: {
+        pos = followed->transformPoint(vehicle ? vehicle->cockpitOffset : Vec3(0, 1.6f, 0.6f));
+        // Eyes on the road a little below the horizon, as a driver sits.
+        rot = followed->rotation() * glm::angleAxis(glm::radians(6.0f), Vec3(1, 0, 0));
         break;
     }
-    case Fixed: rot = lookRotation(at - pos); break;
+    case Chassis: {
+        // Far view: well behind and above, the whole vehicle and the road round it in sight.
+        Vec3 want = at - heading_ * (distance * 1.8f) + Vec3(0, height * 1.6f + 2, 0);
+        Vec3 pivot = at + Vec3(0, 1.5f, 0);
+        pos = glm::mix(pos, pullIn(pivot, want, *followed), blend);
+        rot = lookRotation(at + heading_ * 8.0f - pos);
+        break;
+    }
+    case Wheel: {
+        // Beside the rear wheels, outside the body, looking forward along the flank.
+        Vec3 size, centre;
+        bodyBox(*followed, size, centre);
+        pos = followed->transformPoint({-size.x * 0.5f - 1.3f, 1.2f, centre.z - size.z * 0.35f});
+        rot = followed->rotation() * glm::angleAxis(glm::radians(-9.0f), Vec3(0, 1, 0)) *
+              glm::angleAxis(glm::radians(4.0f), Vec3(1, 0, 0));
+        break;
+    }
+    case Fixed: {
+        // A camera at the roadside ahead; once the vehicle has gone by and away, the next one.
+        if (snap || glm::distance(pos, at) > kRoadsideReach) {
+            Vec3 side(heading_.z, 0, -heading_.x);
+            Vec3 want = at + heading_ * (kRoadsideReach * 0.5f) + side * 12.0f + Vec3(0, 2.5f, 0);
+            pos = pullIn(at + Vec3(0, 1.5f, 0), want, *followed);
+        }
+        rot = lookRotation(at + Vec3(0, 1, 0) - pos);
+        break;
+    }
     case OnFoot: {
         Vec3 want = at - flatForward(*followed) * kOnFootDistance + Vec3(0, kOnFootHeight, 0);
-        pos = glm::mix(pos, want, blend);
+        Vec3 safe = pullIn(at + Vec3(0, 1.5f, 0), want, *followed);
+        pos = lineOfSightClear ? glm::mix(pos, safe, blend) : safe;
         rot = lookRotation(at + Vec3(0, 1.5f, 0) - pos);
         break;
     }
     default: {
-        Vec3 want = at - flatForward(*followed) * distance + Vec3(0, height, 0);
-        pos = glm::mix(pos, want, blend);
+        Vec3 want = at - heading_ * distance + Vec3(0, height, 0);
+        Vec3 safe = pullIn(at + Vec3(0, 1.5f, 0), want, *followed);
+        // Pulling in is at once (never through the wall); letting out again glides.
+        pos = lineOfSightClear ? glm::mix(pos, safe, blend) : safe;
         rot = lookRotation(at + Vec3(0, 1, 0) - pos);
         break;
     }
     }
     node().setPosition(pos);
     node().setRotation(rot);
+    placeMirrors(*followed, viewMode == Cockpit);
 }
 
 RV_REFLECT(ChaseCamera) {
     c.field("target", &ChaseCamera::target);
     c.field("character", &ChaseCamera::character);
     c.field("chassisCamera", &ChaseCamera::chassisCamera);
+    c.field("mirrorLeft", &ChaseCamera::mirrorLeft);
+    c.field("mirrorRight", &ChaseCamera::mirrorRight);
+    c.field("mirrorRear", &ChaseCamera::mirrorRear);
     c.field("viewMode", &ChaseCamera::viewMode);
     c.field("viewStep", &ChaseCamera::viewStep);
     c.field("distance", &ChaseCamera::distance);
@@ -121,6 +258,7 @@ RV_REFLECT(ChaseCamera) {
     c.field("defaultDistance", &ChaseCamera::defaultDistance);
     c.field("defaultHeight", &ChaseCamera::defaultHeight);
     c.field("followSharpness", &ChaseCamera::followSharpness);
+    c.field("lineOfSightClear", &ChaseCamera::lineOfSightClear);
     c.op("SetTarget", &ChaseCamera::SetTargetPath);
     c.op("SnapBehind", &ChaseCamera::SnapBehind);
     c.op("NextView", &ChaseCamera::NextView);

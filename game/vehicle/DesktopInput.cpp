@@ -10,7 +10,8 @@ struct State {
     bool up = false, down = false, left = false, right = false, space = false, shift = false;
     bool w = false, a = false, s = false, d = false, lshift = false, rshift = false;
     float leftX = 0, leftY = 0, triggerL = 0, triggerR = 0;
-    bool padA = false, padB = false, padX = false;
+    bool padA = false, padB = false, padX = false, padY = false;
+    bool h = false;
 };
 
 State& state() {
@@ -36,6 +37,7 @@ void DesktopInput::setKey(std::string_view key, bool down) {
     else if (key == "Space") s.space = down;
     else if (key == "Left Shift") s.lshift = down;
     else if (key == "Right Shift") s.rshift = down;
+    else if (key == "H") s.h = down;
 }
 
 void DesktopInput::setPadAxis(std::string_view axis, float v) {
@@ -52,6 +54,7 @@ void DesktopInput::setPadButton(std::string_view button, bool down) {
     if (button == "a") s.padA = down;
     else if (button == "b") s.padB = down;
     else if (button == "x") s.padX = down;
+    else if (button == "y") s.padY = down;
 }
 
 float DesktopInput::action(std::string_view name) {
@@ -64,6 +67,7 @@ float DesktopInput::action(std::string_view name) {
     if (name == "right") return std::max(key(s.d || s.right), std::max(0.0f, stickX));
     if (name == "handbrake") return key(s.space || s.padA);
     if (name == "boost") return key(s.lshift || s.rshift || s.padB || s.padX);
+    if (name == "horn") return key(s.h || s.padY);
     return 0.0f;
 }
 

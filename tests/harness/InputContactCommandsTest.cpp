@@ -106,9 +106,15 @@ TEST_F(CommandsTest, ContactReachesBothSidesExceptInactiveOnes) {
     EXPECT_EQ(b->heard.size(), 1u);
     egg->setActive(false);
     out = run({{"do", "contact"}, {"kind", "triggerExit"}, {"node", "/Truck"}, {"other", "/Egg"}});
-    EXPECT_EQ(out, (json{{"delivered", 1}, {"otherDelivered", 0}})) << "an inactive node takes no part";
+    EXPECT_EQ(out, (json{{"delivered", 0}, {"otherDelivered", 0}})) << "an inactive node takes no part";
     out = run({{"do", "contact"}, {"kind", "triggerEnter"}, {"node", "/Egg"}, {"other", "/Truck"}});
-    EXPECT_EQ(out["delivered"], 0);
+    EXPECT_EQ(out, (json{{"delivered", 0}, {"otherDelivered", 0}}));
+    EXPECT_EQ(a->heard.size(), 2u) << "the active side hears nothing of an inactive node either";
+    truck->setActive(false);
+    egg->setActive(true);
+    out = run({{"do", "contact"}, {"kind", "collisionEnter"}, {"node", "/Egg"}, {"other", "/Truck"}});
+    EXPECT_EQ(out, (json{{"delivered", 0}, {"otherDelivered", 0}}));
+    EXPECT_EQ(b->heard.size(), 1u);
     EXPECT_EQ(error({{"do", "contact"}, {"kind", "touch"}, {"node", "/Truck"}, {"other", "/Egg"}}),
               "\"kind\" must be triggerEnter, triggerExit or collisionEnter");
     EXPECT_EQ(error({{"do", "contact"}, {"kind", "triggerEnter"}, {"node", "/Truck"}, {"other", "/Nope"}}),

@@ -1,6 +1,9 @@
 // The garage on the real main menu: positions, purchases, selection, the bonus car and eggs.
 #include "MenusFixture.h"
 
+#include <functional>
+
+#include "engine/render/MeshFilter.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
@@ -229,6 +232,50 @@ TEST_F(GarageTest, UnlocksFromEggsAndUnlockAll) {
             }
             click("DriveButton");
             EXPECT_EQ(prefs().getInt(keys::SelectedVehicle), 5) << "drives at once";
+        }
+    }
+}
+
+// A wheel's cap in the plane of a body side draws as noise that flickers like garbled letters
+// (the two faces fight over depth): no wheel of the menu's trucks may end in the plane of a box
+// face it overlaps.
+TEST_F(GarageTest, WheelCapsStandClearOfTheBodySides) {
+    loadMainMenu();
+    std::vector<SceneNode*> wheels, boxes;
+    std::function<void(SceneNode&)> collect = [&](SceneNode& n) {
+        if (auto* f = n.getComponent<MeshFilter>()) {
+            if (f->meshName() == "Cylinder") wheels.push_back(&n);
+            if (f->meshName() == "Box") boxes.push_back(&n);
+        }
+        for (auto& c : n.children()) collect(*c);
+    };
+    for (auto& truck : node("/SelectionVehicle")->children()) collect(*truck);
+    collect(*node("/MainVehicle"));
+    ASSERT_FALSE(wheels.empty()) << "the menu shows trucks with wheels";
+    auto axis = [](SceneNode& n, Vec3 local) { return n.transformPoint(local) - n.transformPoint(Vec3(0.0f)); };
+    for (SceneNode* w : wheels) {
+        const Vec3 along = axis(*w, {0, 1, 0});  // the cylinder's axis, half-height 1
+        const float radius = glm::length(axis(*w, {0.5f, 0, 0}));
+        for (float end : {-1.0f, 1.0f}) {
+            const Vec3 cap = w->transformPoint({0, end, 0});
+            for (SceneNode* b : boxes) {
+                for (int a = 0; a < 3; ++a) {
+                    Vec3 e(0.0f), e1(0.0f), e2(0.0f);
+                    e[a] = 0.5f;
+                    e1[(a + 1) % 3] = 0.5f;
+                    e2[(a + 2) % 3] = 0.5f;
+                    const Vec3 n = glm::normalize(axis(*b, e));
+                    if (std::fabs(glm::dot(n, glm::normalize(along))) < 0.999f) continue;
+                    const Vec3 u = axis(*b, e1), v = axis(*b, e2);
+                    for (float side : {-1.0f, 1.0f}) {
+                        const Vec3 d = cap - b->transformPoint(e * (2 * side));
+                        bool inPlane = std::fabs(glm::dot(d, n)) < 0.005f;
+                        bool overlaps = std::fabs(glm::dot(d, glm::normalize(u))) < glm::length(u) + radius &&
+                                        std::fabs(glm::dot(d, glm::normalize(v))) < glm::length(v) + radius;
+                        EXPECT_FALSE(inPlane && overlaps) << w->path() << " ends in a face of " << b->path();
+                    }
+                }
+            }
         }
     }
 }

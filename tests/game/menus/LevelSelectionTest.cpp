@@ -4,6 +4,7 @@
 
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiText.h"
 #include "game/menus/LevelLoader.h"
 #include "game/menus/LevelSelection.h"
 #include "game/platform/PrefKeys.h"
@@ -41,6 +42,9 @@ TEST_F(LevelSelectionTest, ButtonsOpenFromTheFinishedLevel) {
             UiButton* b = levels().button[static_cast<std::size_t>(k)].get();
             EXPECT_EQ(b->interactable, k < row.open) << k;
             EXPECT_EQ(b->targetImage()->activeSprite(), k < row.open ? levels().orange : "ui/level_locked") << k;
+            SceneNode* lock = b->node().find("Lock");
+            ASSERT_NE(lock, nullptr) << k;
+            EXPECT_EQ(lock->activeSelf(), k >= row.open) << "a lock on level " << k + 2 << " while it is locked";
         }
     }
 }
@@ -116,6 +120,18 @@ TEST_F(LevelSelectionTest, SettersStoreTheHandOffKeys) {
     EXPECT_EQ(prefs().getInt(keys::Timer), 245);
     EXPECT_EQ(prefs().getInt(keys::LevelMoney), 3100);
     EXPECT_EQ(prefs().getInt(keys::MapSection), 32);
+}
+
+TEST_F(LevelSelectionTest, MoneyShowsOnTheMainMenuAndTheLevelSelectionAndFollowsTheStore) {
+    prefs().setInt(keys::Money, 2750);
+    loadMainMenu();
+    EXPECT_EQ(comp<UiText>("/Menus/MainMenuCanvas/MainPanel/MoneyText")->text, "$2750");
+    prefs().setInt(keys::Money, 3750);  // a rewarded video paid out while the menu is open
+    for (int i = 0; i < 30; ++i) engine.frame(0.02f);
+    EXPECT_EQ(comp<UiText>("/Menus/MainMenuCanvas/MainPanel/MoneyText")->text, "$3750");
+    ASSERT_TRUE(comp<UiButton>("/Menus/MainMenuCanvas/MainPanel/LevelsButton")->click());
+    for (int i = 0; i < 30; ++i) engine.frame(0.02f);
+    EXPECT_EQ(comp<UiText>("/Menus/LevelSelectionCanvas/MoneyText")->text, "$3750");
 }
 
 } // namespace

@@ -1,0 +1,27 @@
+// What the player sees, as members of the harness's {"do":"state"}: the camera's view, whether
+// its line of sight to what it follows is clear, and the driving panel's instruments.
+#include "engine/core/Engine.h"
+#include "game/level/DrivingInstruments.h"
+#include "game/vehicle/ChaseCamera.h"
+#include "harness/HarnessCommands.h"
+
+#include <nlohmann/json.hpp>
+
+namespace rv::game {
+namespace {
+
+[[maybe_unused]] const bool g_camera = addHarnessStateContributor([](nlohmann::json& state) {
+    ChaseCamera* cam = engine().findObjectOfType<ChaseCamera>();
+    state["cameraView"] = cam ? nlohmann::json(cam->viewName()) : nlohmann::json(nullptr);
+    state["cameraLineOfSight"] = cam ? nlohmann::json(cam->lineOfSightClear) : nlohmann::json(nullptr);
+    DrivingInstruments* hud = DrivingInstruments::instance.get();
+    auto text = [](const rv::Ref<rv::UiText>& t) { return t ? nlohmann::json(t->text) : nlohmann::json(nullptr); };
+    state["hud"] = hud ? nlohmann::json{{"speed", text(hud->speedText)},
+                                        {"gear", text(hud->gearText)},
+                                        {"gearButton", text(hud->gearButtonText)},
+                                        {"cargo", text(hud->cargoText)}}
+                       : nlohmann::json(nullptr);
+});
+
+} // namespace
+} // namespace rv::game
