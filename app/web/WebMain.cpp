@@ -102,9 +102,7 @@ public:
                            std::span<const Mat4> models) override {
         return drawing_ ? inner_->drawCamera(view, env, items, models) : items.size();
     }
-    void applyColorEffect(const ColorEffect& effect) override {
-        if (drawing_) inner_->applyColorEffect(effect);
-    }
+    void setColorEffect(const ColorEffect& effect) override { inner_->setColorEffect(effect); }
     std::size_t drawOverlay(std::span<const OverlayQuad> quads) override {
         return drawing_ ? inner_->drawOverlay(quads) : (quads.empty() ? 0 : 1);
     }
