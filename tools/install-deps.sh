@@ -20,7 +20,10 @@ PACKAGES=(
   xvfb xauth xdg-utils
 )
 if [ "$web" = 1 ]; then
-  PACKAGES+=(emscripten chromium nodejs npm dpkg-dev tcl)
+  PACKAGES+=(emscripten chromium dpkg-dev tcl)
+  # A machine with its own Node.js keeps it: Debian's npm cannot install beside a newer node.
+  command -v node >/dev/null || PACKAGES+=(nodejs)
+  command -v npm >/dev/null || PACKAGES+=(npm)
 fi
 
 missing=()
