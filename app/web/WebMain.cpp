@@ -13,6 +13,7 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/web/WebGlContext.h"
@@ -47,6 +48,7 @@ EM_JS(void, pageNoWebGl, (const char* reason), { Module.roadvanePage.noWebGl(UTF
 EM_JS(void, pageReady, (int harness), { Module.roadvanePage.ready(!!harness); });
 EM_JS(void, pageDriving, (int driving), { Module.roadvanePage.driving(!!driving); });
 EM_JS(void, pageFlush, (), { Module.roadvanePage.flush(); });
+EM_JS(void, pageStopped, (const char* what), { Module.roadvanePage.stopped(UTF8ToString(what)); });
 // Emscripten's OpenAL plays through Web Audio contexts; the page starts, stops and resumes them.
 EM_JS(void, pageAudioRunning, (int running), {
     if (typeof AL === "undefined" || !AL.contexts) return;
@@ -199,6 +201,13 @@ struct WebApp {
         if (context) context->shown = false;
         int nowDriving = drivingPanelUp() ? 1 : 0;
         if (nowDriving != driving) pageDriving(driving = nowDriving);
+        saveProgress();
+    }
+
+    // The frame's writes into the store's file in one commit (the store saves only on flush()
+    // here, and logs when it cannot), then the folder into IndexedDB when that changed it.
+    void saveProgress() {
+        engine().prefs().flush();
         pageFlush();
     }
 
@@ -238,7 +247,7 @@ struct WebApp {
             fingers.clear();
             game::DesktopInput::clear();
             pageAudioRunning(0);
-            pageFlush();
+            saveProgress();
         } else {
             AudioSystem::setMasterPause(pausedAudioBeforeHide);
             pageAudioRunning(1);
@@ -337,7 +346,16 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
     return EM_FALSE;
 }
 
-void frameCallback() { page->frame(); }
+void frameCallback() {
+    try {
+        page->frame();
+    } catch (const std::exception& e) {
+        // What went wrong, on the page and in the log, rather than a bare exception number.
+        log(std::string("page: the game stopped: ") + e.what());
+        emscripten_cancel_main_loop();
+        pageStopped(e.what());
+    }
+}
 
 } // namespace
 } // namespace rv::app
@@ -387,9 +405,26 @@ EMSCRIPTEN_KEEPALIVE void roadvane_set_tilt(float x, float y, float z) {
 
 } // extern "C"
 
+namespace rv::app {
+namespace {
+int start(int argc, char** argv);
+}
+} // namespace rv::app
+
 int main(int argc, char** argv) {
-    using namespace rv;
-    using namespace rv::app;
+    try {
+        return rv::app::start(argc, argv);
+    } catch (const std::exception& e) {
+        rv::log(std::string("page: the game could not start: ") + e.what());
+        rv::app::pageStopped(e.what());
+        return 1;
+    }
+}
+
+namespace rv::app {
+namespace {
+
+int start(int argc, char** argv) {
     page = new WebApp();
     SimOptions options;
     options.host.dataDir = "/data";
@@ -445,3 +480,6 @@ int main(int argc, char** argv) {
     emscripten_set_main_loop(frameCallback, 0, false);
     return 0;
 }
+
+} // namespace
+} // namespace rv::app

@@ -143,7 +143,7 @@ const measures = {};
 let status = 0;
 try {
   const page = await browser.newPage();
-  page.on("console", (m) => { if (/error|fail|does not compile|cannot/i.test(m.text())) console.log(`page: ${m.text()}`); });
+  page.on("console", (m) => { if (process.env.ROADVANE_WEB_CONSOLE || /error|fail|does not compile|cannot/i.test(m.text())) console.log(`page: ${m.text()}`); });
   page.on("pageerror", (e) => console.log(`page error: ${e.message}`));
 
   // 1. The first launch, driven by the harness.
@@ -193,8 +193,17 @@ try {
   await run(page, { ...pedal("RightButton"), expect: 0 });
   await picture(page, join(out, "level-start.png"));
 
-  await run(page, { do: "autopilot", node: "/TruckAndCargo/Truck", to: ["/Checkpoint", "/Parking"], wait: true,
-    timeout: 60, expect: { ended: "frozen", via: "panel" } });
+  // The route is long (some 1.5 km through traffic): as the native scenarios do, the truck is put
+  // shortly before the checkpoint, then before the parking bay, and drives through each itself.
+  const truck = "/TruckAndCargo/Truck";
+  await run(page, { do: "place", node: truck, at: "/Checkpoint", back: 40 });
+  await run(page, { do: "autopilot", node: truck, to: ["/Checkpoint"], speed: 30, stop: false, wait: true, timeout: 60,
+    expect: { ended: "arrived", via: "panel" } });
+  await run(page, { do: "get", target: "GameManager", field: "checkPoint1", expect: true });
+  await picture(page, join(out, "level-driving.png"));
+  await run(page, { do: "place", node: truck, at: "/Parking", back: 30 });
+  await run(page, { do: "autopilot", node: truck, to: ["/Parking"], speed: 30, wait: true, timeout: 60,
+    expect: { ended: "frozen", via: "panel" } });
   await run(page, { do: "pref", key: "Money", expect: { int: 1200 } });
   await run(page, { do: "pref", key: "FinishedLevelID", expect: { int: 501 } });
   await run(page, { do: "node", path: "/MenuCanvas/NextLevelButton", expect: { active: true } });
