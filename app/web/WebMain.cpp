@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -141,6 +142,7 @@ struct WebApp {
     int nextPointerId = 1;
     float pointerDelta = 0;
     double lastFrameMs = 0;
+    std::int64_t frameAtPrepare = 0;  // the frame count when the frame (or command) began
     bool hidden = false;
     bool pausedAudioBeforeHide = false;
     int driving = -1;
@@ -181,14 +183,17 @@ struct WebApp {
             d->pointerX = pointerDelta * 0.1f;  // a mouse axis counts a tenth of a unit per pixel
         }
         pointerDelta = 0;
+        frameAtPrepare = engine().time.frameCount;
         input->setWindowSize(w, h);
         input->tick();
     }
 
-    // After each frame: nothing drew (no renderer) → the UI alone; the wake lock follows the
-    // driving panel; the saved progress goes to IndexedDB when it changed.
+    // After each frame: nothing drew (no renderer, or a scene without a camera) → the UI alone;
+    // a command that ran no frame leaves the picture as it is; the wake lock follows the driving
+    // panel; the saved progress goes to IndexedDB when it changed.
     void finishFrame() {
-        if (!context || !context->shown) {
+        const bool framesRan = engine().time.frameCount != frameAtPrepare;
+        if ((!context || !context->shown) && (bareContext || framesRan)) {
             if (bareContext) bareContext->makeCurrent();
             int w = 1, h = 1;
             drawableSize(w, h);

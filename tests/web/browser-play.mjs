@@ -119,12 +119,14 @@ async function canvasVariety(page) {
     g.drawImage(src, 0, 0, c.width, c.height);
     const px = g.getImageData(0, 0, c.width, c.height).data;
     const counts = new Map();
+    let dark = 0;  // black or see-through: where the world was not drawn under the controls
     for (let i = 0; i < px.length; i += 4) {
+      if (px[i + 3] < 8 || px[i] + px[i + 1] + px[i + 2] < 24) ++dark;
       const key = (px[i] >> 3) << 10 | (px[i + 1] >> 3) << 5 | (px[i + 2] >> 3);
       counts.set(key, (counts.get(key) || 0) + 1);
     }
     const most = Math.max(...counts.values());
-    return { colours: counts.size, share: 1 - most / (px.length / 4) };
+    return { colours: counts.size, share: 1 - most / (px.length / 4), dark: dark / (px.length / 4) };
   });
 }
 
@@ -201,6 +203,12 @@ try {
     expect: { ended: "arrived", via: "panel" } });
   await run(page, { do: "get", target: "GameManager", field: "checkPoint1", expect: true });
   await picture(page, join(out, "level-driving.png"));
+  // Commands that run no frame (get, pref, place) leave the last frame's picture as it was.
+  const driving = await canvasVariety(page);
+  if (driving.dark > 0.5) {
+    ++failures;
+    console.log(`FAILED: the level is not drawn under the driving panel (${JSON.stringify(driving)})`);
+  }
   await run(page, { do: "place", node: truck, at: "/Parking", back: 30 });
   await run(page, { do: "autopilot", node: truck, to: ["/Parking"], speed: 30, wait: true, timeout: 60,
     expect: { ended: "frozen", via: "panel" } });
