@@ -9,6 +9,7 @@
 // window.roadvane.command; without it the game plays, and a command, once one arrives, takes
 // the frame loop over with the harness's fixed frame time.
 #include "app/SimHarness.h"
+#include "app/UiOverlayContext.h"
 #include "app/web/WebKeys.h"
 
 #include "engine/audio/AudioSystem.h"
@@ -60,29 +61,6 @@ EM_JS(void, pageAudioRunning, (int running), {
     }
 });
 
-// The renderer's window context with the UI drawn into the shown frame: the renderer blits its
-// 3D frame into the canvas, then the UI goes on top (as the desktop window does).
-class UiCanvasContext : public GlContext {
-public:
-    UiCanvasContext(std::unique_ptr<WebGlContext> inner, std::function<void(int, int)> beforeShow)
-        : inner_(std::move(inner)), beforeShow_(std::move(beforeShow)) {}
-    bool makeCurrent() override { return inner_->makeCurrent(); }
-    bool hasWindow() const override { return true; }
-    void drawableSize(int& w, int& h) const override { inner_->drawableSize(w, h); }
-    void swapBuffers() override {
-        int w = 0, h = 0;
-        inner_->drawableSize(w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        beforeShow_(w, h);
-        shown = true;
-    }
-    bool shown = false;
-
-private:
-    std::unique_ptr<WebGlContext> inner_;
-    std::function<void(int, int)> beforeShow_;
-};
-
 // While the harness runs many frames in one command, drawing each one would cost most of the
 // time and show nothing (the page presents only when the command returns): frames are drawn at
 // most every kDrawEvery seconds then, and the command's last state is drawn at its end.
@@ -130,7 +108,7 @@ struct WebApp {
     bool harnessDriving = false;  // a command arrived: frames run only by commands from now on
     std::unique_ptr<SimHarness> harness;
     std::unique_ptr<WebGlContext> bareContext;  // when the engine has no renderer
-    UiCanvasContext* context = nullptr;         // owned by the renderer's backend
+    UiOverlayContext* context = nullptr;         // owned by the renderer's backend
     PacedBackend* backend = nullptr;            // owned by the renderer
     UiPainter painter;
     std::unique_ptr<UiInput> input;
@@ -458,7 +436,7 @@ int start(int argc, char** argv) {
     Engine& engine = page->engine();
     page->input = std::make_unique<UiInput>(engine);
     if (Renderer* renderer = engine.system<Renderer>()) {
-        auto ctx = std::make_unique<UiCanvasContext>(std::move(gl), [](int cw, int ch) { page->drawUi(cw, ch); });
+        auto ctx = std::make_unique<UiOverlayContext>(std::move(gl), [](int cw, int ch) { page->drawUi(cw, ch); });
         page->context = ctx.get();
         auto backend = std::make_unique<PacedBackend>(std::make_unique<GlRenderBackend>(std::move(ctx), w, h));
         page->backend = backend.get();
