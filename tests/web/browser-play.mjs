@@ -264,7 +264,22 @@ try {
   measures.level501AnimationFramesPerSecond = Math.round((b.f - a.f) / ((b.t - a.t) / 1000) * 10) / 10;
   await pageShot(page, join(out, "level-play.png"));
 
-  // 5. Offline: the service worker has the site; with the server gone the game still starts.
+  // 5. On a phone: held upright, a hint to turn it sideways; sideways, the game alone.
+  const phone = await browser.newPage();
+  await phone.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  await phone.goto(base + "index.html?harness", { waitUntil: "load" });
+  await waitReady(phone);
+  const hint = () => phone.evaluate(() => getComputedStyle(document.getElementById("turn")).display !== "none");
+  const upright = await hint();
+  await phone.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  const sideways = await hint();
+  if (!upright || sideways) {
+    ++failures;
+    console.log(`FAILED: the turn-sideways hint shows upright: ${upright}, sideways: ${sideways}`);
+  }
+  await phone.close();
+
+  // 6. Offline: the service worker has the site; with the server gone the game still starts.
   await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
   await new Promise((r) => setTimeout(r, 1000));
   server.closeAllConnections();
@@ -273,7 +288,7 @@ try {
   await waitReady(page);
   await page.waitForFunction(() => window.roadvane.status().scene === "MainMenu", { timeout: 120000, polling: 50 });
 
-  // 6. A browser without WebGL2: a clear message, and the game's files are not fetched.
+  // 7. A browser without WebGL2: a clear message, and the game's files are not fetched.
   const bare = await browser.newPage();
   await bare.evaluateOnNewDocument(() => {
     const get = HTMLCanvasElement.prototype.getContext;
