@@ -1,6 +1,7 @@
 #include "app/PlayHost.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/AssetProblems.h"
 #include "engine/core/Log.h"
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/ImageCodec.h"
@@ -184,6 +185,10 @@ struct PlayHost::Impl {
     UiText* errorText = nullptr;
     std::size_t logCursor = 0;
     std::string sceneError;  // the first scene that could not be loaded
+    SceneNode* noticePanel = nullptr;  // pictures that could not be loaded
+    UiText* noticeText = nullptr;
+    std::size_t problemsShown = 0;
+    Clock::time_point noticeUntil;
     Clock::time_point opened = Clock::now();  // start of open(): the launch as the player sees it
 
     Engine& engine() { return host->engine(); }
@@ -239,6 +244,47 @@ struct PlayHost::Impl {
         errorText = message->addComponent<UiText>();
         errorText->fontSize = 28;
         errorPanel->setActive(false);
+
+        // A strip along the top of the screen, under the pause overlay; it lets clicks through.
+        noticePanel = overlayScene->createNode("AssetNotice");
+        noticePanel->addComponent<Canvas>()->sortingOrder = 999999;
+        SceneNode* strip = overlayScene->createNode("Strip", noticePanel);
+        strip->addComponent<UiRect>()->size = {4000, 190, 0};
+        strip->setLocalPosition({0, 265, 0});
+        auto* stripImage = strip->addComponent<UiImage>();
+        stripImage->color = {0.35f, 0.04f, 0.04f, 0.9f};
+        stripImage->raycastTarget = false;
+        SceneNode* noticeNode = overlayScene->createNode("Message", noticePanel);
+        noticeNode->addComponent<UiRect>()->size = {1240, 180, 0};
+        noticeNode->setLocalPosition({0, 265, 0});
+        noticeText = noticeNode->addComponent<UiText>();
+        noticeText->fontSize = 22;
+        noticeText->raycastTarget = false;
+        noticePanel->setActive(false);
+    }
+
+    // Pictures that could not be loaded: each on standard error, and a notice on screen for a
+    // while after the latest, so the dark plates drawn in their place are explained.
+    void reportAssetProblems() {
+        const std::vector<AssetProblem> problems = AssetProblems::all();
+        const Clock::time_point now = Clock::now();
+        if (problems.size() > problemsShown) {
+            for (std::size_t i = problemsShown; i < problems.size(); ++i)
+                if (!options.echoLog) std::cerr << "roadvane play: " << problems[i].file << " cannot be used: " << problems[i].reason << "\n";
+            problemsShown = problems.size();
+            constexpr std::size_t kListed = 3;
+            std::string text = problems.size() == 1 ? "A PICTURE OF THE GAME COULD NOT BE LOADED" : "SOME PICTURES OF THE GAME COULD NOT BE LOADED";
+            text += " (dark panels show where)";
+            for (std::size_t i = 0; i < problems.size() && i < kListed; ++i)
+                text += "\n" + problems[i].file + ": " + problems[i].reason;
+            if (problems.size() > kListed) text += "\n... and " + std::to_string(problems.size() - kListed) + " more";
+            text += "\nDetails: " + (host->dataDir() / "roadvane.log").string();
+            noticeText->text = text;
+            noticePanel->setActive(true);
+            noticeUntil = now + std::chrono::seconds(15);
+        } else if (noticePanel->activeSelf() && now >= noticeUntil) {
+            noticePanel->setActive(false);
+        }
     }
 
     // Problems the player should hear of, from the log lines of the last frame: each one on
@@ -246,8 +292,8 @@ struct PlayHost::Impl {
     void reportProblems() {
         for (const std::string& line : Log::since(logCursor)) {
             const bool sceneFailed = line.find("failed to load") != std::string::npos;
-            const bool spriteMissing = line.rfind("Sprite '", 0) == 0 || line.find("Scene table") != std::string::npos;
-            if (!sceneFailed && !spriteMissing) continue;
+            const bool tableBroken = line.find("Scene table") != std::string::npos;
+            if (!sceneFailed && !tableBroken) continue;
             if (!options.echoLog) std::cerr << "roadvane play: " << line << "\n";
             if (sceneFailed && sceneError.empty()) {
                 sceneError = line;
@@ -528,6 +574,7 @@ int PlayHost::run() {
         if (m.context) m.context->swapped = false;
         engine.frame(dt);
         m.reportProblems();
+        m.reportAssetProblems();
         if (!m.context || !m.context->swapped) {
             // Nothing drew this frame (no renderer): clear, the UI, show it.
             if (m.bareWindow) m.bareWindow->makeCurrent();
