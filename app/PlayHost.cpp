@@ -3,6 +3,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/AssetProblems.h"
 #include "engine/core/Log.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Renderer.h"
@@ -29,6 +30,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include <sys/resource.h>
@@ -159,11 +161,49 @@ struct FrameTimes {
     }
 };
 
+// The store as the frames see it, timing each call: a write hands its value to the store's
+// writer thread, so no call should wait for the disk or another program's lock.
+class TimedPrefStore final : public PrefStore {
+    // Defined first: the calls below deduce their result from it.
+    template <class F>
+    auto timed(F&& f) {
+        const Clock::time_point t0 = Clock::now();
+        auto result = f();
+        longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        return result;
+    }
+
+public:
+    explicit TimedPrefStore(std::unique_ptr<PrefStore> inner) : inner_(std::move(inner)) {}
+    int getInt(const std::string& key, int defaultValue) override { return timed([&] { return inner_->getInt(key, defaultValue); }); }
+    void setInt(const std::string& key, int value) override {
+        timed([&] { inner_->setInt(key, value); return 0; });
+        ++writes;
+    }
+    std::string getString(const std::string& key, const std::string& defaultValue) override {
+        return timed([&] { return inner_->getString(key, defaultValue); });
+    }
+    void setString(const std::string& key, const std::string& value) override {
+        timed([&] { inner_->setString(key, value); return 0; });
+        ++writes;
+    }
+    std::optional<int> findInt(const std::string& key) override { return timed([&] { return inner_->findInt(key); }); }
+    std::optional<std::string> findString(const std::string& key) override { return timed([&] { return inner_->findString(key); }); }
+    std::string flush() override { return inner_->flush(); }  // waits for the disk by design; not a frame's call
+
+    double longestMs = 0;  // the longest single call
+    std::int64_t writes = 0;
+
+private:
+    std::unique_ptr<PrefStore> inner_;
+};
+
 } // namespace
 
 struct PlayHost::Impl {
     PlayOptions options;
     std::unique_ptr<GameHost> host;
+    TimedPrefStore* timedPrefs = nullptr;  // with --stats: the engine's store, timed
     UiWindowContext* context = nullptr;  // owned by the renderer's backend
     std::unique_ptr<SdlWindowContext> bareWindow;  // used when there is no renderer
     SDL_Window* window = nullptr;
@@ -249,14 +289,14 @@ struct PlayHost::Impl {
         noticePanel = overlayScene->createNode("AssetNotice");
         noticePanel->addComponent<Canvas>()->sortingOrder = 999999;
         SceneNode* strip = overlayScene->createNode("Strip", noticePanel);
-        strip->addComponent<UiRect>()->size = {4000, 190, 0};
-        strip->setLocalPosition({0, 265, 0});
+        strip->addComponent<UiRect>()->size = {4000, 124, 0};
+        strip->setLocalPosition({0, 298, 0});
         auto* stripImage = strip->addComponent<UiImage>();
         stripImage->color = {0.35f, 0.04f, 0.04f, 0.9f};
         stripImage->raycastTarget = false;
         SceneNode* noticeNode = overlayScene->createNode("Message", noticePanel);
-        noticeNode->addComponent<UiRect>()->size = {1240, 180, 0};
-        noticeNode->setLocalPosition({0, 265, 0});
+        noticeNode->addComponent<UiRect>()->size = {1240, 116, 0};
+        noticeNode->setLocalPosition({0, 298, 0});
         noticeText = noticeNode->addComponent<UiText>();
         noticeText->fontSize = 22;
         noticeText->raycastTarget = false;
@@ -510,6 +550,12 @@ bool PlayHost::open(std::string* error, bool* fatal) {
     window->drawableSize(dw, dh);
     ho.screenWidth = dw;
     ho.screenHeight = dh;
+    if (m.options.printStats)
+        ho.wrapPrefs = [&m](std::unique_ptr<PrefStore> store) {
+            auto timed = std::make_unique<TimedPrefStore>(std::move(store));
+            m.timedPrefs = timed.get();
+            return timed;
+        };
     m.host = std::make_unique<GameHost>(ho);
     if (std::string inUse = m.host->folderInUse(); !inUse.empty()) {
         if (error) *error = inUse;
@@ -610,7 +656,15 @@ int PlayHost::run() {
         }
     }
     if (m.options.printStats) {
-        std::cout << times.json() << std::endl;
+        std::string stats = times.json();
+        if (m.timedPrefs) {
+            char buf[96];
+            std::snprintf(buf, sizeof buf, ",\"storeWrites\":%lld,\"storeCallMaxMs\":%.3f}", static_cast<long long>(m.timedPrefs->writes),
+                          m.timedPrefs->longestMs);
+            stats.pop_back();
+            stats += buf;
+        }
+        std::cout << stats << std::endl;
         if (!times.ms.empty())
             std::cerr << "play: " << times.cpuMs / static_cast<double>(times.ms.size()) << " ms of CPU per frame\n";
     }

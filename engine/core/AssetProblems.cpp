@@ -18,14 +18,14 @@ State& state() {
 }
 } // namespace
 
-void AssetProblems::report(const std::string& file, const std::string& reason) {
+void AssetProblems::report(const std::string& file, const std::string& reason, const std::string& where) {
     State& s = state();
     {
         std::lock_guard lock(s.mutex);
         if (std::any_of(s.problems.begin(), s.problems.end(), [&](const AssetProblem& p) { return p.file == file; })) return;
         s.problems.push_back({file, reason.empty() ? "cannot be read" : reason});
     }
-    log("asset " + file + " cannot be used: " + (reason.empty() ? "cannot be read" : reason));
+    log("asset " + file + " cannot be used: " + (reason.empty() ? "cannot be read" : reason) + (where.empty() ? "" : " (" + where + ")"));
 }
 
 std::vector<AssetProblem> AssetProblems::all() {

@@ -14,8 +14,9 @@ struct AssetProblem {
 
 class AssetProblems {
 public:
-    /// Records a file that could not be used, logging it the first time ("" reason: unknown).
-    static void report(const std::string& file, const std::string& reason);
+    /// Records a file that could not be used, logging it (with `where`, the full path, when
+    /// known) the first time; "" reason: unknown.
+    static void report(const std::string& file, const std::string& reason, const std::string& where = "");
     /// Every file reported so far, in the order they were first reported.
     static std::vector<AssetProblem> all();
     /// How many files have been reported: a host compares it with the count it last showed.

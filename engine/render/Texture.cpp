@@ -61,15 +61,16 @@ std::shared_ptr<Texture> Texture::loadAsset(const std::string& relativePath, std
     std::shared_ptr<Texture> tex;
     if (!path.empty()) {
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) why = "the file " + path.string() + " is missing";
-        else tex = loadFile(path, &why);
+        if (!std::filesystem::is_regular_file(path, ec)) why = "the file is missing";
+        else if ((tex = loadFile(path, &why)); !tex && why.rfind(path.string() + ": ", 0) == 0)
+            why.erase(0, path.string().size() + 2);  // the path is given apart
     }
     if (tex) {
         cache[relativePath] = tex;
         return tex;
     }
-    AssetProblems::report(relativePath, why);  // kept for the player to see, not only logged
-    if (error) *error = why;
+    AssetProblems::report(relativePath, why, path.string());  // kept for the player to see, not only logged
+    if (error) *error = path.empty() ? why : path.string() + ": " + why;
     return nullptr;
 }
 

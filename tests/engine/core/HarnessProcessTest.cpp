@@ -203,6 +203,7 @@ TEST(HarnessProcess, ADamagedPictureIsNamedInTheStateOnceDrawn) {
     namespace fs = std::filesystem;
     const fs::path work = fs::temp_directory_path() / ("rv-harness-picture-" + std::to_string(getpid()));
     fs::remove_all(work);
+    fs::create_directories(work);
     fs::copy(fs::path(ROADVANE_BUILD_ASSET_DIR), work / "assets", fs::copy_options::recursive);
     std::ofstream(work / "assets/sprites/ui/button_orange.png", std::ios::binary | std::ios::trunc) << "not a picture";
     Child c((work / "data").string(), (work / "assets").string());
