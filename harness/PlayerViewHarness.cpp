@@ -1,9 +1,10 @@
 // What the player sees, as members of the harness's {"do":"state"}: the camera's view, whether
 // its line of sight to what it follows is clear, the driving panel's instruments and the
-// guidance arrow and minimap.
+// guidance arrow and minimap, and the dialog on screen with those waiting their turn.
 #include "engine/core/Engine.h"
 #include "game/control/GuidanceDisplay.h"
 #include "game/level/DrivingInstruments.h"
+#include "game/menus/DialogQueue.h"
 #include "game/vehicle/ChaseCamera.h"
 #include "harness/HarnessCommands.h"
 
@@ -34,6 +35,10 @@ namespace {
         if (state["hud"].is_null()) state["hud"] = nlohmann::json::object();
         state["hud"]["guidance"] = std::move(guidance);
     }
+    DialogQueue* dq = DialogQueue::instance.get();
+    std::string shown = dq ? dq->active() : "";
+    state["dialog"] = shown.empty() ? nlohmann::json(nullptr) : nlohmann::json(shown);
+    state["dialogsWaiting"] = dq ? nlohmann::json(dq->waiting()) : nlohmann::json::array();
 });
 
 } // namespace
