@@ -32,7 +32,7 @@ void AdManager::awake() {
     noAds = engine_->prefs().getInt(keys::NoAds, 0);
     consent = engine_->prefs().getInt(keys::Consent, 1);
 
-    sdk_ = adSdkShared();
+    sdk_ = &adSdk();
     sdk_->setLogLevel(AdLogLevel::None);
     sdk_->setAutoCache(adkind::Interstitial, false);
     sdk_->setAutoCache(adkind::RewardedVideo, false);

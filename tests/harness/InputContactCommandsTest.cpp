@@ -3,9 +3,7 @@
 #include "engine/device/Device.h"
 #include "engine/prefs/MemoryPrefStore.h"
 #include "game/control/MobileButtons.h"
-#include "game/vehicle/DesktopInput.h"
 #include "harness/HarnessCommands.h"
-#include "game/vehicle/VehicleControlSettings.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -27,8 +25,6 @@ public:
 class CommandsTest : public ::testing::Test {
 protected:
     CommandsTest() {
-        VehicleControlSettings::reset();
-        DesktopInput::clear();
         engine.setPrefs(std::make_unique<MemoryPrefStore>());
     }
     json run(const json& cmd) { return (*findHarnessCommand(cmd.at("do").get<std::string>()))(cmd); }

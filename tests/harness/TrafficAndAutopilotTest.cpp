@@ -7,7 +7,6 @@
 #include "engine/prefs/MemoryPrefStore.h"
 #include "harness/Autopilot.h"
 #include "game/vehicle/TrafficFollower.h"
-#include "game/vehicle/VehicleControlSettings.h"
 #include "game/vehicle/VehicleController.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +21,6 @@ using namespace rv::game;
 class FlowPhysicsTest : public ::testing::Test {
 protected:
     FlowPhysicsTest() {
-        VehicleControlSettings::reset();
         engine.setPrefs(std::make_unique<MemoryPrefStore>());
         engine.addSystem(std::make_unique<PhysicsWorld>(engine));
         SceneNode* g = scene.createNode("Ground");

@@ -9,9 +9,7 @@
 #include "game/control/MobileButtons.h"
 #include "game/control/OnFootController.h"
 #include "game/control/PLayerToCarSwitcher.h"
-#include "game/vehicle/DesktopInput.h"
 #include "harness/HarnessCommands.h"
-#include "game/vehicle/VehicleControlSettings.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -24,8 +22,6 @@ using namespace rv::game;
 class DrivingRun : public ::testing::Test {
 protected:
     DrivingRun() {
-        VehicleControlSettings::reset();
-        DesktopInput::clear();
         engine.setPrefs(std::make_unique<MemoryPrefStore>());
         engine.prefs().setInt("SelectedVehicle", 2);
         engine.addSystem(std::make_unique<PhysicsWorld>(engine));

@@ -55,14 +55,11 @@ protected:
     LevelTest() {
         engine.setPrefs(std::make_unique<MemoryPrefStore>());
         putLinks(engine);
-        events = std::make_shared<MemoryAnalytics>();
-        setAnalytics(events);
     }
-    ~LevelTest() override {
-        setAnalytics(nullptr);
-    }
-    /// The stand-ins on `e` (the fixture's engine, or one a test makes for a row of its table).
+    /// The stand-ins and the recorded analytics on `e` (the fixture's engine, or one a test makes
+    /// for a row of its table).
     void putLinks(Engine& e) {
+        e.setService<AnalyticsSdk>(events);
         e.setService<Ads>(ownedLinks);
         e.setService<SceneChanges>(ownedLinks);
         e.setService<Mixer>(ownedLinks);
@@ -88,7 +85,7 @@ protected:
     Scene& scene = engine.scenes().createScene("Level", 2);
     std::shared_ptr<FakeLinks> ownedLinks = std::make_shared<FakeLinks>();
     FakeLinks* links = ownedLinks.get();
-    std::shared_ptr<MemoryAnalytics> events;
+    std::shared_ptr<MemoryAnalytics> events = std::make_shared<MemoryAnalytics>();
 };
 
 } // namespace rv::game::test

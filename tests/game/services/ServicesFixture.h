@@ -23,18 +23,16 @@ protected:
     ServicesTest() {
         engine.setPrefs(std::make_unique<MemoryPrefStore>());
         events = std::make_shared<MemoryAnalytics>();
-        setAnalytics(events);
+        engine.setService<AnalyticsSdk>(events);
         AdNetworkConfig cfg;
         cfg.showCards = false;
         net = std::make_shared<LocalAdNetwork>(cfg);
-        setAdSdk(net);
+        engine.setService<AdSdk>(net);
         fake = webClient().fake();
         Log::since(logCursor);
     }
     ~ServicesTest() override {
         engine.scenes().unloadAll();
-        setAnalytics(nullptr);
-        setAdSdk(nullptr);
     }
     PrefStore& prefs() { return engine.prefs(); }
     /// Runs frames; the ad network's clock runs at the end of each, as in the game.

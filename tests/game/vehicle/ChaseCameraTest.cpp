@@ -6,7 +6,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/MemoryPrefStore.h"
 #include "game/vehicle/ChaseCamera.h"
-#include "game/vehicle/VehicleControlSettings.h"
 #include "game/vehicle/VehicleController.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +18,6 @@ using namespace rv::game;
 class ChaseCameraTest : public ::testing::Test {
 protected:
     ChaseCameraTest() {
-        VehicleControlSettings::reset();
         engine.setPrefs(std::make_unique<MemoryPrefStore>());
         engine.addSystem(std::make_unique<PhysicsWorld>(engine));
         SceneNode* g = scene.createNode("Ground");

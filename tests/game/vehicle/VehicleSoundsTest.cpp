@@ -6,7 +6,6 @@
 #include "engine/core/Engine.h"
 #include "engine/prefs/MemoryPrefStore.h"
 #include "game/settings/GameSounds.h"
-#include "game/vehicle/VehicleControlSettings.h"
 #include "game/vehicle/VehicleController.h"
 #include "game/vehicle/VehicleSounds.h"
 
@@ -20,7 +19,6 @@ using namespace rv::game;
 class VehicleSoundsTest : public ::testing::Test {
 protected:
     VehicleSoundsTest() {
-        VehicleControlSettings::reset();
         engine.setPrefs(std::make_unique<MemoryPrefStore>());
         engine.addSystem(std::make_unique<AudioSystem>(engine, std::make_unique<NullAudioBackend>()));
         SceneNode* n = scene.createNode("Truck");

@@ -20,7 +20,6 @@ using namespace rv::game;
 class VehicleTest : public ::testing::Test {
 protected:
     VehicleTest() {
-        VehicleControlSettings::reset();
         engine.setPrefs(std::make_unique<MemoryPrefStore>());
         engine.addSystem(std::make_unique<PhysicsWorld>(engine));
         SceneNode* g = scene.createNode("Ground");
