@@ -47,6 +47,11 @@ constexpr int kCheckpointPages = 256;
 // the file longer also waits for the file system's journal (its size changed), which costs
 // about twice as much on a quiet disk and much more while other programs write.
 constexpr std::uint64_t kWalRoomFrames = kCheckpointPages + 64;
+#ifdef __EMSCRIPTEN__
+constexpr bool kInMemoryFiles = true;
+#else
+constexpr bool kInMemoryFiles = false;
+#endif
 
 constexpr const char* kCreateTables =
     "CREATE TABLE IF NOT EXISTS int_prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;"
@@ -274,7 +279,8 @@ struct SqlitePrefStore::Impl {
     };
 
     fs::path file;
-    // Used by one thread at a time: the opening one, then the writer thread only.
+    Saving saving = kDefaultSaving;
+    // Used by one thread at a time: the opening one, then the one that saves (writer or flush()).
     sqlite3* db = nullptr;
     bool walRoomMade = false;  // the log of this connection has its room (or needs none)
     Statement upsertInt;
@@ -298,6 +304,10 @@ struct SqlitePrefStore::Impl {
     std::thread writer;
 
     ~Impl() {
+        if (saving == Saving::OnFlush) {
+            std::unique_lock lock(mutex);
+            if (!pending.empty()) saveBatch(lock, true);
+        }
         if (writer.joinable()) {
             {
                 std::lock_guard lock(mutex);
@@ -378,7 +388,8 @@ struct SqlitePrefStore::Impl {
             if ((rc = exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc, "synchronous");
             const std::string checkpoint = "PRAGMA wal_autocheckpoint=" + std::to_string(kCheckpointPages);
             if ((rc = exec(checkpoint.c_str())) != SQLITE_OK) return fail(rc, "checkpoint size");
-            walRoomMade = mode != "wal";
+            // The page keeps its files in memory and copies the folder away: room would cost there.
+            walRoomMade = mode != "wal" || kInMemoryFiles;
         }
 
         if (fresh) {
@@ -487,7 +498,7 @@ struct SqlitePrefStore::Impl {
         }
         ints = std::move(loaded.ints);
         strings = std::move(loaded.strings);
-        writer = std::thread([this] { writerLoop(); });
+        if (saving == Saving::Background) writer = std::thread([this] { writerLoop(); });
     }
 
     int writeRow(const std::string& key, int value) {
@@ -512,7 +523,7 @@ struct SqlitePrefStore::Impl {
         return rc;
     }
 
-    /// Writer thread: opens the file when it is not open yet; "" on success.
+    /// Saving: opens the file when it is not open yet; "" on success.
     std::string reopen(Pending& batch) {
         Loaded loaded;
         bool fresh = false;
@@ -534,7 +545,7 @@ struct SqlitePrefStore::Impl {
         return "";
     }
 
-    /// Writer thread, inside a write transaction (so no other program appends to the log
+    /// Saving, inside a write transaction (so no other program appends to the log
     /// meanwhile): makes the log file as long as the frames it will hold before it starts again,
     /// writing zeros past its end; the commit's own sync puts them on disk. SQLite reads a log
     /// only up to its first frame that does not check out, as it does past a crash's torn tail,
@@ -570,7 +581,7 @@ struct SqlitePrefStore::Impl {
         ::close(fd);
     }
 
-    /// Writer thread: one transaction holding the whole batch, synced before it returns.
+    /// Saving: one transaction holding the whole batch, synced before it returns.
     std::string commit(Pending& batch) {
         if (db == nullptr) {
             if (std::string error = reopen(batch); !error.empty()) return error;
@@ -602,37 +613,43 @@ struct SqlitePrefStore::Impl {
             }
             const bool last = stopping;
             if (last && pending.empty()) break;
-            Pending batch;
-            std::swap(batch, pending);
-            const std::uint64_t batchSeq = queuedSeq;
-            newWrites = retryWanted = false;
-            lock.unlock();
-            std::string error = commit(batch);
-            lock.lock();
-            if (error.empty()) {
-                durableSeq = std::max(durableSeq, batchSeq);
-                if (failing) log("prefs: saving to " + quoted(file) + " works again; the values kept since it failed are saved");
-                failing = failureLogged = false;
-            } else {
-                // Newer values written meanwhile win over the ones that failed.
-                for (auto& [k, v] : batch.ints) pending.ints.try_emplace(k, v);
-                for (auto& [k, v] : batch.strings) pending.strings.try_emplace(k, std::move(v));
-                if (!pending.empty() && (!failureLogged || last)) {
-                    failureLogged = true;
-                    const std::string key = pending.someKey();
-                    const std::size_t more = pending.size() - 1;
-                    log("prefs: could not save \"" + key + "\"" + (more > 0 ? " and " + std::to_string(more) + " more" : "") +
-                        " to " + quoted(file) + " (" + error + ")" +
-                        (last ? "; these values are lost" : "; kept, and saved with a later write"));
-                }
-                failing = true;
-                failedSeq = batchSeq;
-                lastError = error;
-                ++failures;
-            }
-            done.notify_all();
+            saveBatch(lock, last);
             if (last) break;
         }
+    }
+
+    /// One commit of everything pending (opening the file first when it is not open), with
+    /// lock held on entry and on return. last: the store is closing, a failure loses the values.
+    void saveBatch(std::unique_lock<std::mutex>& lock, bool last) {
+        Pending batch;
+        std::swap(batch, pending);
+        const std::uint64_t batchSeq = queuedSeq;
+        newWrites = retryWanted = false;
+        lock.unlock();
+        std::string error = commit(batch);
+        lock.lock();
+        if (error.empty()) {
+            durableSeq = std::max(durableSeq, batchSeq);
+            if (failing) log("prefs: saving to " + quoted(file) + " works again; the values kept since it failed are saved");
+            failing = failureLogged = false;
+        } else {
+            // Newer values written meanwhile win over the ones that failed.
+            for (auto& [k, v] : batch.ints) pending.ints.try_emplace(k, v);
+            for (auto& [k, v] : batch.strings) pending.strings.try_emplace(k, std::move(v));
+            if (!pending.empty() && (!failureLogged || last)) {
+                failureLogged = true;
+                const std::string key = pending.someKey();
+                const std::size_t more = pending.size() - 1;
+                log("prefs: could not save \"" + key + "\"" + (more > 0 ? " and " + std::to_string(more) + " more" : "") +
+                    " to " + quoted(file) + " (" + error + ")" +
+                    (last ? "; these values are lost" : "; kept, and saved with a later write"));
+            }
+            failing = true;
+            failedSeq = batchSeq;
+            lastError = error;
+            ++failures;
+        }
+        done.notify_all();
     }
 
     void queued() {
@@ -644,6 +661,10 @@ struct SqlitePrefStore::Impl {
         std::unique_lock lock(mutex);
         const std::uint64_t target = queuedSeq;
         if (durableSeq >= target && writable) return "";
+        if (saving == Saving::OnFlush) {
+            saveBatch(lock, false);
+            return durableSeq >= target && writable ? "" : lastError;
+        }
         const std::uint64_t failuresBefore = failures;
         retryWanted = true;
         wake.notify_one();
@@ -656,9 +677,10 @@ SqlitePrefStore::SqlitePrefStore(std::unique_ptr<Impl> impl) : impl_(std::move(i
 
 SqlitePrefStore::~SqlitePrefStore() = default;
 
-std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& file) {
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& file, Saving saving) {
     auto impl = std::make_unique<Impl>();
     impl->file = file;
+    impl->saving = saving;
     impl->openAtStart();
     return std::unique_ptr<SqlitePrefStore>(new SqlitePrefStore(std::move(impl)));
 }
