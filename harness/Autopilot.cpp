@@ -10,6 +10,7 @@
 #include "game/vehicle/VehicleControlSettings.h"
 #include "game/vehicle/VehicleController.h"
 #include "game/world/Guidance.h"
+#include "game/world/RoadNetwork.h"
 #include "game/world/TrafficSense.h"
 
 #include <algorithm>
@@ -99,6 +100,7 @@ bool Autopilot::advance() {
 
 Autopilot::Controls Autopilot::drive() {
     Controls c;
+    bool waitForTraffic = false;
     const VehicleTuning& t = vehicle_->tuning;
     float speed = vehicle_->currentSpeed;
     if (!advance()) {
@@ -139,8 +141,16 @@ Autopilot::Controls Autopilot::drive() {
         }
         Sighting crossing = onTheWay(node(), vehicle_, way, traffic);
         if (crossing.gap >= 0 && (seen.gap < 0 || crossing.gap < seen.gap)) seen = crossing;
+        // And short of a junction that a traffic car is crossing.
+        if (RoadNetwork* net = RoadNetwork::find(); net && net->roads()) {
+            float box = heldJunctionAhead(*net->roads(), node(), *vehicle_, way);
+            if (box >= 0 && (seen.gap < 0 || box + 4 < seen.gap)) seen = Sighting{box + 4, nullptr, false};
+        }
         trafficGap = seen.gap;
-        if (seen.gap >= 0) wanted = std::min(wanted, std::sqrt(2 * 3.0f * std::max(seen.gap - 5, 0.0f)) * 3.6f);
+        if (seen.gap >= 0) {
+            wanted = std::min(wanted, std::sqrt(2 * 3.0f * std::max(seen.gap - 5, 0.0f)) * 3.6f);
+            waitForTraffic = wanted < 1;
+        }
     }
     if (stopAtEnd) {
         // Plan the stop: the speed from which the rest of the way is enough to brake.
@@ -149,6 +159,12 @@ Autopilot::Controls Autopilot::drive() {
             rest += std::hypot(waypoints[i].x - waypoints[i - 1].x, waypoints[i].z - waypoints[i - 1].z);
         float reach = std::max(rest - reachRadius * 0.5f, 0.0f);
         wanted = std::min(wanted, std::sqrt(2 * kBrakeDecel * reach) * 3.6f + 3);
+    }
+    if (waitForTraffic) {
+        // Stand still until the way is clear: no creeping up on what it waits for.
+        if (speed > kStoppedKmh) c.brake = 1;
+        else c.handbrake = 1;
+        return c;
     }
     c.gas = std::clamp((wanted - speed) / 8 + (followGuidance && speed < wanted + 1 ? 0.25f : 0.0f), 0.0f, 1.0f);
     if (speed > wanted + 2) c.brake = std::clamp((speed - wanted) / 8, 0.0f, 1.0f);
@@ -217,7 +233,7 @@ void Autopilot::replan() {
 
 void Autopilot::countTraffic() {
     Vec3 here = node().position();
-    for (VehicleController* v : engine().findObjectsOfType<VehicleController>()) {
+    for (VehicleController* v : liveVehicles()) {
         if (!v->aiDriven || v->currentSpeed < 3 || !v->node().activeInHierarchy()) continue;
         Vec3 p = v->node().position();
         if (std::hypot(p.x - here.x, p.z - here.z) > 25) continue;

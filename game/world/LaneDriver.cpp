@@ -16,7 +16,11 @@ namespace {
 
 constexpr float kComfortDecel = 3.5f;  // m/s² a driver plans to brake with for what is ahead
 
+float flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
 } // namespace
+
+const int LaneDriver::kLiveKind = Engine::newLiveKind();
 
 void LaneDriver::awake() {
     node().tag = kTrafficCarTag;
@@ -57,6 +61,27 @@ Vec3 LaneDriver::pointAhead(float metres) const {
     return graph_->lanePoint(next_, std::min(s - len, graph_->laneLength(next_)));
 }
 
+float LaneDriver::junctionGap(float speed) {
+    // Gives back the junction it has left: its box is behind its tail.
+    Vec3 here = node().position();
+    float half = halfLength(*vehicle_);
+    if (holding_ >= 0) {
+        const RoadNode& held = graph_->nodes()[static_cast<std::size_t>(holding_)];
+        if (holding_ != graph_->laneEnd(lane_) && flat(here, held.position) > held.radius + half + 1) holding_ = -1;
+    }
+    int ahead = graph_->laneEnd(lane_);
+    const RoadNode& n = graph_->nodes()[static_cast<std::size_t>(ahead)];
+    if (!n.junction() || holding_ == ahead) return -1;
+    float toNode = graph_->laneLength(lane_) - s_;
+    float mps = speed / 3.6f;
+    if (toNode > n.radius + half + 6 + mps * mps / (2 * kComfortDecel)) return -1;  // not near yet
+    if (holding_ < 0 && !junctionHolder(ahead, this) && !playerClaimsJunction(*graph_, ahead)) {
+        holding_ = ahead;
+        return -1;
+    }
+    return std::max(toNode - n.radius - half, 0.0f);  // wait with the nose at the box's edge
+}
+
 void LaneDriver::fixedUpdate() {
     if (!vehicle_ || !graph_ || lane_.edge < 0) return;
     Vec3 here = node().position();
@@ -69,12 +94,23 @@ void LaneDriver::fixedUpdate() {
         if (d < bestD) bestD = d, best = s;
     }
     s_ = std::max(s_, best);
-    if (s_ >= graph_->laneLength(lane_) - 0.5f) {
-        s_ = std::max(s_ - graph_->laneLength(lane_), 0.0f);
+    // On to the next lane at the end of this one, or sooner when it is already nearer the next
+    // (a sharp turn cuts the corner and never passes this lane's last metres).
+    float sNext = -1, len = graph_->laneLength(lane_);
+    if (s_ >= len - 0.5f) sNext = std::max(s_ - len, 0.0f);
+    else if (len - s_ < 12)
+        for (float s = 0; s <= std::min(10.0f, graph_->laneLength(next_)); s += 1) {
+            Vec3 p = graph_->lanePoint(next_, s);
+            float d = std::hypot(p.x - here.x, p.z - here.z);
+            if (d < bestD) bestD = d, sNext = s;
+        }
+    if (sNext >= 0) {
+        s_ = sNext;
         lane_ = next_;
         next_ = pickNext(lane_);
     }
 
+    dbgEdge = lane_.edge; dbgNext = next_.edge; dbgS = s_; dbgFw = lane_.forward; dbgNextFw = next_.forward;
     const VehicleTuning& t = vehicle_->tuning;
     float speed = vehicle_->currentSpeed;
     float look = 5 + speed / 3.6f * 0.45f;
@@ -121,6 +157,8 @@ void LaneDriver::fixedUpdate() {
         if (auto hit = world->raycast(from, node().forward(), reach, kAllLayers, node().getComponent<Rigidbody>()))
             if (hit->body && !hit->body->isKinematic() && (gap < 0 || hit->distance < gap)) gap = hit->distance, blockedBy_ = nullptr;
     }
+    float box = junctionGap(speed);
+    if (box >= 0 && (gap < 0 || box < gap)) gap = box, blockedBy_ = nullptr;
     obstacleDistance = gap;
     if (gap >= 0) {
         float room = std::max(gap - stopGap, 0.0f);
@@ -157,6 +195,7 @@ RV_REFLECT(LaneDriver) {
     c.field("seed", &LaneDriver::seed);
     c.field("obstacleDistance", &LaneDriver::obstacleDistance);
     c.field("waiting", &LaneDriver::waiting);
+    c.field("dbgEdge", &LaneDriver::dbgEdge);c.field("dbgNext", &LaneDriver::dbgNext);c.field("dbgS", &LaneDriver::dbgS);c.field("dbgFw", &LaneDriver::dbgFw);c.field("dbgNextFw", &LaneDriver::dbgNextFw);
 }
 
 } // namespace rv::game

@@ -16,11 +16,15 @@ class VehicleController;
 
 class LaneDriver : public Behaviour {
 public:
+    static const int kLiveKind;
+    int liveKind() const override { return kLiveKind; }
+
     float speedScale = 1;   ///< share of each road's speed this driver keeps to
     float stopGap = 4;      ///< metres left to what is ahead when stopped
     int seed = 1;           ///< its choices at junctions
     float obstacleDistance = -1;  ///< metres to what holds it up, -1 when the road is clear
     bool waiting = false;   ///< held up by something ahead
+    int dbgEdge = -1, dbgNext = -1; float dbgS = 0; bool dbgFw = false, dbgNextFw = false;
 
     /// Puts the car on a lane, s metres along it (it drives from there at the next step).
     void place(const RoadGraph& graph, const LaneRef& lane, float s);
@@ -28,12 +32,15 @@ public:
     float along() const { return s_; }
     /// What it is waiting for (a vehicle), or nullptr.
     const VehicleController* blockedBy() const { return blockedBy_; }
+    /// The junction node it is crossing or about to cross (one car at a time), -1 for none.
+    int holding() const { return holding_; }
 
     void awake() override;
     void fixedUpdate() override;
 
 private:
     LaneRef pickNext(const LaneRef& from);
+    float junctionGap(float speed);
     Vec3 pointAhead(float metres) const;
 
     const RoadGraph* graph_ = nullptr;
@@ -44,6 +51,7 @@ private:
     std::uint32_t rng_ = 1;
     float heldFor_ = 0;   // seconds held up by the player's vehicle standing across its way
     float patience_ = 0;  // seconds left of going on past it (it waits for this car)
+    int holding_ = -1;
 };
 
 } // namespace rv::game

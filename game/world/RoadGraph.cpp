@@ -178,6 +178,11 @@ std::optional<RoadGraph> RoadGraph::parse(std::string_view text, std::string* er
         g.nodes_[static_cast<std::size_t>(edge.to)].edges.push_back(index);
         g.edges_.push_back(std::move(edge));
     }
+    for (RoadNode& n : g.nodes_) {
+        // The widest road's half plus a margin: where a way across the junction can meet another.
+        if (!n.junction()) continue;
+        for (int ei : n.edges) n.radius = std::max(n.radius, g.edges_[static_cast<std::size_t>(ei)].width / 2 + 2);
+    }
     return g;
 }
 

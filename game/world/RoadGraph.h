@@ -39,6 +39,7 @@ struct RoadNode {
     std::string id;
     Vec3 position{0};
     std::vector<int> edges;  ///< every edge that starts or ends here
+    float radius = 0;        ///< a junction's box: metres round the node where crossing ways meet
     bool junction() const { return edges.size() >= 3; }
 };
 

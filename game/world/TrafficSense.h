@@ -15,6 +15,8 @@ class SceneNode;
 namespace rv::game {
 
 class VehicleController;
+class LaneDriver;
+class RoadGraph;
 
 struct Sighting {
     float gap = -1;                         ///< metres of free road ahead, -1 when clear
@@ -22,8 +24,8 @@ struct Sighting {
     bool movingTraffic = false;             ///< it is a traffic car under way
 };
 
-/// The nearest vehicle ahead of `self` within `reach` metres, in a lane-wide cone that widens
-/// a little with distance. `heading` is the way it is going (its forward when zero); vehicles
+/// The nearest vehicle going the same way ahead of `self` within `reach` metres, in a lane-wide
+/// cone that widens a little with distance (what comes the other way or across is for onTheWay). `heading` is the way it is going (its forward when zero); vehicles
 /// that `ignore` returns true for are left out.
 template <class Ignore>
 Sighting lookAhead(const SceneNode& self, const VehicleController* own, Vec3 heading, float reach, Ignore ignore);
@@ -37,6 +39,27 @@ Sighting onTheWay(const SceneNode& self, const VehicleController* own, const std
 
 /// Half the length of a vehicle's body (metres), from its tuning.
 float halfLength(const VehicleController& v);
+
+/// The vehicles under way in the loaded scenes (active and enabled), from the engine's live
+/// list: every driver looks round each step, and walking the scene for them cost more than the
+/// rest of a level frame.
+std::vector<VehicleController*> liveVehicles();
+
+// Junctions are crossed one traffic car at a time: a car takes its next junction as it comes up
+// to it and gives it back once clear of its box, and none takes one that the player's vehicle is
+// in or coming up to. Cars that cannot cross stop short of the box, so cars turning across each
+// other never meet inside it; the autopilot waits outside a box that a car holds.
+
+/// The traffic car holding junction `node` (other than `except`), or nullptr.
+const LaneDriver* junctionHolder(int node, const LaneDriver* except = nullptr);
+/// Whether a player's vehicle is inside the junction's box, or facing it and near enough to be
+/// on its way in (nearer the faster it goes; standing at the edge of the box counts).
+bool playerClaimsJunction(const RoadGraph& graph, int node);
+/// Metres from the player's vehicle `self`'s nose to the edge of the box of a junction a traffic
+/// car holds, following `ahead` (points of its way with metres along it); -1 when there is none
+/// or `self` is already inside it.
+float heldJunctionAhead(const RoadGraph& graph, const SceneNode& self, const VehicleController& own,
+                        const std::vector<std::pair<Vec3, float>>& ahead);
 
 } // namespace rv::game
 
