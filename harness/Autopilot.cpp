@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Reflection.h"
 #include "engine/device/Device.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/control/MobileButtons.h"
 #include "game/control/OnFootController.h"
 #include "game/vehicle/TouchButton.h"
@@ -61,7 +62,7 @@ Vec3 Autopilot::target() const {
     int i = std::clamp(currentWaypoint, 0, last);
     if (followGuidance && vehicle_) {
         // Aim a little way down the route rather than at the next close point: a smooth line.
-        float look = 7 + vehicle_->currentSpeed / 3.6f * 0.5f;
+        float look = (followGuidance ? 9 : 7) + vehicle_->currentSpeed / 3.6f * 0.5f;
         Vec3 here = node().position();
         while (i < last && std::hypot(waypoints[static_cast<std::size_t>(i)].x - here.x,
                                       waypoints[static_cast<std::size_t>(i)].z - here.z) < look)
@@ -112,7 +113,29 @@ Autopilot::Controls Autopilot::drive() {
     }
     Vec3 local = node().inverseTransformPoint(target());
     float angle = std::atan2(local.x, local.z);
+    if (followGuidance)
+        if (auto* body = node().getComponent<Rigidbody>()) {
+            // Steer for where the nose will point once the wheels have turned: a long truck
+            // with slow steering otherwise swings wide out of a turn into the other lane.
+            angle -= body->angularVelocity().y * 0.2f;
+        }
     c.steer = std::clamp(angle / glm::radians(std::max(t.maxSteerDegrees, 1.0f)), -1.0f, 1.0f);
+    if (followGuidance) {
+        // Back onto the line where it has drifted off it (out of a tight turn): the aim point
+        // alone, far ahead, brings it back only slowly.
+        Vec3 here = node().position();
+        float best = 1e9f, side = 0;
+        for (std::size_t k = 1; k < waypoints.size() && k < 16; ++k) {
+            Vec2 a(waypoints[k - 1].x, waypoints[k - 1].z), b(waypoints[k].x, waypoints[k].z), p(here.x, here.z);
+            Vec2 ab = b - a;
+            float l2 = glm::dot(ab, ab);
+            if (l2 < 1e-4f) continue;
+            float u = std::clamp(glm::dot(p - a, ab) / l2, 0.0f, 1.0f);
+            float d = glm::length(p - (a + ab * u));
+            if (d < best) best = d, side = (ab.x * (p.y - a.y) - ab.y * (p.x - a.x)) > 0 ? 1.0f : -1.0f;
+        }
+        if (best < 6) c.steer = std::clamp(c.steer + std::clamp(0.12f * best * side, -0.35f, 0.35f), -1.0f, 1.0f);
+    }
     float wanted = speedKmh * (1 - 0.6f * std::fabs(c.steer));  // slower through bends
     if (followGuidance) {
         // Slow before the bend ahead: how far round the route lies 12 and 24 m on.
@@ -127,8 +150,8 @@ Autopilot::Controls Autopilot::drive() {
             float a = std::acos(std::clamp((d.x * f.x + d.z * f.z) / (l * std::max(std::hypot(f.x, f.z), 1e-4f)), -1.0f, 1.0f));
             turn = std::max(turn, a);
         }
-        wanted = std::max(speedKmh * (1 - 0.3f * std::fabs(c.steer)), 14.0f);
-        wanted = std::min(wanted, std::max(20.0f, speedKmh * (1 - turn * 0.75f)));
+        wanted = std::max(speedKmh * (1 - 0.3f * std::fabs(c.steer)), 12.0f);
+        wanted = std::min(wanted, std::max(12.0f, speedKmh * (1 - turn * 0.75f)));
         // Keep a distance from the traffic ahead, to a stop behind it.
         auto traffic = [](const VehicleController& v) { return !v.aiDriven; };
         float reach = 12 + speed / 3.6f * 2.2f;

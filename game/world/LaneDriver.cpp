@@ -110,7 +110,6 @@ void LaneDriver::fixedUpdate() {
         next_ = pickNext(lane_);
     }
 
-    dbgEdge = lane_.edge; dbgNext = next_.edge; dbgS = s_; dbgFw = lane_.forward; dbgNextFw = next_.forward;
     const VehicleTuning& t = vehicle_->tuning;
     float speed = vehicle_->currentSpeed;
     float look = 5 + speed / 3.6f * 0.45f;
@@ -143,11 +142,9 @@ void LaneDriver::fixedUpdate() {
         return o && o->blockedBy_ == vehicle_ && o->seed < seed;
     };
     // Held up by the player's vehicle that stands across its way (not in front of it) for a
-    // while, it goes on: the player's vehicle is waiting for it in turn.
+    // while, it squeezes past if there is room for a car: the player may be waiting for it.
     bool patient = patience_ > 0;
-    Sighting crossing = onTheWay(node(), vehicle_, way, [&](const VehicleController& other) {
-        return mutual(other) || (patient && !other.aiDriven);
-    });
+    Sighting crossing = onTheWay(node(), vehicle_, way, mutual, patient ? kCarBerth : kPlayerBerth);
     if (crossing.gap >= 0 && (seen.gap < 0 || crossing.gap < seen.gap)) seen = crossing;
     float gap = seen.gap;
     blockedBy_ = seen.what;
@@ -195,7 +192,6 @@ RV_REFLECT(LaneDriver) {
     c.field("seed", &LaneDriver::seed);
     c.field("obstacleDistance", &LaneDriver::obstacleDistance);
     c.field("waiting", &LaneDriver::waiting);
-    c.field("dbgEdge", &LaneDriver::dbgEdge);c.field("dbgNext", &LaneDriver::dbgNext);c.field("dbgS", &LaneDriver::dbgS);c.field("dbgFw", &LaneDriver::dbgFw);c.field("dbgNextFw", &LaneDriver::dbgNextFw);
 }
 
 } // namespace rv::game

@@ -24,7 +24,6 @@ public:
     int seed = 1;           ///< its choices at junctions
     float obstacleDistance = -1;  ///< metres to what holds it up, -1 when the road is clear
     bool waiting = false;   ///< held up by something ahead
-    int dbgEdge = -1, dbgNext = -1; float dbgS = 0; bool dbgFw = false, dbgNextFw = false;
 
     /// Puts the car on a lane, s metres along it (it drives from there at the next step).
     void place(const RoadGraph& graph, const LaneRef& lane, float s);

@@ -18,6 +18,11 @@ class VehicleController;
 class LaneDriver;
 class RoadGraph;
 
+/// Metres between the centre lines of two vehicles side by side that still pass: another car,
+/// and the player's vehicle (given a wider berth).
+constexpr float kCarBerth = 2.3f;
+constexpr float kPlayerBerth = 3.3f;
+
 struct Sighting {
     float gap = -1;                         ///< metres of free road ahead, -1 when clear
     const VehicleController* what = nullptr;  ///< the vehicle seen, when it was one
@@ -32,10 +37,11 @@ Sighting lookAhead(const SceneNode& self, const VehicleController* own, Vec3 hea
 
 /// The nearest vehicle standing on or crossing the way ahead: `ahead` holds points of the way
 /// with the metres along it to each; a vehicle within a lane's half width of one counts (a car
-/// coming round a corner or out of a side road, before it is in front of `self`).
+/// coming round a corner or out of a side road, before it is in front of `self`); the player's
+/// vehicle within `playerBerth`.
 template <class Ignore>
 Sighting onTheWay(const SceneNode& self, const VehicleController* own, const std::vector<std::pair<Vec3, float>>& ahead,
-                  Ignore ignore);
+                  Ignore ignore, float playerBerth = kPlayerBerth);
 
 /// Half the length of a vehicle's body (metres), from its tuning.
 float halfLength(const VehicleController& v);

@@ -52,7 +52,7 @@ Sighting lookAhead(const SceneNode& self, const VehicleController* own, Vec3 hea
         Vec3 of = v->node().forward();
         if (of.x * fw.x + of.z * fw.y < 0.5f * std::max(std::hypot(of.x, of.z), 1e-4f)) continue;
         // The player's vehicle is given a wider berth than another car.
-        if (std::fabs(side) > (v->aiDriven ? 2.3f : 3.3f) + along * 0.08f) continue;
+        if (std::fabs(side) > (v->aiDriven ? kCarBerth : kPlayerBerth) + along * 0.08f) continue;
         float gap = std::max(along - ownHalf - otherHalf, 0.0f);
         if (best.gap < 0 || gap < best.gap) best = {gap, v, v->aiDriven && v->currentSpeed > 3};
     }
@@ -61,7 +61,7 @@ Sighting lookAhead(const SceneNode& self, const VehicleController* own, Vec3 hea
 
 template <class Ignore>
 Sighting onTheWay(const SceneNode& self, const VehicleController* own, const std::vector<std::pair<Vec3, float>>& ahead,
-                  Ignore ignore) {
+                  Ignore ignore, float playerBerth) {
     Sighting best;
     if (ahead.empty()) return best;
     Vec3 at = self.position();
@@ -80,7 +80,7 @@ Sighting onTheWay(const SceneNode& self, const VehicleController* own, const std
             // Distance between the stretch of the way that ends at this point and that line.
             const auto& [q, along] = ahead[k];
             Vec2 b(q.x, q.z), a = k > 0 ? Vec2(ahead[k - 1].first.x, ahead[k - 1].first.z) : Vec2(at.x, at.z);
-            if (segmentDistance(a, b, tail, nose) > (v->aiDriven ? 2.3f : 3.3f)) continue;
+            if (segmentDistance(a, b, tail, nose) > (v->aiDriven ? kCarBerth : playerBerth)) continue;
             float gap = std::max(along - ownHalf - otherHalf, 0.0f);
             if (best.gap < 0 || gap < best.gap) best = {gap, v, v->aiDriven && v->currentSpeed > 3};
             break;
