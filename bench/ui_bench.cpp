@@ -24,7 +24,7 @@ struct MainMenu {
         engine.scenes().loadBuildTable();
         engine.installSystems();
         engine.scenes().loadScene("MainMenu");
-        for (int i = 0; i < 30; ++i) engine.frame(1.0f / 60);  // past the opening transitions
+        for (int i = 0; i < 90; ++i) engine.frame(1.0f / 60);  // past the opening fade
     }
 };
 
@@ -74,7 +74,7 @@ void BM_EmptyOffscreenFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(gl->readPixels().rgba.data());
     }
 }
-BENCHMARK(BM_EmptyOffscreenFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EmptyOffscreenFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_PainterDraw_MainMenu(benchmark::State& state) {
     std::string error;
@@ -90,7 +90,7 @@ void BM_PainterDraw_MainMenu(benchmark::State& state) {
     counters(state, *painter);
     painter.reset();  // its GL objects go while the context lives
 }
-BENCHMARK(BM_PainterDraw_MainMenu)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PainterDraw_MainMenu)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -2,6 +2,8 @@
 // 1280 x 720, against the same level with its batchers and billboard regions taken out of the
 // scene files (every batched part and every tree then drawn on its own). Counters: draw calls
 // and visible renderers of the frame. A headless frame (no drawing) of both is the baseline.
+// CPU time is the whole process's (the rasteriser's threads included); ROADVANE_ASSETS set to
+// another assets folder compares its shaders with the same program.
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/MemoryPrefStore.h"
@@ -90,7 +92,11 @@ void levelFrame(benchmark::State& state) {
     std::string error;
     auto e = levelEngine(batched ? scenesFolder() : unbatchedFolder(), gl, &error);
     if (!e) return state.SkipWithError(("level did not start: " + error).c_str());
-    for (auto _ : state) e->frame(1.0f / 60);
+    Renderer& renderer = *e->system<Renderer>();
+    for (auto _ : state) {
+        e->frame(1.0f / 60);
+        renderer.backend().finish();  // the rasteriser's work belongs to the frame
+    }
     const FrameStats& s = e->system<Renderer>()->lastFrame();
     state.counters["drawCalls"] = double(s.drawCalls);
     state.counters["visible"] = double(s.visibleRenderers);
@@ -104,6 +110,7 @@ BENCHMARK(levelFrame)
     ->Args({1, 1})
     ->Args({0, 1})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()  // software GL draws on threads of its own
     ->MinTime(2.0);
 
 } // namespace

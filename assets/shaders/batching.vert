@@ -74,15 +74,19 @@ uniform mat4 ModelMatrix[27];
 
 mat4 batchMatrix(int i) { return ModelMatrix[clamp(i, 0, BATCH_COUNT - 1)]; }
 
-out vec3 v_normal;
 out vec2 v_uv;
-out vec3 v_eye;  // eye-space position: the fog distance is taken per pixel
+out vec3 v_light;  // ambient and sun at this vertex
+out vec3 v_eye;    // eye-space position: the fog distance is taken per pixel
 
 void main() {
     mat4 model = batchMatrix(int(a_tangent.x + 0.5));
     vec4 eye = rv_View * (model * vec4(a_position, 1.0));
     gl_Position = rv_Projection * eye;
-    v_normal = transpose(inverse(mat3(model))) * a_normal;
+#ifdef UNLIT
+    v_light = vec3(1.0);
+#else
+    v_light = rvLight(normalize(transpose(inverse(mat3(model))) * a_normal));
+#endif
     v_uv = a_uv;
     v_eye = eye.xyz;
 }

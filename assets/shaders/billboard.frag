@@ -6,7 +6,7 @@ in vec3 v_eye;
 out vec4 fragColor;
 
 void main() {
-    vec4 albedo = rv_Color * texture(rv_MainTex, v_uv);
+    vec4 albedo = rvAlbedo(v_uv);
     if (albedo.a < rv_Cutoff) discard;
-    fragColor = rvOutput(rvFog(albedo.rgb, length(v_eye)), albedo.a);
+    fragColor = rvOutput(rvFog(albedo.rgb, rvFogFactor(length(v_eye))), albedo.a);
 }

@@ -20,23 +20,39 @@ uniform int rv_Grade;            // 1: the colour grade is on
 uniform vec3 rv_GradeParams;     // saturation, contrast (around mid grey), exposure as a factor
 uniform vec3 rv_GradeTint;
 
+// The material's colour times its picture; a material with no picture (most of the world) is
+// drawn by a variant without the texture read, which a software rasteriser pays per pixel.
+vec4 rvAlbedo(vec2 uv) {
+#ifdef RV_NO_TEXTURE
+    return rv_Color;
+#else
+    return rv_Color * texture(rv_MainTex, uv);
+#endif
+}
+
 vec3 rvAmbient(vec3 n) {
     return n.y >= 0.0 ? mix(rv_AmbientEquator, rv_AmbientSky, n.y) : mix(rv_AmbientEquator, rv_AmbientGround, -n.y);
 }
 
-vec3 rvLit(vec3 albedo, vec3 n) {
+// The light is worked out per vertex and interpolated: the world is low-poly with flat faces,
+// so a face's light is the same at each of its pixels (a software rasteriser pays for every
+// per-pixel step). The fog stays per pixel: a ground triangle may reach past the fog's end.
+vec3 rvLight(vec3 n) {
     float sun = max(dot(n, -rv_SunDirection), 0.0);
-    return albedo * (rvAmbient(n) + rv_SunColor * sun);
+    return rvAmbient(n) + rv_SunColor * sun;
 }
 
-vec3 rvFog(vec3 colour, float distance) {
-    if (rv_FogMode == 0) return colour;
+// How much of the surface's own colour is left at this distance (1: no fog).
+float rvFogFactor(float distance) {
+    if (rv_FogMode == 0) return 1.0;
     float f;
     if (rv_FogMode == 1) f = (rv_FogParams.z - distance) / max(rv_FogParams.z - rv_FogParams.y, 1e-4);
     else if (rv_FogMode == 2) f = exp(-rv_FogParams.x * distance);
     else { float d = rv_FogParams.x * distance; f = exp(-d * d); }
-    return mix(rv_FogColor.rgb, colour, clamp(f, 0.0, 1.0));
+    return clamp(f, 0.0, 1.0);
 }
+
+vec3 rvFog(vec3 colour, float factor) { return mix(rv_FogColor.rgb, colour, factor); }
 
 // The pixel as written: graded like a stored picture (clamped first), opaque when graded.
 vec4 rvOutput(vec3 colour, float alpha) {

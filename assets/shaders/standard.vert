@@ -12,9 +12,9 @@ uniform mat4 rv_Model;
 uniform mat3 rv_NormalMatrix;
 #endif
 
-out vec3 v_normal;
 out vec2 v_uv;
-out vec3 v_eye;  // eye-space position: the fog distance is taken per pixel
+out vec3 v_light;  // ambient and sun at this vertex
+out vec3 v_eye;    // eye-space position: the fog distance is taken per pixel
 
 void main() {
 #ifdef INSTANCING_ON
@@ -26,7 +26,11 @@ void main() {
 #endif
     vec4 eye = rv_View * (model * vec4(a_position, 1.0));
     gl_Position = rv_Projection * eye;
-    v_normal = normalMatrix * a_normal;
+#ifdef UNLIT
+    v_light = vec3(1.0);
+#else
+    v_light = rvLight(normalize(normalMatrix * a_normal));
+#endif
     v_uv = a_uv;
     v_eye = eye.xyz;
 }

@@ -289,14 +289,16 @@ std::size_t GlRenderBackend::drawCamera(const CameraView& view, const Environmen
     glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
 
-    static const std::vector<std::string> kInstanced{"INSTANCING_ON"}, kSingle;
+    // Internal defines by [no texture][instanced].
+    static const std::vector<std::string> kDefines[2][2] = {{{}, {"INSTANCING_ON"}},
+                                                            {{"RV_NO_TEXTURE"}, {"RV_NO_TEXTURE", "INSTANCING_ON"}}};
     std::size_t calls = 0;
     GlProgram* bound = nullptr;
     for (const DrawItem& item : items) {
         if (!item.mesh || !item.material || item.subMesh >= item.mesh->subMeshCount()) continue;
         const Material& mat = *item.material;
         const bool instanced = item.modelCount > 1;
-        GlProgram* p = shaders_.get(mat.shader, mat.variantKey(), mat.shaderKeywords(), instanced ? kInstanced : kSingle);
+        GlProgram* p = shaders_.get(mat.shader, mat.variantKey(), mat.shaderKeywords(), kDefines[!mat.mainTexture][instanced]);
         if (!p) continue;
         if (p != bound) {
             glUseProgram(p->id());

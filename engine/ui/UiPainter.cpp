@@ -24,6 +24,9 @@ namespace rv {
 
 namespace {
 
+// A plain rectangle covering at least 1/kOwnDrawShare of the window is drawn on its own.
+constexpr float kOwnDrawShare = 16;
+
 bool isAtlasPage(const UiTexture* t) {
     if (!t) return false;
     for (const auto& p : UiFont::shared().pages())
@@ -63,6 +66,15 @@ out vec4 fragColor;
 void main() { fragColor = texture(uTexture, vUv) * vColor; }
 )";
 
+// Large plain rectangles (a dimmed backdrop, a panel) skip the texture read: on a software
+// rasteriser a filtered read per pixel of a full-screen quad costs milliseconds.
+const char* kPlainFragmentShader = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
 GLuint compile(GLenum kind, const char* source) {
     GLuint s = glCreateShader(kind);
     const char* parts[2] = {kGlslHeader, source};
@@ -78,11 +90,23 @@ GLuint compile(GLenum kind, const char* source) {
     return s;
 }
 
+GLuint link(GLuint vs, const char* fragmentSource) {
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDetachShader(program, vs);
+    glDetachShader(program, fs);
+    glDeleteShader(fs);
+    return program;
+}
+
 } // namespace
 
 struct UiPainter::Gl {
-    GLuint program = 0, vao = 0, vbo = 0, ibo = 0, white = 0;
-    GLint scaleLoc = -1;
+    GLuint program = 0, plainProgram = 0, vao = 0, vbo = 0, ibo = 0, white = 0;
+    GLint scaleLoc = -1, plainScaleLoc = -1;
     std::size_t indexQuads = 0;
     struct Tex {
         GLuint name = 0;
@@ -93,14 +117,12 @@ struct UiPainter::Gl {
     std::uint64_t frame = 0;
 
     Gl() {
-        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader), fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
+        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+        program = link(vs, kFragmentShader);
+        plainProgram = link(vs, kPlainFragmentShader);
         glDeleteShader(vs);
-        glDeleteShader(fs);
         scaleLoc = glGetUniformLocation(program, "uScale");
+        plainScaleLoc = glGetUniformLocation(plainProgram, "uScale");
         glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
         glGenVertexArrays(1, &vao);
@@ -131,6 +153,7 @@ struct UiPainter::Gl {
         glDeleteBuffers(1, &ibo);
         glDeleteVertexArrays(1, &vao);
         glDeleteProgram(program);
+        glDeleteProgram(plainProgram);
     }
 
     void ensureIndices(std::size_t quads) {
@@ -212,14 +235,26 @@ UiPainter::~UiPainter() { releaseGl(); }
 void UiPainter::releaseGl() { gl_.reset(); }
 
 void UiPainter::addQuad(const UiTexture* texture, const Vec2 c[4], Vec4 uv, Color color) {
-    if (batches_.empty() || batches_.back().texture != texture) batches_.push_back({texture, vertices_.size() / 4, 0});
-    ++batches_.back().quadCount;
     std::uint8_t r = toByte(color.r), g = toByte(color.g), b = toByte(color.b), a = toByte(color.a);
+    if (a == 0) return;  // blends to what is there
+    if (batches_.empty() || batches_.back().texture != texture || batches_.back().plain)
+        batches_.push_back({texture, vertices_.size() / 4, 0});
+    ++batches_.back().quadCount;
     // Lower-left, lower-right, upper-right, upper-left; v0 is the top of the picture.
     vertices_.push_back({c[0].x, c[0].y, uv.x, uv.w, r, g, b, a});
     vertices_.push_back({c[1].x, c[1].y, uv.z, uv.w, r, g, b, a});
     vertices_.push_back({c[2].x, c[2].y, uv.z, uv.y, r, g, b, a});
     vertices_.push_back({c[3].x, c[3].y, uv.x, uv.y, r, g, b, a});
+}
+
+void UiPainter::addPlainQuad(const Vec2 c[4], Color color) {
+    std::uint8_t r = toByte(color.r), g = toByte(color.g), b = toByte(color.b), a = toByte(color.a);
+    if (a == 0) return;
+    const bool opaque = a == 255;
+    if (batches_.empty() || !batches_.back().plain || batches_.back().opaque != opaque)
+        batches_.push_back({nullptr, vertices_.size() / 4, 0, true, opaque});
+    ++batches_.back().quadCount;
+    for (int i = 0; i < 4; ++i) vertices_.push_back({c[i].x, c[i].y, 0, 0, r, g, b, a});
 }
 
 void UiPainter::paintImage(const UiElement& e, const Affine2& toWindow, Color tint) {
@@ -267,8 +302,14 @@ void UiPainter::paintImage(const UiElement& e, const Affine2& toWindow, Color ti
         Vec2 c[4] = {full.apply({r.x, r.y}), full.apply({r.x + r.w, r.y}), full.apply({r.x + r.w, r.y + r.h}),
                      full.apply({r.x, r.y + r.h})};
         if (!tex) {
-            // A plain rectangle: the white square of the page in use (any page has one), so
-            // it joins the batch of the text and small sprites around it.
+            // A large plain rectangle gets a draw of its own, which pays less per pixel than
+            // the extra draw call costs; a small one takes the white square of the page in use
+            // (any page has one), so it joins the batch of the text and small sprites around it.
+            const Vec2 u = c[1] - c[0], v = c[3] - c[0];
+            if (std::fabs(u.x * v.y - u.y * v.x) * kOwnDrawShare >= static_cast<float>(width_) * static_cast<float>(height_)) {
+                addPlainQuad(c, col);
+                return;
+            }
             Vec2 w = UiFont::whiteUv();
             tex = !batches_.empty() && isAtlasPage(batches_.back().texture) ? batches_.back().texture
                                                                              : UiFont::shared().whitePage();
@@ -389,8 +430,11 @@ void UiPainter::draw() {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     if (!batches_.empty()) {
+        const float sx = 2.0f / static_cast<float>(width_), sy = 2.0f / static_cast<float>(height_);
+        glUseProgram(g.plainProgram);
+        glUniform2f(g.plainScaleLoc, sx, sy);
         glUseProgram(g.program);
-        glUniform2f(g.scaleLoc, 2.0f / static_cast<float>(width_), 2.0f / static_cast<float>(height_));
+        glUniform2f(g.scaleLoc, sx, sy);
         glBindVertexArray(g.vao);
         g.ensureIndices(vertices_.size() / 4);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
@@ -398,11 +442,15 @@ void UiPainter::draw() {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                      GL_STREAM_DRAW);
         glActiveTexture(GL_TEXTURE0);
+        bool plain = false, blend = true;
         for (const Batch& b : batches_) {
-            glBindTexture(GL_TEXTURE_2D, g.bind(b.texture));
+            if (b.plain != plain) glUseProgram((plain = b.plain) ? g.plainProgram : g.program);
+            if (b.opaque == blend) (blend = !b.opaque) ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+            if (!b.plain) glBindTexture(GL_TEXTURE_2D, g.bind(b.texture));
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(b.firstQuad * 6 * sizeof(std::uint32_t)));
         }
+        if (!blend) glEnable(GL_BLEND);
         glBindVertexArray(0);
     }
     if (g.frame % 120 == 0) g.collect();

@@ -8,7 +8,9 @@
 //
 // build() does all the work that needs no GL (layout, text, quads, batches) so it runs in
 // headless tests and benchmarks; draw() uploads and issues the draw calls. Consecutive quads
-// on one texture share a draw call.
+// on one texture share a draw call. Quads that would not change a pixel (no alpha) are left
+// out; a plain rectangle covering a large share of the window is drawn without a texture read,
+// and without blending when it is opaque, in a draw of its own.
 #include "engine/core/Math.h"
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiTexture.h"
@@ -66,6 +68,8 @@ public:
     struct Batch {
         const UiTexture* texture = nullptr;  ///< nullptr: the white texture
         std::size_t firstQuad = 0, quadCount = 0;
+        bool plain = false;   ///< the quads' colour alone, no texture
+        bool opaque = false;  ///< every quad fully opaque: drawn without blending
     };
     const std::vector<Vertex>& vertices() const { return vertices_; }
     const std::vector<Batch>& batches() const { return batches_; }
@@ -73,6 +77,7 @@ public:
 private:
     struct Gl;
     void addQuad(const UiTexture* texture, const Vec2 corners[4], Vec4 uv, Color color);
+    void addPlainQuad(const Vec2 corners[4], Color color);
     void paintImage(const UiElement& e, const Affine2& toWindow, Color tint);
     void paintText(const UiElement& e, const Affine2& toWindow, bool caret);
 

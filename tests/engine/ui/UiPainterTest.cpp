@@ -81,6 +81,42 @@ TEST_F(PainterFixture, ImageColourFillAmountAndCrossFade) {
     EXPECT_EQ(painter->stats().drawCalls, 1u) << "plain rectangles share one draw call";
 }
 
+// A backdrop over the window and panels: each kind of plain rectangle keeps its colour over a
+// red background, whichever way it is drawn; a rectangle with no alpha adds no quad.
+TEST_F(PainterFixture, PlainRectanglesLargeSmallOpaqueAndInvisible) {
+    struct Case {
+        const char* name;
+        Vec2 size;
+        float alpha;
+        std::size_t quads;
+        bool ownPlainDraw, opaque;
+        int green;  // over red at the centre
+    };
+    const Case cases[] = {
+        {"full-window dim", {1280, 720}, 0.35f, 2, true, false, 89},
+        {"opaque panel", {800, 500}, 1.0f, 2, true, true, 255},
+        {"small translucent", {200, 100}, 0.5f, 2, false, false, 128},
+        {"no alpha", {1280, 720}, 0.001f, 1, false, false, 0},
+    };
+    auto* back = node("Back", {640, 360}, {1280, 720})->addComponent<UiImage>();
+    back->color = {1, 0, 0, 1};
+    for (const Case& c : cases) {
+        SceneNode* n = node("Rect", {640, 360}, c.size);
+        n->addComponent<UiImage>()->color = {0, 1, 0, c.alpha};
+        Px p = at(frame(), {640, 360});
+        EXPECT_NEAR(p.g, c.green, 1) << c.name;
+        EXPECT_NEAR(p.r, 255 - c.green, 1) << c.name;
+        EXPECT_EQ(p.a, 255) << c.name;
+        ASSERT_EQ(painter->stats().quads, c.quads) << c.name;
+        const UiPainter::Batch& last = painter->batches().back();  // the backdrop's is first
+        if (c.quads > 1) {
+            EXPECT_EQ(last.plain, c.ownPlainDraw) << c.name;
+            EXPECT_EQ(last.opaque, c.opaque) << c.name;
+        }
+        engine.destroyImmediate(n);
+    }
+}
+
 TEST_F(PainterFixture, TextIsDrawnInsideItsRectWithItsAlignment) {
     std::array<const char*, 3> aligns = {"left", "center", "right"};
     std::array<int, 3> firstInk{};

@@ -297,6 +297,49 @@ TEST_F(PixelTest, InstancedDrawingMatchesOneDrawPerObject) {
     EXPECT_LE(compare(first, second, 8).over, std::size_t(kW * kH / 1000));
 }
 
+// A material without a picture is drawn by a variant that skips the texture read: the pixels
+// are those of the same material with a white picture, lit or not, fogged, instanced, graded.
+TEST_F(PixelTest, MaterialWithoutAPictureDrawsAsWithAWhiteOne) {
+    struct Case {
+        const char* name;
+        bool unlit, fog, instanced, graded;
+    };
+    const Case cases[] = {
+        {"lit", false, false, false, false},
+        {"unlit", true, false, false, false},
+        {"fogged", false, true, false, false},
+        {"instanced", false, false, true, false},
+        {"graded", false, true, false, true},
+    };
+    auto white = std::make_shared<Texture>(Image{1, 1, {255, 255, 255, 255}});
+    auto material = std::make_shared<Material>("standard");
+    material->color = {0.8f, 0.5f, 0.3f, 1};
+    for (int i = 0; i < 6; ++i) {
+        SceneNode* n = scene.createNode("Box" + std::to_string(i));
+        n->setPosition({float(i % 3) * 3.5f - 3.5f, float(i / 3) * 3.5f - 1.75f, float(i) * 2});
+        n->setEulerAngles({float(i) * 23, float(i) * 41, 0});
+        n->setLocalScale({2.5f, 2.5f, 2.5f});
+        n->addComponent<MeshFilter>()->mesh = PrimitiveMesh::byName(i % 2 ? "Sphere" : "Box");
+        n->addComponent<MeshRenderer>()->material = material;
+    }
+    renderer->environment.fogMode = FogMode::Linear;
+    renderer->environment.fogStart = 5;
+    renderer->environment.fogEnd = 30;
+    for (const Case& c : cases) {
+        material->setShaderKeywords(c.unlit ? std::vector<std::string>{"UNLIT"} : std::vector<std::string>{});
+        material->enableInstancing = c.instanced;
+        renderer->environment.fog = c.fog;
+        renderer->colorEffect.enabled = c.graded;
+        renderer->colorEffect.saturation = 0.6f;
+        material->mainTexture = nullptr;
+        first = frame();
+        material->mainTexture = white;
+        second = frame();
+        ASSERT_GT(coverage(first, background), std::size_t(kW * kH / 20)) << c.name;
+        EXPECT_EQ(compare(first, second, 0).differing, 0u) << c.name;
+    }
+}
+
 TEST_F(PixelTest, BadShadersAndKeywordsAreReportedAndSkipped) {
     Log::clear();
     auto add = [&](const std::string& shader, std::vector<std::string> keywords) {
