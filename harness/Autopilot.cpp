@@ -164,9 +164,9 @@ Autopilot::Controls Autopilot::drive() {
         }
         Sighting crossing = onTheWay(node(), vehicle_, way, traffic);
         if (crossing.gap >= 0 && (seen.gap < 0 || crossing.gap < seen.gap)) seen = crossing;
-        // And short of a junction that a traffic car is crossing.
+        // And short of a junction or a tight bend that a traffic car is going through.
         if (RoadNetwork* net = RoadNetwork::find(); net && net->roads()) {
-            float box = heldJunctionAhead(*net->roads(), node(), *vehicle_, way);
+            float box = heldZoneAhead(*net->roads(), node(), *vehicle_, way);
             if (box >= 0 && (seen.gap < 0 || box + 4 < seen.gap)) seen = Sighting{box + 4, nullptr, false};
         }
         trafficGap = seen.gap;

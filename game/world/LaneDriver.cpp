@@ -61,25 +61,41 @@ Vec3 LaneDriver::pointAhead(float metres) const {
     return graph_->lanePoint(next_, std::min(s - len, graph_->laneLength(next_)));
 }
 
-float LaneDriver::junctionGap(float speed) {
-    // Gives back the junction it has left: its box is behind its tail.
+float LaneDriver::zoneGap(float speed) {
     Vec3 here = node().position();
     float half = halfLength(*vehicle_);
+    float len = graph_->laneLength(lane_), enter = 0, leave = 0;
+    // Gives back the zone it has left: a junction once its box is behind the tail, a bend once
+    // it is past its end or off its road.
     if (holding_ >= 0) {
-        const RoadNode& held = graph_->nodes()[static_cast<std::size_t>(holding_)];
-        if (holding_ != graph_->laneEnd(lane_) && flat(here, held.position) > held.radius + half + 1) holding_ = -1;
+        bool bend = graph_->bendOnLane(holding_, lane_, enter, leave);
+        if (static_cast<std::size_t>(holding_) < graph_->nodes().size()) {
+            const RoadNode& held = graph_->nodes()[static_cast<std::size_t>(holding_)];
+            if (holding_ != graph_->laneEnd(lane_) && flat(here, held.position) > held.radius + half + 1) holding_ = -1;
+        } else if (!bend || s_ > leave + half + 1) {
+            holding_ = -1;
+        }
     }
-    int ahead = graph_->laneEnd(lane_);
-    const RoadNode& n = graph_->nodes()[static_cast<std::size_t>(ahead)];
-    if (!n.junction() || holding_ == ahead) return -1;
-    float toNode = graph_->laneLength(lane_) - s_;
+    // The next zone on its way: a bend of this lane not yet passed, or the junction at its end.
+    int next = -1;
+    float entry = 1e9f;
+    for (std::size_t b = 0; b < graph_->bends().size(); ++b) {
+        int zone = static_cast<int>(graph_->nodes().size() + b);
+        if (!graph_->bendOnLane(zone, lane_, enter, leave) || s_ > leave) continue;
+        if (enter - s_ < entry) entry = std::max(enter - s_, 0.0f), next = zone;
+    }
+    int end = graph_->laneEnd(lane_);
+    const RoadNode& n = graph_->nodes()[static_cast<std::size_t>(end)];
+    if (n.junction() && len - s_ - n.radius < entry) entry = std::max(len - s_ - n.radius, 0.0f), next = end;
+    if (next < 0 || holding_ == next) return -1;
     float mps = speed / 3.6f;
-    if (toNode > n.radius + half + 6 + mps * mps / (2 * kComfortDecel)) return -1;  // not near yet
-    if (holding_ < 0 && !junctionHolder(ahead, this) && !playerClaimsJunction(*graph_, ahead)) {
-        holding_ = ahead;
+    if (entry > half + 6 + mps * mps / (2 * kComfortDecel)) return -1;  // not near yet
+    if (holding_ < 0 && !zoneHolder(next, this) && !playerClaimsZone(*graph_, next)) {
+        holding_ = next;
         return -1;
     }
-    return std::max(toNode - n.radius - half, 0.0f);  // wait with the nose at the box's edge
+    if (entry <= 0) return -1;  // already in it (put there, or the player came): drive out
+    return std::max(entry - half, 0.0f);  // wait with the nose at its edge
 }
 
 void LaneDriver::fixedUpdate() {
@@ -154,7 +170,7 @@ void LaneDriver::fixedUpdate() {
         if (auto hit = world->raycast(from, node().forward(), reach, kAllLayers, node().getComponent<Rigidbody>()))
             if (hit->body && !hit->body->isKinematic() && (gap < 0 || hit->distance < gap)) gap = hit->distance, blockedBy_ = nullptr;
     }
-    float box = junctionGap(speed);
+    float box = zoneGap(speed);
     if (box >= 0 && (gap < 0 || box < gap)) gap = box, blockedBy_ = nullptr;
     obstacleDistance = gap;
     if (gap >= 0) {

@@ -31,7 +31,8 @@ public:
     float along() const { return s_; }
     /// What it is waiting for (a vehicle), or nullptr.
     const VehicleController* blockedBy() const { return blockedBy_; }
-    /// The junction node it is crossing or about to cross (one car at a time), -1 for none.
+    /// The zone of the road graph (a junction or a tight bend) it is crossing or about to cross
+    /// (one car at a time), -1 for none.
     int holding() const { return holding_; }
 
     void awake() override;
@@ -39,7 +40,7 @@ public:
 
 private:
     LaneRef pickNext(const LaneRef& from);
-    float junctionGap(float speed);
+    float zoneGap(float speed);
     Vec3 pointAhead(float metres) const;
 
     const RoadGraph* graph_ = nullptr;

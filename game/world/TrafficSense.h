@@ -51,21 +51,22 @@ float halfLength(const VehicleController& v);
 /// rest of a level frame.
 std::vector<VehicleController*> liveVehicles();
 
-// Junctions are crossed one traffic car at a time: a car takes its next junction as it comes up
-// to it and gives it back once clear of its box, and none takes one that the player's vehicle is
-// in or coming up to. Cars that cannot cross stop short of the box, so cars turning across each
-// other never meet inside it; the autopilot waits outside a box that a car holds.
+// Junctions and tight bends (the zones of the road graph) are crossed one traffic car at a time:
+// a car takes the next zone on its way as it comes up to it and gives it back once clear of it,
+// and none takes one that the player's vehicle is in or coming up to. Cars that cannot go on
+// stop short of the zone, so cars turning across each other (or a truck sweeping the other lane
+// of a hairpin) never meet inside it; the autopilot waits outside a zone that a car holds.
 
-/// The traffic car holding junction `node` (other than `except`), or nullptr.
-const LaneDriver* junctionHolder(int node, const LaneDriver* except = nullptr);
-/// Whether a player's vehicle is inside the junction's box, or facing it and near enough to be
-/// on its way in (nearer the faster it goes; standing at the edge of the box counts).
-bool playerClaimsJunction(const RoadGraph& graph, int node);
-/// Metres from the player's vehicle `self`'s nose to the edge of the box of a junction a traffic
-/// car holds, following `ahead` (points of its way with metres along it); -1 when there is none
-/// or `self` is already inside it.
-float heldJunctionAhead(const RoadGraph& graph, const SceneNode& self, const VehicleController& own,
-                        const std::vector<std::pair<Vec3, float>>& ahead);
+/// The traffic car holding `zone` (other than `except`), or nullptr.
+const LaneDriver* zoneHolder(int zone, const LaneDriver* except = nullptr);
+/// Whether a player's vehicle is inside the zone, or facing it and near enough to be on its way
+/// in (nearer the faster it goes; standing at its edge counts).
+bool playerClaimsZone(const RoadGraph& graph, int zone);
+/// Metres from the player's vehicle `self`'s nose to the edge of a zone that a traffic car
+/// holds, following `ahead` (points of its way with metres along it); -1 when there is none or
+/// `self`'s middle is already inside it.
+float heldZoneAhead(const RoadGraph& graph, const SceneNode& self, const VehicleController& own,
+                    const std::vector<std::pair<Vec3, float>>& ahead);
 
 } // namespace rv::game
 
