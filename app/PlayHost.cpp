@@ -1,4 +1,5 @@
 #include "app/PlayHost.h"
+#include "app/UiOverlayContext.h"
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -38,33 +39,6 @@ namespace rv::app {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The renderer's window context, with the user interface drawn into the shown frame just
-// before each swap: the renderer blits its 3D frame to the window, then the UI goes on top.
-class UiWindowContext : public GlContext {
-public:
-    UiWindowContext(std::unique_ptr<SdlWindowContext> inner, std::function<void(int, int)> beforeSwap)
-        : inner_(std::move(inner)), beforeSwap_(std::move(beforeSwap)) {}
-    bool makeCurrent() override { return inner_->makeCurrent(); }
-    bool hasWindow() const override { return true; }
-    void drawableSize(int& w, int& h) const override { inner_->drawableSize(w, h); }
-    void swapBuffers() override {
-        int w = 0, h = 0;
-        inner_->drawableSize(w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        beforeSwap_(w, h);
-        inner_->swapBuffers();
-        swapped = true;
-    }
-    void setSwapInterval(int interval) override { inner_->setSwapInterval(uncapped ? 0 : interval); }
-    SDL_Window* window() const { return static_cast<SDL_Window*>(inner_->sdlWindow()); }
-    bool swapped = false;
-    bool uncapped = false;
-
-private:
-    std::unique_ptr<SdlWindowContext> inner_;
-    std::function<void(int, int)> beforeSwap_;
-};
 
 // Tilt from the keyboard so tilt steering can be tried: J/L (or numeric pad 4/6) lean the
 // device sideways, I/K (8/2) forward and back; let go, it levels out.
@@ -170,7 +144,7 @@ struct FrameTimes {
 struct PlayHost::Impl {
     PlayOptions options;
     std::unique_ptr<GameHost> host;
-    UiWindowContext* context = nullptr;  // owned by the renderer's backend
+    UiOverlayContext* context = nullptr;  // owned by the renderer's backend
     std::unique_ptr<SdlWindowContext> bareWindow;  // used when there is no renderer
     SDL_Window* window = nullptr;
     UiPainter painter;
@@ -486,7 +460,7 @@ bool PlayHost::open(std::string* error, bool* fatal) {
     m.input->setExtraScene(m.overlayScene.get());
 
     if (Renderer* renderer = m.engine().system<Renderer>()) {
-        auto ctx = std::make_unique<UiWindowContext>(std::move(window), [&m](int w, int h) { m.drawUi(w, h); });
+        auto ctx = std::make_unique<UiOverlayContext>(std::move(window), [&m](int w, int h) { m.drawUi(w, h); });
         ctx->uncapped = m.options.uncapped;
         m.context = ctx.get();
         renderer->setBackend(std::make_unique<GlRenderBackend>(std::move(ctx), dw, dh));
@@ -535,10 +509,10 @@ int PlayHost::run() {
         m.input->tick();
         bool finalFrame = closed || (m.options.quitAfterFrames > 0 && frame + 1 >= m.options.quitAfterFrames);
         if (finalFrame && !m.options.screenshotAtQuit.empty()) m.captureFile = m.options.screenshotAtQuit;
-        if (m.context) m.context->swapped = false;
+        if (m.context) m.context->shown = false;
         engine.frame(dt);
         m.reportProblems();
-        if (!m.context || !m.context->swapped) {
+        if (!m.context || !m.context->shown) {
             // Nothing drew this frame (no renderer): clear, the UI, show it.
             if (m.bareWindow) m.bareWindow->makeCurrent();
             int interval = engine.time.vSyncCount > 0 && !m.options.uncapped ? 1 : 0;

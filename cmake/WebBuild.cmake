@@ -70,7 +70,7 @@ add_library(roadvane_harness STATIC ${WEB_HARNESS_SOURCES})
 target_link_libraries(roadvane_harness PUBLIC roadvane_game)
 
 file(GLOB WEB_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/*.cpp)
-set(WEB_APP_SHARED ${CMAKE_SOURCE_DIR}/app/GameHost.cpp ${CMAKE_SOURCE_DIR}/app/SimHarness.cpp)
+set(WEB_APP_SHARED ${CMAKE_SOURCE_DIR}/app/GameHost.cpp ${CMAKE_SOURCE_DIR}/app/SimHarness.cpp ${CMAKE_SOURCE_DIR}/app/UiOverlayContext.cpp)
 add_executable(roadvane ${WEB_APP_SOURCES} ${WEB_APP_SHARED})
 set_target_properties(roadvane PROPERTIES SUFFIX ".js")
 target_link_libraries(roadvane PRIVATE

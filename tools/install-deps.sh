@@ -15,7 +15,7 @@ PACKAGES=(
   libglm-dev nlohmann-json3-dev libcli11-dev
   libsqlite3-dev libcurl4-openssl-dev ca-certificates libcpp-httplib-dev
   libbullet-dev libsdl2-dev libopenal-dev
-  libegl-dev libgl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
+  libegl-dev libgl-dev libopengl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
   libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core
   xvfb xauth xdg-utils
 )

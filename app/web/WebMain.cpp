@@ -9,10 +9,12 @@
 // window.roadvane.command; without it the game plays, and a command, once one arrives, takes
 // the frame loop over with the harness's fixed frame time.
 #include "app/SimHarness.h"
+#include "app/UiOverlayContext.h"
 #include "app/web/WebKeys.h"
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/web/WebGlContext.h"
@@ -30,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -47,6 +50,7 @@ EM_JS(void, pageNoWebGl, (const char* reason), { Module.roadvanePage.noWebGl(UTF
 EM_JS(void, pageReady, (int harness), { Module.roadvanePage.ready(!!harness); });
 EM_JS(void, pageDriving, (int driving), { Module.roadvanePage.driving(!!driving); });
 EM_JS(void, pageFlush, (), { Module.roadvanePage.flush(); });
+EM_JS(void, pageStopped, (const char* what), { Module.roadvanePage.stopped(UTF8ToString(what)); });
 // Emscripten's OpenAL plays through Web Audio contexts; the page starts, stops and resumes them.
 EM_JS(void, pageAudioRunning, (int running), {
     if (typeof AL === "undefined" || !AL.contexts) return;
@@ -56,29 +60,6 @@ EM_JS(void, pageAudioRunning, (int running), {
         if (running) c.audioCtx.resume(); else c.audioCtx.suspend();
     }
 });
-
-// The renderer's window context with the UI drawn into the shown frame: the renderer blits its
-// 3D frame into the canvas, then the UI goes on top (as the desktop window does).
-class UiCanvasContext : public GlContext {
-public:
-    UiCanvasContext(std::unique_ptr<WebGlContext> inner, std::function<void(int, int)> beforeShow)
-        : inner_(std::move(inner)), beforeShow_(std::move(beforeShow)) {}
-    bool makeCurrent() override { return inner_->makeCurrent(); }
-    bool hasWindow() const override { return true; }
-    void drawableSize(int& w, int& h) const override { inner_->drawableSize(w, h); }
-    void swapBuffers() override {
-        int w = 0, h = 0;
-        inner_->drawableSize(w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        beforeShow_(w, h);
-        shown = true;
-    }
-    bool shown = false;
-
-private:
-    std::unique_ptr<WebGlContext> inner_;
-    std::function<void(int, int)> beforeShow_;
-};
 
 // While the harness runs many frames in one command, drawing each one would cost most of the
 // time and show nothing (the page presents only when the command returns): frames are drawn at
@@ -127,7 +108,7 @@ struct WebApp {
     bool harnessDriving = false;  // a command arrived: frames run only by commands from now on
     std::unique_ptr<SimHarness> harness;
     std::unique_ptr<WebGlContext> bareContext;  // when the engine has no renderer
-    UiCanvasContext* context = nullptr;         // owned by the renderer's backend
+    UiOverlayContext* context = nullptr;         // owned by the renderer's backend
     PacedBackend* backend = nullptr;            // owned by the renderer
     UiPainter painter;
     std::unique_ptr<UiInput> input;
@@ -139,6 +120,7 @@ struct WebApp {
     int nextPointerId = 1;
     float pointerDelta = 0;
     double lastFrameMs = 0;
+    std::int64_t frameAtPrepare = 0;  // the frame count when the frame (or command) began
     bool hidden = false;
     bool pausedAudioBeforeHide = false;
     int driving = -1;
@@ -179,14 +161,17 @@ struct WebApp {
             d->pointerX = pointerDelta * 0.1f;  // a mouse axis counts a tenth of a unit per pixel
         }
         pointerDelta = 0;
+        frameAtPrepare = engine().time.frameCount;
         input->setWindowSize(w, h);
         input->tick();
     }
 
-    // After each frame: nothing drew (no renderer) → the UI alone; the wake lock follows the
-    // driving panel; the saved progress goes to IndexedDB when it changed.
+    // After each frame: nothing drew (no renderer, or a scene without a camera) → the UI alone;
+    // a command that ran no frame leaves the picture as it is; the wake lock follows the driving
+    // panel; the saved progress goes to IndexedDB when it changed.
     void finishFrame() {
-        if (!context || !context->shown) {
+        const bool framesRan = engine().time.frameCount != frameAtPrepare;
+        if ((!context || !context->shown) && (bareContext || framesRan)) {
             if (bareContext) bareContext->makeCurrent();
             int w = 1, h = 1;
             drawableSize(w, h);
@@ -199,6 +184,13 @@ struct WebApp {
         if (context) context->shown = false;
         int nowDriving = drivingPanelUp() ? 1 : 0;
         if (nowDriving != driving) pageDriving(driving = nowDriving);
+        saveProgress();
+    }
+
+    // The frame's writes into the store's file in one commit (the store saves only on flush()
+    // here, and logs when it cannot), then the folder into IndexedDB when that changed it.
+    void saveProgress() {
+        engine().prefs().flush();
         pageFlush();
     }
 
@@ -238,7 +230,7 @@ struct WebApp {
             fingers.clear();
             game::DesktopInput::clear();
             pageAudioRunning(0);
-            pageFlush();
+            saveProgress();
         } else {
             AudioSystem::setMasterPause(pausedAudioBeforeHide);
             pageAudioRunning(1);
@@ -337,7 +329,16 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
     return EM_FALSE;
 }
 
-void frameCallback() { page->frame(); }
+void frameCallback() {
+    try {
+        page->frame();
+    } catch (const std::exception& e) {
+        // What went wrong, on the page and in the log, rather than a bare exception number.
+        log(std::string("page: the game stopped: ") + e.what());
+        emscripten_cancel_main_loop();
+        pageStopped(e.what());
+    }
+}
 
 } // namespace
 } // namespace rv::app
@@ -387,9 +388,26 @@ EMSCRIPTEN_KEEPALIVE void roadvane_set_tilt(float x, float y, float z) {
 
 } // extern "C"
 
+namespace rv::app {
+namespace {
+int start(int argc, char** argv);
+}
+} // namespace rv::app
+
 int main(int argc, char** argv) {
-    using namespace rv;
-    using namespace rv::app;
+    try {
+        return rv::app::start(argc, argv);
+    } catch (const std::exception& e) {
+        rv::log(std::string("page: the game could not start: ") + e.what());
+        rv::app::pageStopped(e.what());
+        return 1;
+    }
+}
+
+namespace rv::app {
+namespace {
+
+int start(int argc, char** argv) {
     page = new WebApp();
     SimOptions options;
     options.host.dataDir = "/data";
@@ -418,7 +436,7 @@ int main(int argc, char** argv) {
     Engine& engine = page->engine();
     page->input = std::make_unique<UiInput>(engine);
     if (Renderer* renderer = engine.system<Renderer>()) {
-        auto ctx = std::make_unique<UiCanvasContext>(std::move(gl), [](int cw, int ch) { page->drawUi(cw, ch); });
+        auto ctx = std::make_unique<UiOverlayContext>(std::move(gl), [](int cw, int ch) { page->drawUi(cw, ch); });
         page->context = ctx.get();
         auto backend = std::make_unique<PacedBackend>(std::make_unique<GlRenderBackend>(std::move(ctx), w, h));
         page->backend = backend.get();
@@ -445,3 +463,6 @@ int main(int argc, char** argv) {
     emscripten_set_main_loop(frameCallback, 0, false);
     return 0;
 }
+
+} // namespace
+} // namespace rv::app

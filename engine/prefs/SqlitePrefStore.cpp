@@ -266,7 +266,8 @@ struct SqlitePrefStore::Impl {
     };
 
     fs::path file;
-    // Used by one thread at a time: the opening one, then the writer thread only.
+    Saving saving = kDefaultSaving;
+    // Used by one thread at a time: the opening one, then the one that saves (writer or flush()).
     sqlite3* db = nullptr;
     Statement upsertInt;
     Statement upsertString;
@@ -289,6 +290,10 @@ struct SqlitePrefStore::Impl {
     std::thread writer;
 
     ~Impl() {
+        if (saving == Saving::OnFlush) {
+            std::unique_lock lock(mutex);
+            if (!pending.empty()) saveBatch(lock, true);
+        }
         if (writer.joinable()) {
             {
                 std::lock_guard lock(mutex);
@@ -475,7 +480,7 @@ struct SqlitePrefStore::Impl {
         }
         ints = std::move(loaded.ints);
         strings = std::move(loaded.strings);
-        writer = std::thread([this] { writerLoop(); });
+        if (saving == Saving::Background) writer = std::thread([this] { writerLoop(); });
     }
 
     int writeRow(const std::string& key, int value) {
@@ -500,7 +505,7 @@ struct SqlitePrefStore::Impl {
         return rc;
     }
 
-    /// Writer thread: opens the file when it is not open yet; "" on success.
+    /// Saving: opens the file when it is not open yet; "" on success.
     std::string reopen(Pending& batch) {
         Loaded loaded;
         bool fresh = false;
@@ -522,7 +527,7 @@ struct SqlitePrefStore::Impl {
         return "";
     }
 
-    /// Writer thread: one transaction holding the whole batch, synced before it returns.
+    /// Saving: one transaction holding the whole batch, synced before it returns.
     std::string commit(Pending& batch) {
         if (db == nullptr) {
             if (std::string error = reopen(batch); !error.empty()) return error;
@@ -553,37 +558,43 @@ struct SqlitePrefStore::Impl {
             }
             const bool last = stopping;
             if (last && pending.empty()) break;
-            Pending batch;
-            std::swap(batch, pending);
-            const std::uint64_t batchSeq = queuedSeq;
-            newWrites = retryWanted = false;
-            lock.unlock();
-            std::string error = commit(batch);
-            lock.lock();
-            if (error.empty()) {
-                durableSeq = std::max(durableSeq, batchSeq);
-                if (failing) log("prefs: saving to " + quoted(file) + " works again; the values kept since it failed are saved");
-                failing = failureLogged = false;
-            } else {
-                // Newer values written meanwhile win over the ones that failed.
-                for (auto& [k, v] : batch.ints) pending.ints.try_emplace(k, v);
-                for (auto& [k, v] : batch.strings) pending.strings.try_emplace(k, std::move(v));
-                if (!pending.empty() && (!failureLogged || last)) {
-                    failureLogged = true;
-                    const std::string key = pending.someKey();
-                    const std::size_t more = pending.size() - 1;
-                    log("prefs: could not save \"" + key + "\"" + (more > 0 ? " and " + std::to_string(more) + " more" : "") +
-                        " to " + quoted(file) + " (" + error + ")" +
-                        (last ? "; these values are lost" : "; kept, and saved with a later write"));
-                }
-                failing = true;
-                failedSeq = batchSeq;
-                lastError = error;
-                ++failures;
-            }
-            done.notify_all();
+            saveBatch(lock, last);
             if (last) break;
         }
+    }
+
+    /// One commit of everything pending (opening the file first when it is not open), with
+    /// lock held on entry and on return. last: the store is closing, a failure loses the values.
+    void saveBatch(std::unique_lock<std::mutex>& lock, bool last) {
+        Pending batch;
+        std::swap(batch, pending);
+        const std::uint64_t batchSeq = queuedSeq;
+        newWrites = retryWanted = false;
+        lock.unlock();
+        std::string error = commit(batch);
+        lock.lock();
+        if (error.empty()) {
+            durableSeq = std::max(durableSeq, batchSeq);
+            if (failing) log("prefs: saving to " + quoted(file) + " works again; the values kept since it failed are saved");
+            failing = failureLogged = false;
+        } else {
+            // Newer values written meanwhile win over the ones that failed.
+            for (auto& [k, v] : batch.ints) pending.ints.try_emplace(k, v);
+            for (auto& [k, v] : batch.strings) pending.strings.try_emplace(k, std::move(v));
+            if (!pending.empty() && (!failureLogged || last)) {
+                failureLogged = true;
+                const std::string key = pending.someKey();
+                const std::size_t more = pending.size() - 1;
+                log("prefs: could not save \"" + key + "\"" + (more > 0 ? " and " + std::to_string(more) + " more" : "") +
+                    " to " + quoted(file) + " (" + error + ")" +
+                    (last ? "; these values are lost" : "; kept, and saved with a later write"));
+            }
+            failing = true;
+            failedSeq = batchSeq;
+            lastError = error;
+            ++failures;
+        }
+        done.notify_all();
     }
 
     void queued() {
@@ -595,6 +606,10 @@ struct SqlitePrefStore::Impl {
         std::unique_lock lock(mutex);
         const std::uint64_t target = queuedSeq;
         if (durableSeq >= target && writable) return "";
+        if (saving == Saving::OnFlush) {
+            saveBatch(lock, false);
+            return durableSeq >= target && writable ? "" : lastError;
+        }
         const std::uint64_t failuresBefore = failures;
         retryWanted = true;
         wake.notify_one();
@@ -607,9 +622,10 @@ SqlitePrefStore::SqlitePrefStore(std::unique_ptr<Impl> impl) : impl_(std::move(i
 
 SqlitePrefStore::~SqlitePrefStore() = default;
 
-std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& file) {
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const fs::path& file, Saving saving) {
     auto impl = std::make_unique<Impl>();
     impl->file = file;
+    impl->saving = saving;
     impl->openAtStart();
     return std::unique_ptr<SqlitePrefStore>(new SqlitePrefStore(std::move(impl)));
 }

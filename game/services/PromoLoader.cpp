@@ -21,6 +21,13 @@
 
 namespace rv::game {
 
+#ifdef __EMSCRIPTEN__
+// The page has no threads: a large page is scanned inside the frame too.
+constexpr bool kScanBeside = false;
+#else
+constexpr bool kScanBeside = true;
+#endif
+
 PromoLoader::PromoLoader()
     : containingPageGeneral("https://" + appSetting("makerHost", "www.pelmint.example") +
                             "/pubgames/and/0026102/0026102Small.html") {}
@@ -106,7 +113,7 @@ void PromoLoader::update() {
             log("Error opening containing page: " + page->error());
         } else if (looksLikePictureAddress(containingPageGeneral) && page->texture() && page->texture()->width > 16) {
             wwwImage = std::move(page);
-        } else if (page->text().size() <= kInlineScanBytes) {
+        } else if (page->text().size() <= kInlineScanBytes || !kScanBeside) {
             applyScan(scanPromotionPage(page->text(), containingPageGeneral));
         } else {
             // A large page is scanned beside the frames, which go on meanwhile.

@@ -119,12 +119,14 @@ async function canvasVariety(page) {
     g.drawImage(src, 0, 0, c.width, c.height);
     const px = g.getImageData(0, 0, c.width, c.height).data;
     const counts = new Map();
+    let dark = 0;  // black or see-through: where the world was not drawn under the controls
     for (let i = 0; i < px.length; i += 4) {
+      if (px[i + 3] < 8 || px[i] + px[i + 1] + px[i + 2] < 24) ++dark;
       const key = (px[i] >> 3) << 10 | (px[i + 1] >> 3) << 5 | (px[i + 2] >> 3);
       counts.set(key, (counts.get(key) || 0) + 1);
     }
     const most = Math.max(...counts.values());
-    return { colours: counts.size, share: 1 - most / (px.length / 4) };
+    return { colours: counts.size, share: 1 - most / (px.length / 4), dark: dark / (px.length / 4) };
   });
 }
 
@@ -143,7 +145,7 @@ const measures = {};
 let status = 0;
 try {
   const page = await browser.newPage();
-  page.on("console", (m) => { if (/error|fail|does not compile|cannot/i.test(m.text())) console.log(`page: ${m.text()}`); });
+  page.on("console", (m) => { if (process.env.ROADVANE_WEB_CONSOLE || /error|fail|does not compile|cannot/i.test(m.text())) console.log(`page: ${m.text()}`); });
   page.on("pageerror", (e) => console.log(`page error: ${e.message}`));
 
   // 1. The first launch, driven by the harness.
@@ -193,8 +195,23 @@ try {
   await run(page, { ...pedal("RightButton"), expect: 0 });
   await picture(page, join(out, "level-start.png"));
 
-  await run(page, { do: "autopilot", node: "/TruckAndCargo/Truck", to: ["/Checkpoint", "/Parking"], wait: true,
-    timeout: 60, expect: { ended: "frozen", via: "panel" } });
+  // The route is long (some 1.5 km through traffic): as the native scenarios do, the truck is put
+  // shortly before the checkpoint, then before the parking bay, and drives through each itself.
+  const truck = "/TruckAndCargo/Truck";
+  await run(page, { do: "place", node: truck, at: "/Checkpoint", back: 40 });
+  await run(page, { do: "autopilot", node: truck, to: ["/Checkpoint"], speed: 30, stop: false, wait: true, timeout: 60,
+    expect: { ended: "arrived", via: "panel" } });
+  await run(page, { do: "get", target: "GameManager", field: "checkPoint1", expect: true });
+  await picture(page, join(out, "level-driving.png"));
+  // Commands that run no frame (get, pref, place) leave the last frame's picture as it was.
+  const driving = await canvasVariety(page);
+  if (driving.dark > 0.5) {
+    ++failures;
+    console.log(`FAILED: the level is not drawn under the driving panel (${JSON.stringify(driving)})`);
+  }
+  await run(page, { do: "place", node: truck, at: "/Parking", back: 30 });
+  await run(page, { do: "autopilot", node: truck, to: ["/Parking"], speed: 30, wait: true, timeout: 60,
+    expect: { ended: "frozen", via: "panel" } });
   await run(page, { do: "pref", key: "Money", expect: { int: 1200 } });
   await run(page, { do: "pref", key: "FinishedLevelID", expect: { int: 501 } });
   await run(page, { do: "node", path: "/MenuCanvas/NextLevelButton", expect: { active: true } });
@@ -247,7 +264,22 @@ try {
   measures.level501AnimationFramesPerSecond = Math.round((b.f - a.f) / ((b.t - a.t) / 1000) * 10) / 10;
   await pageShot(page, join(out, "level-play.png"));
 
-  // 5. Offline: the service worker has the site; with the server gone the game still starts.
+  // 5. On a phone: held upright, a hint to turn it sideways; sideways, the game alone.
+  const phone = await browser.newPage();
+  await phone.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  await phone.goto(base + "index.html?harness", { waitUntil: "load" });
+  await waitReady(phone);
+  const hint = () => phone.evaluate(() => getComputedStyle(document.getElementById("turn")).display !== "none");
+  const upright = await hint();
+  await phone.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  const sideways = await hint();
+  if (!upright || sideways) {
+    ++failures;
+    console.log(`FAILED: the turn-sideways hint shows upright: ${upright}, sideways: ${sideways}`);
+  }
+  await phone.close();
+
+  // 6. Offline: the service worker has the site; with the server gone the game still starts.
   await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
   await new Promise((r) => setTimeout(r, 1000));
   server.closeAllConnections();
@@ -256,7 +288,7 @@ try {
   await waitReady(page);
   await page.waitForFunction(() => window.roadvane.status().scene === "MainMenu", { timeout: 120000, polling: 50 });
 
-  // 6. A browser without WebGL2: a clear message, and the game's files are not fetched.
+  // 7. A browser without WebGL2: a clear message, and the game's files are not fetched.
   const bare = await browser.newPage();
   await bare.evaluateOnNewDocument(() => {
     const get = HTMLCanvasElement.prototype.getContext;

@@ -10,7 +10,7 @@ export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 cache="$(dirname "$prefix")"
 src="$cache/src"
 mkdir -p "$prefix" "$src"
-jobs="$(nproc)"
+jobs="${BUILD_JOBS:-$(nproc)}"  # as tools/build.sh: a shared machine sets fewer
 
 # The source list: a copy of the machine's own binary list with its type changed, so no host
 # name is written here.

@@ -138,6 +138,11 @@
       cover.classList.add("gone");
       canvas.focus();
     },
+    // A C++ exception ended the program: its message, not the browser's bare exception number.
+    stopped: function (what) {
+      fail((roadvane.ready ? "The game stopped: " : "The game could not start: ") + what);
+      roadvane.ready = false;
+    },
     driving: function (on) {
       wantLock = on;
       if (on) takeLock();

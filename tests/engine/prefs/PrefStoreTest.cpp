@@ -79,7 +79,10 @@ TEST_P(PrefStoreTest, KeysAreCaseSensitiveAndIntsAndStringsAreSeparate) {
 INSTANTIATE_TEST_SUITE_P(
     Stores, PrefStoreTest,
     testing::Values(StoreKind{"Memory", [](const std::filesystem::path&) { return std::unique_ptr<PrefStore>(std::make_unique<MemoryPrefStore>()); }},
-                    StoreKind{"Sqlite", [](const std::filesystem::path& dir) { return std::unique_ptr<PrefStore>(SqlitePrefStore::open(dir / "prefs.sqlite")); }}),
+                    StoreKind{"Sqlite", [](const std::filesystem::path& dir) { return std::unique_ptr<PrefStore>(SqlitePrefStore::open(dir / "prefs.sqlite")); }},
+                    StoreKind{"SqliteSavingOnFlush", [](const std::filesystem::path& dir) {
+                                  return std::unique_ptr<PrefStore>(SqlitePrefStore::open(dir / "prefs.sqlite", SqlitePrefStore::Saving::OnFlush));
+                              }}),
     [](const testing::TestParamInfo<StoreKind>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <random>
 
 namespace rv {
@@ -39,6 +40,27 @@ void runSql(const fs::path& p, const char* sql) {
     EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
     sqlite3_free(error);
     sqlite3_close(db);
+}
+
+/// The int stored under key as another connection reads the file now (none: no row).
+std::optional<long long> intInFile(const fs::path& p, const std::string& key) {
+    sqlite3* db = nullptr;
+    std::optional<long long> value;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT value FROM int_prefs WHERE key = ?1", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        value = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
+}
+
+const SqlitePrefStore::Saving kSavings[] = {SqlitePrefStore::Saving::Background, SqlitePrefStore::Saving::OnFlush};
+
+const char* savingName(SqlitePrefStore::Saving saving) {
+    return saving == SqlitePrefStore::Saving::Background ? "saving in the background" : "saving on flush";
 }
 
 bool endsWith(const std::string& s, const std::string& tail) {
@@ -256,13 +278,14 @@ TEST(SqlitePrefStore, FailedWriteIsNotAcknowledgedAndLandsWithALaterWrite) {
         const char* key;
         int value;
     } laterWrites[] = {{"another key", "PlayCounter", 1}, {"the same value again", "Money", 250}, {"a newer value", "Money", 300}};
+    for (const auto saving : kSavings)
     for (const auto& later : laterWrites) {
-        SCOPED_TRACE(later.name);
+        SCOPED_TRACE(std::string(later.name) + ", " + savingName(saving));
         test::ScratchDir dir;
         const fs::path file = dir.path() / "prefs.sqlite";
         std::size_t cursor = 0;
         {
-            auto store = SqlitePrefStore::open(file);
+            auto store = SqlitePrefStore::open(file, saving);
             store->setInt("Money", 100);
             ASSERT_EQ(store->flush(), "");
             Log::since(cursor);
@@ -300,17 +323,43 @@ TEST(SqlitePrefStore, FailedWriteIsNotAcknowledgedAndLandsWithALaterWrite) {
 }
 
 TEST(SqlitePrefStore, ValuesKeptAfterAFailureAreSavedAtExit) {
+    for (const auto saving : kSavings) {
+        SCOPED_TRACE(savingName(saving));
+        test::ScratchDir dir;
+        const fs::path file = dir.path() / "prefs.sqlite";
+        {
+            auto store = SqlitePrefStore::open(file, saving);
+            LockHolder other(file, "BEGIN IMMEDIATE");
+            ASSERT_TRUE(other.locked());
+            store->setInt("Money", 40);
+            EXPECT_NE(store->flush(), "");
+            other.release();
+        }
+        EXPECT_EQ(SqlitePrefStore::open(file)->findInt("Money"), 40);
+    }
+}
+
+TEST(SqlitePrefStore, SavingOnFlushWritesOnlyWhenAskedAndAtClose) {
+    // The program without threads: a write stays in memory (and is read back) until flush()
+    // commits it, so what flush() acknowledged is in the file when it returns.
     test::ScratchDir dir;
     const fs::path file = dir.path() / "prefs.sqlite";
     {
-        auto store = SqlitePrefStore::open(file);
-        LockHolder other(file, "BEGIN IMMEDIATE");
-        ASSERT_TRUE(other.locked());
-        store->setInt("Money", 40);
-        EXPECT_NE(store->flush(), "");
-        other.release();
+        auto store = SqlitePrefStore::open(file, SqlitePrefStore::Saving::OnFlush);
+        ASSERT_TRUE(store->persistent());
+        store->setInt("Money", 5);
+        store->setInt("Money", 6);
+        store->setInt("PlayCounter", 1);
+        EXPECT_EQ(store->getInt("Money"), 6);
+        EXPECT_EQ(intInFile(file, "Money"), std::nullopt) << "written before flush()";
+        EXPECT_EQ(store->flush(), "");
+        EXPECT_EQ(intInFile(file, "Money"), 6);
+        EXPECT_EQ(intInFile(file, "PlayCounter"), 1);
+        EXPECT_EQ(store->flush(), "");  // nothing new: nothing to do
+        store->setInt("Money", 7);
+        EXPECT_EQ(intInFile(file, "Money"), 6);
     }
-    EXPECT_EQ(SqlitePrefStore::open(file)->findInt("Money"), 40);
+    EXPECT_EQ(intInFile(file, "Money"), 7) << "closing the store did not save its last write";
 }
 
 TEST(SqlitePrefStore, WritesWaitBehindAnotherProcesssWriteLockWithoutBeingAcknowledged) {
