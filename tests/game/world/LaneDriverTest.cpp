@@ -4,7 +4,6 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/MemoryPrefStore.h"
-#include "game/vehicle/VehicleControlSettings.h"
 #include "game/vehicle/VehicleController.h"
 #include "game/world/LaneDriver.h"
 #include "game/world/RoadGraph.h"
@@ -34,7 +33,6 @@ constexpr const char* kRoads = R"({
 class LaneDriverTest : public ::testing::Test {
 protected:
     LaneDriverTest() {
-        VehicleControlSettings::reset();
         engine.setPrefs(std::make_unique<MemoryPrefStore>());
         engine.addSystem(std::make_unique<PhysicsWorld>(engine));
         SceneNode* g = scene.createNode("Ground");
