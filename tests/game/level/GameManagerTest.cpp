@@ -48,10 +48,9 @@ TEST_F(GameManagerTest, EndsOfTheRunStoreMoneyAndProgressAsTheTableSays) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        Engine e;
-        putLinks(e);
-        e.setPrefs(std::make_unique<MemoryPrefStore>());
-        Scene& s = e.scenes().createScene("Level", 2);
+        RowEngine row(*this);
+        Engine& e = row.engine;
+        Scene& s = row.scene;
         auto ev = std::make_shared<MemoryAnalytics>();
         e.setService<AnalyticsSdk>(ev);
         e.prefs().setInt(keys::Money, r.money);

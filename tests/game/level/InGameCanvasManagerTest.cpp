@@ -151,10 +151,9 @@ TEST_F(MenusTest, InterstitialScheduleFollowsTheDownloadedSwitches) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.adSwitch << "/" << r.adSelector << "/" << r.adCount);
-        Engine e;
-        putLinks(e);
-        e.setPrefs(std::make_unique<MemoryPrefStore>());
-        Scene& s = e.scenes().createScene("Level", 2);
+        RowEngine row(*this);
+        Engine& e = row.engine;
+        Scene& s = row.scene;
         e.prefs().setInt(keys::AdSwitch, r.adSwitch);
         e.prefs().setInt(keys::AdSelector, r.adSelector);
         e.prefs().setInt(keys::AdCountActivator, r.adCount);

@@ -64,6 +64,15 @@ protected:
         e.setService<Mixer>(ownedLinks);
         e.setService<VehicleControl>(ownedLinks);
     }
+    /// A fresh engine of its own for one row of a table: the stand-ins, a store, a level scene.
+    struct RowEngine {
+        explicit RowEngine(LevelTest& t) : scene(engine.scenes().createScene("Level", scenes::FirstLevel)) {
+            t.putLinks(engine);
+            engine.setPrefs(std::make_unique<MemoryPrefStore>());
+        }
+        Engine engine;
+        Scene& scene;
+    };
     /// The live ads, loading screen, mixer and vehicle package instead of the stand-ins.
     void useLiveLinks() {
         engine.setService<Ads>(nullptr);

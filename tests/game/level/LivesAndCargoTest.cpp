@@ -154,10 +154,9 @@ TEST_F(CargoTest, SelectedVehicleSwitchesOnItsCargoOrTheBonusCar) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.selected);
-        Engine e;
-        putLinks(e);
-        e.setPrefs(std::make_unique<MemoryPrefStore>());
-        Scene& s = e.scenes().createScene("Level", 2);
+        RowEngine row(*this);
+        Engine& e = row.engine;
+        Scene& s = row.scene;
         e.prefs().setInt(keys::SelectedVehicle, r.selected);
         auto* lives = s.createNode("LifeManager")->addComponent<LifeManager>();
         auto* ca = s.createNode("CargoActivator")->addComponent<CargoActivator>();

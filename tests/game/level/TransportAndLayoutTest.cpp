@@ -111,10 +111,9 @@ TEST_F(LayoutTest, MapSectionMovesTheFivePartsOntoItsMarkers) {
                         {42, "4_2", "4_1"}, {13, nullptr, nullptr}, {50, nullptr, nullptr}, {0, nullptr, nullptr}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.section);
-        Engine e;
-        putLinks(e);
-        e.setPrefs(std::make_unique<MemoryPrefStore>());
-        Scene& s = e.scenes().createScene("Level", 2);
+        RowEngine row(*this);
+        Engine& e = row.engine;
+        Scene& s = row.scene;
         e.prefs().setInt(keys::MapSection, r.section);
         SceneNode* n = s.createNode("ObjectRelocation");
         n->setActive(false);
