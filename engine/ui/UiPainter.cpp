@@ -24,10 +24,10 @@ namespace rv {
 
 namespace {
 
-// How much of its colour an image keeps when its picture could not be loaded.
-constexpr float kMissingPictureShade = 0.25f;
 // A plain rectangle covering at least 1/kOwnDrawShare of the window is drawn on its own.
 constexpr float kOwnDrawShare = 16;
+// How much of its colour an image keeps when its picture could not be loaded.
+constexpr float kMissingPictureShade = 0.25f;
 
 bool isAtlasPage(const UiTexture* t) {
     if (!t) return false;
