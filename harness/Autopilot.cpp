@@ -102,6 +102,8 @@ bool Autopilot::advance() {
 Autopilot::Controls Autopilot::drive() {
     Controls c;
     bool waitForTraffic = false;
+    float offLine = 0, offHeading = 0;  // metres off the guided line, and the aim's angle off the nose
+    float sweepGap = -1;
     const VehicleTuning& t = vehicle_->tuning;
     float speed = vehicle_->currentSpeed;
     if (!advance()) {
@@ -135,6 +137,8 @@ Autopilot::Controls Autopilot::drive() {
             if (d < best) best = d, side = (ab.x * (p.y - a.y) - ab.y * (p.x - a.x)) > 0 ? 1.0f : -1.0f;
         }
         if (best < 6) c.steer = std::clamp(c.steer + std::clamp(0.12f * best * side, -0.35f, 0.35f), -1.0f, 1.0f);
+        offLine = best < 1e8f ? best : 0.0f;
+        offHeading = std::fabs(angle);
     }
     float wanted = speedKmh * (1 - 0.6f * std::fabs(c.steer));  // slower through bends
     if (followGuidance) {
@@ -169,11 +173,22 @@ Autopilot::Controls Autopilot::drive() {
             float box = heldZoneAhead(*net->roads(), node(), *vehicle_, way);
             if (box >= 0 && (seen.gap < 0 || box + 4 < seen.gap)) seen = Sighting{box + 4, nullptr, false};
         }
+        // Swung off the line (out of a tight turn), its body sweeps another lane: slow to a
+        // crawl for whatever stands across the straight ahead of it, and stop just short of it.
+        if (offLine > 0.8f || offHeading > glm::radians(15.0f)) {
+            Sighting sweep = inTheSweep(node(), *vehicle_, 4 + speed / 3.6f * 1.2f);
+            if (sweep.gap >= 0) {
+                wanted = std::min(wanted, sweep.gap < 2.5f ? 0.0f : std::max(6.0f, std::sqrt(2 * 3.0f * (sweep.gap - 2.5f)) * 3.6f));
+                if (sweep.gap < 2.5f) waitForTraffic = true;
+                sweepGap = sweep.gap;
+            }
+        }
         trafficGap = seen.gap;
         if (seen.gap >= 0) {
             wanted = std::min(wanted, std::sqrt(2 * 3.0f * std::max(seen.gap - 5, 0.0f)) * 3.6f);
-            waitForTraffic = wanted < 1;
+            waitForTraffic = waitForTraffic || wanted < 1;
         }
+        if (sweepGap >= 0 && (trafficGap < 0 || sweepGap < trafficGap)) trafficGap = sweepGap;
     }
     if (stopAtEnd) {
         // Plan the stop: the speed from which the rest of the way is enough to brake.

@@ -90,13 +90,16 @@ float LaneDriver::zoneGap(float speed) {
     if (n.junction() && len - s_ - n.radius < entry) entry = std::max(len - s_ - n.radius, 0.0f), next = end;
     if (next < 0 || holding_ == next) return -1;
     float mps = speed / 3.6f;
-    if (entry > half + 6 + mps * mps / (2 * kComfortDecel)) return -1;  // not near yet
+    if (entry > half + 14 + mps * mps / (2 * kComfortDecel)) return -1;  // not near yet
     if (holding_ < 0 && !zoneHolder(next, this) && !playerClaimsZone(*graph_, next)) {
         holding_ = next;
         return -1;
     }
     if (entry <= 0) return -1;  // already in it (put there, or the player came): drive out
-    return std::max(entry - half, 0.0f);  // wait with the nose at its edge
+    // Wait with the nose at its edge, well back from a bend: a truck coming out of one still
+    // swings across the other lane for a while.
+    bool bend = static_cast<std::size_t>(next) >= graph_->nodes().size();
+    return std::max(entry - half - (bend ? 8.0f : 0.0f), 0.0f);
 }
 
 void LaneDriver::fixedUpdate() {

@@ -55,6 +55,27 @@ bool playerClaimsZone(const RoadGraph& graph, int zone) {
     return false;
 }
 
+Sighting inTheSweep(const SceneNode& self, const VehicleController& own, float reach) {
+    Sighting best;
+    Vec3 at = self.position(), f = self.forward();
+    Vec2 fw = glm::length(Vec2(f.x, f.z)) > 1e-4f ? glm::normalize(Vec2(f.x, f.z)) : Vec2(0, 1);
+    Vec2 right(fw.y, -fw.x);
+    float ownHalf = halfLength(own), ownWidth = own.tuning.chassisSize.x / 2;
+    for (const VehicleController* v : liveVehicles()) {
+        if (v == &own) continue;
+        Vec3 p = v->node().position();
+        if (std::fabs(p.y - at.y) > 4) continue;
+        Vec2 d(p.x - at.x, p.z - at.z);
+        float along = glm::dot(d, fw), side = std::fabs(glm::dot(d, right));
+        float otherHalf = halfLength(*v);
+        if (along <= 0 || along > reach + ownHalf + otherHalf) continue;
+        if (side > ownWidth + v->tuning.chassisSize.x / 2 + 0.4f) continue;
+        float gap = std::max(along - ownHalf - otherHalf, 0.0f);
+        if (best.gap < 0 || gap < best.gap) best = {gap, v, v->aiDriven && v->currentSpeed > 3};
+    }
+    return best;
+}
+
 float heldZoneAhead(const RoadGraph& graph, const SceneNode& self, const VehicleController& own,
                     const std::vector<std::pair<Vec3, float>>& ahead) {
     float best = -1;

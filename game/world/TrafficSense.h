@@ -43,6 +43,11 @@ template <class Ignore>
 Sighting onTheWay(const SceneNode& self, const VehicleController* own, const std::vector<std::pair<Vec3, float>>& ahead,
                   Ignore ignore, float playerBerth = kPlayerBerth);
 
+/// The nearest vehicle of any heading whose body lies across the straight ahead of `self`
+/// within `reach` metres: the sweep of its own body (its width and the other's, with a little
+/// room), for a vehicle that has swung off its way (out of a tight turn) into another lane.
+Sighting inTheSweep(const SceneNode& self, const VehicleController& own, float reach);
+
 /// Half the length of a vehicle's body (metres), from its tuning.
 float halfLength(const VehicleController& v);
 
