@@ -1,5 +1,6 @@
 #include "engine/render/Material.h"
 
+#include <atomic>
 #include <algorithm>
 
 namespace rv {
@@ -43,6 +44,16 @@ const std::string& Material::variantKey() const {
 void Material::setMatrix(std::string_view name, const Mat4& m) {
     if (auto it = matrices_.find(name); it != matrices_.end()) it->second = m;
     else matrices_.emplace(std::string(name), m);
+}
+
+Mat4& Material::matrixSlot(std::string_view name) {
+    if (auto it = matrices_.find(name); it != matrices_.end()) return it->second;
+    return matrices_.emplace(std::string(name), Mat4(1.0f)).first->second;
+}
+
+std::uint64_t Material::Layout::next() {
+    static std::atomic<std::uint64_t> counter{0};
+    return ++counter;
 }
 
 const Mat4* Material::findMatrix(std::string_view name) const {

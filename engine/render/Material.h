@@ -36,6 +36,11 @@ public:
     const std::string& variantKey() const;
 
     void setMatrix(std::string_view name, const Mat4& m);
+    /// The matrix under `name`, added (identity) when missing, to be written in place every
+    /// frame without a search by name. The reference stays valid while matrixLayout() is
+    /// unchanged: only a copy or an assignment of the whole material changes it.
+    Mat4& matrixSlot(std::string_view name);
+    std::uint64_t matrixLayout() const { return layout_.id; }
     /// The matrix set under `name`, or nullptr.
     const Mat4* findMatrix(std::string_view name) const;
     bool hasMatrix(std::string_view name) const { return findMatrix(name) != nullptr; }
@@ -54,6 +59,18 @@ private:
     std::map<std::string, Vec4, std::less<>> vectors_;
     mutable std::string variantKey_;
     mutable bool variantDirty_ = true;
+    // A fresh value for each material object and after each assignment (a map keeps its
+    // entries in place when others are added, so only those invalidate a reference).
+    struct Layout {
+        std::uint64_t id = next();
+        Layout() = default;
+        Layout(const Layout&) : id(next()) {}
+        Layout& operator=(const Layout&) {
+            id = next();
+            return *this;
+        }
+        static std::uint64_t next();
+    } layout_;
 };
 
 } // namespace rv

@@ -134,8 +134,18 @@ void DynamicShaderBatcher::DisableAllKeywords(rv::Material& material) {
 void DynamicShaderBatcher::UpdateShaderParameters() {
     rv::Material* mat = material();
     if (!mat) return;
+    // Each object's matrix is written into its slot of the material, found by name once.
+    if (mat != slotMaterial_ || mat->matrixLayout() != slotLayout_) {
+        slots_.fill(nullptr);
+        slotMaterial_ = mat;
+        slotLayout_ = mat->matrixLayout();
+    }
     for (std::size_t i = 0; i < objectList.size() && i < static_cast<std::size_t>(MaxBatchedObject); ++i)
-        if (rv::SceneNode* n = objectList[i].get()) mat->setMatrix(ModelMatrixParameter[i], n->localToWorld());
+        if (rv::SceneNode* n = objectList[i].get()) {
+            rv::Mat4*& slot = slots_[i];
+            if (!slot) slot = &mat->matrixSlot(ModelMatrixParameter[i]);
+            *slot = n->localToWorld();
+        }
 }
 
 void DynamicShaderBatcher::CalculateBoundingBox() {

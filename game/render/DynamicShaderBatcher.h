@@ -71,6 +71,10 @@ protected:
 private:
     rv::Material* material() const;
     bool visible_ = false;
+    // Where the material keeps each object's matrix (valid for slotMaterial_ at slotLayout_).
+    rv::Material* slotMaterial_ = nullptr;
+    std::uint64_t slotLayout_ = 0;
+    std::array<rv::Mat4*, MaxBatchedObject> slots_{};
 };
 
 } // namespace rv::game

@@ -112,6 +112,35 @@ TEST_F(BatcherTest, ThreeObjectsMergeWithTheirIndexInTheTangent) {
     EXPECT_EQ(mergedMesh(batcher), merged) << "the mesh is built once";
 }
 
+// The matrices are written into the material in place; a material assigned over (or replaced
+// by another object) gets them again, and a copy made earlier keeps what it had.
+TEST_F(BatcherTest, MatricesFollowTheMaterialWhenItIsAssignedOrReplaced) {
+    SceneNode* a = object("A", PrimitiveMesh::box());
+    SceneNode* b = object("B", PrimitiveMesh::box(), {3, 0, 0});
+    auto* batcher = batch({a, b});
+    engine.frame(0.02f);
+    Material& mat = batchMaterial(batcher);
+    const Material before = mat;
+    b->setPosition({4, 1, 0});
+    engine.frame(0.02f);
+    EXPECT_EQ(*mat.findMatrix("ModelMatrix1"), b->localToWorld());
+    EXPECT_NE(*before.findMatrix("ModelMatrix1"), b->localToWorld()) << "an earlier copy is its own";
+
+    mat = Material("batching");  // assigned over: its matrices are gone
+    b->setPosition({5, 2, 0});
+    engine.frame(0.02f);
+    ASSERT_TRUE(mat.hasMatrix("ModelMatrix1"));
+    EXPECT_EQ(*mat.findMatrix("ModelMatrix1"), b->localToWorld());
+    EXPECT_EQ(*mat.findMatrix("ModelMatrix0"), a->localToWorld());
+
+    auto other = std::make_shared<Material>("batching");
+    batcher->node().getComponent<MeshRenderer>()->material = other;
+    a->setPosition({-2, 0, 1});
+    engine.frame(0.02f);
+    ASSERT_TRUE(other->hasMatrix("ModelMatrix0"));
+    EXPECT_EQ(*other->findMatrix("ModelMatrix0"), a->localToWorld());
+}
+
 TEST_F(BatcherTest, NamesOfTheShaderInterface) {
     EXPECT_EQ(DynamicShaderBatcher::ModelMatrixParameter.front(), "ModelMatrix0");
     EXPECT_EQ(DynamicShaderBatcher::ModelMatrixParameter.back(), "ModelMatrix26");
