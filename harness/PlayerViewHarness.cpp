@@ -1,11 +1,16 @@
 // What the player sees, as members of the harness's {"do":"state"}: the camera's view, whether
-// its line of sight to what it follows is clear, and the driving panel's instruments.
+// its line of sight to what it follows is clear, the driving panel's instruments and the
+// guidance arrow and minimap, and the dialog on screen with those waiting their turn.
 #include "engine/core/Engine.h"
+#include "game/control/GuidanceDisplay.h"
 #include "game/level/DrivingInstruments.h"
+#include "game/menus/DialogQueue.h"
 #include "game/vehicle/ChaseCamera.h"
 #include "harness/HarnessCommands.h"
 
 #include <nlohmann/json.hpp>
+
+#include <cmath>
 
 namespace rv::game {
 namespace {
@@ -21,6 +26,19 @@ namespace {
                                         {"gearButton", text(hud->gearButtonText)},
                                         {"cargo", text(hud->cargoText)}}
                        : nlohmann::json(nullptr);
+    if (GuidanceDisplay* g = GuidanceDisplay::instance.get()) {
+        nlohmann::json guidance{{"target", g->target().empty() ? nlohmann::json(nullptr) : nlohmann::json(g->target())},
+                                {"bearing", std::lround(g->bearing())},
+                                {"distance", text(g->distanceText)},
+                                {"arrow", g->compass && g->compass->activeInHierarchy()},
+                                {"minimap", g->minimapShown()}};
+        if (state["hud"].is_null()) state["hud"] = nlohmann::json::object();
+        state["hud"]["guidance"] = std::move(guidance);
+    }
+    DialogQueue* dq = DialogQueue::instance.get();
+    std::string shown = dq ? dq->active() : "";
+    state["dialog"] = shown.empty() ? nlohmann::json(nullptr) : nlohmann::json(shown);
+    state["dialogsWaiting"] = dq ? nlohmann::json(dq->waiting()) : nlohmann::json::array();
 });
 
 } // namespace

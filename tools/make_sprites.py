@@ -301,6 +301,21 @@ def horn_shape(x, y):
     return min(body, waves)
 
 
+def nav_arrow(name, top, bottom, edge, chevron):
+    """Pointing up: a chevron (the player on the minimap) or an arrow with a shaft (the guidance
+    arrow, which reads the same way at any turn)."""
+    c = Canvas(64, 64)
+
+    def shape(x, y):
+        if not chevron:
+            return min(polygon(x, y, [(32, 4), (59, 33), (5, 33)]), rbox(x, y, 32, 45, 11, 15, 2))
+        return max(polygon(x, y, [(32, 5), (57, 57), (7, 57)]), -polygon(x, y, [(4, 64), (32, 48), (60, 64)]))
+
+    c.layer(lambda x, y: shape(x, y) - 3.5, edge)
+    c.layer(shape, vgrad(top, bottom, 6, 56))
+    c.save(name)
+
+
 BUTTONS = {
     # name: (top, bottom, edge)
     "button_orange": (ORANGE_TOP, ORANGE_BOTTOM, ORANGE_EDGE),
@@ -337,6 +352,8 @@ def main():
     icon("icon_enter", steering_shape)
     icon("icon_crate", crate_shape)
     icon("icon_horn", horn_shape)
+    nav_arrow("guidance_arrow", (1.0, 0.86, 0.3, 1), (1.0, 0.55, 0.08, 1), (0.12, 0.08, 0.02, 0.9), False)
+    nav_arrow("minimap_player", (1, 1, 1, 1), (0.85, 0.9, 1.0, 1), (0.05, 0.2, 0.45, 1), True)
 
 
 if __name__ == "__main__":
