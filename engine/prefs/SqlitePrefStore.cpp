@@ -38,6 +38,16 @@ constexpr int kBusyTimeoutMs = 2000;
 // Opening happens before the first frame: a lock there is not waited out, the values are read
 // as the file stands and the writer thread opens it for writing later.
 constexpr int kOpenBusyTimeoutMs = 100;
+#ifdef __EMSCRIPTEN__
+// The page copies every changed file of its folder whole into IndexedDB: a rollback journal
+// leaves only the small store file changed, where a write-ahead log and its index (64 KB, the
+// log up to 4 MB) would be copied again after every commit. Nothing else reads the file there.
+constexpr const char* kJournalMode = "PRAGMA journal_mode=DELETE";
+constexpr bool kRollbackJournal = true;
+#else
+constexpr const char* kJournalMode = "PRAGMA journal_mode=WAL";
+constexpr bool kRollbackJournal = false;
+#endif
 // While saving fails, the writer tries again this often even when nothing new is written.
 constexpr auto kRetryInterval = std::chrono::seconds(2);
 // The write-ahead log starts again from its beginning once this many pages were checkpointed...
@@ -379,9 +389,9 @@ struct SqlitePrefStore::Impl {
 
         if (!readOnly) {
             std::string mode;
-            rc = queryRow("PRAGMA journal_mode=WAL", nullptr, &mode);
+            rc = queryRow(kJournalMode, nullptr, &mode);
             if (rc != SQLITE_OK) return fail(rc, "journal mode");
-            if (mode != "wal")
+            if (mode != "wal" && !kRollbackJournal)
                 log("prefs: write-ahead log not available for " + quoted(file) + " (journal mode " + mode +
                     "); writes stay durable but are slower");
             // FULL syncs the log on every commit: a write that was acknowledged survives a power loss too.

@@ -224,6 +224,16 @@ try {
     console.log(`FAILED: the finish picture is blank (${JSON.stringify(variety)})`);
   }
 
+  // What the page copies into IndexedDB after a change: the store file alone, no write-ahead
+  // log or its index beside it (each would be copied whole again after every commit).
+  const stored = await page.evaluate(() => Module.FS.readdir("/data").filter((n) => n[0] !== ".")
+    .map((n) => [n, Module.FS.stat("/data/" + n).size]));
+  measures.savedFolderBytes = Object.fromEntries(stored);
+  if (stored.some(([n]) => /-(wal|shm)$/.test(n))) {
+    ++failures;
+    console.log(`FAILED: the saved folder holds a write-ahead log: ${JSON.stringify(stored)}`);
+  }
+
   // 2. A reload: the money comes back from IndexedDB.
   await page.reload({ waitUntil: "load" });
   await waitReady(page);
