@@ -30,6 +30,7 @@ void CanvasScaler::apply() {
     Vec2 size = fit({designWidth, designHeight}, sideInset, screen.x, screen.y);
     canvas->referenceWidth = size.x;
     canvas->referenceHeight = size.y;
+    canvas->growsToWindow = false;  // this shape, side margins included, is the one to draw
 }
 
 RV_REFLECT(CanvasScaler) {

@@ -49,6 +49,10 @@ TEST(CanvasScalerTest, FollowsTheScreenWhenItChanges) {
     engine.frame(1.0f / 60);
     EXPECT_FLOAT_EQ(canvas->referenceWidth, 1464);
     EXPECT_FLOAT_EQ(canvas->referenceHeight, 720);
+    // Drawn or touched in that window, the canvas keeps the scaler's shape and its side margins.
+    canvas->fitTo(2340, 1080);
+    EXPECT_FLOAT_EQ(canvas->rect().w, 1464);
+    EXPECT_FLOAT_EQ(canvas->rect().h, 720);
 }
 
 } // namespace
