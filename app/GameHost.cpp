@@ -14,7 +14,8 @@ GameHost::GameHost(const HostOptions& options) {
     dataDir_ = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
     dataDirLock_ = std::make_unique<DataDirLock>(dataDir_);
     if (dataDirLock_->acquired()) {
-        engine_->setPrefs(SqlitePrefStore::open(dataDir_ / kPrefsFileName));
+        std::unique_ptr<PrefStore> store = SqlitePrefStore::open(dataDir_ / kPrefsFileName);
+        engine_->setPrefs(options.wrapPrefs ? options.wrapPrefs(std::move(store)) : std::move(store));
     } else {
         // Another copy of the game owns the folder: its store is not touched; the callers refuse to run.
         engine_->setPrefs(std::make_unique<MemoryPrefStore>());

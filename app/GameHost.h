@@ -3,8 +3,10 @@
 #include "engine/core/Engine.h"
 #include "engine/device/Device.h"
 #include "engine/prefs/DataDirLock.h"
+#include "engine/prefs/PrefStore.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +23,8 @@ struct HostOptions {
     // or by a free background reader behind the progress bar (a played game).
     bool loadsInStep = true;
     std::filesystem::path scenesDir;  // empty: the scene files of the assets
+    // When set, the store is handed through it (play --stats times the calls into it).
+    std::function<std::unique_ptr<PrefStore>(std::unique_ptr<PrefStore>)> wrapPrefs;
 };
 
 class GameHost {

@@ -2,7 +2,9 @@
 #include "app/UiOverlayContext.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/AssetProblems.h"
 #include "engine/core/Log.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Renderer.h"
@@ -29,6 +31,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include <sys/resource.h>
@@ -132,11 +135,49 @@ struct FrameTimes {
     }
 };
 
+// The store as the frames see it, timing each call: a write hands its value to the store's
+// writer thread, so no call should wait for the disk or another program's lock.
+class TimedPrefStore final : public PrefStore {
+    // Defined first: the calls below deduce their result from it.
+    template <class F>
+    auto timed(F&& f) {
+        const Clock::time_point t0 = Clock::now();
+        auto result = f();
+        longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        return result;
+    }
+
+public:
+    explicit TimedPrefStore(std::unique_ptr<PrefStore> inner) : inner_(std::move(inner)) {}
+    int getInt(const std::string& key, int defaultValue) override { return timed([&] { return inner_->getInt(key, defaultValue); }); }
+    void setInt(const std::string& key, int value) override {
+        timed([&] { inner_->setInt(key, value); return 0; });
+        ++writes;
+    }
+    std::string getString(const std::string& key, const std::string& defaultValue) override {
+        return timed([&] { return inner_->getString(key, defaultValue); });
+    }
+    void setString(const std::string& key, const std::string& value) override {
+        timed([&] { inner_->setString(key, value); return 0; });
+        ++writes;
+    }
+    std::optional<int> findInt(const std::string& key) override { return timed([&] { return inner_->findInt(key); }); }
+    std::optional<std::string> findString(const std::string& key) override { return timed([&] { return inner_->findString(key); }); }
+    std::string flush() override { return inner_->flush(); }  // waits for the disk by design; not a frame's call
+
+    double longestMs = 0;  // the longest single call
+    std::int64_t writes = 0;
+
+private:
+    std::unique_ptr<PrefStore> inner_;
+};
+
 } // namespace
 
 struct PlayHost::Impl {
     PlayOptions options;
     std::unique_ptr<GameHost> host;
+    TimedPrefStore* timedPrefs = nullptr;  // with --stats: the engine's store, timed
     UiOverlayContext* context = nullptr;  // owned by the renderer's backend
     std::unique_ptr<SdlWindowContext> bareWindow;  // used when there is no renderer
     SDL_Window* window = nullptr;
@@ -158,6 +199,10 @@ struct PlayHost::Impl {
     UiText* errorText = nullptr;
     std::size_t logCursor = 0;
     std::string sceneError;  // the first scene that could not be loaded
+    SceneNode* noticePanel = nullptr;  // pictures that could not be loaded
+    UiText* noticeText = nullptr;
+    std::size_t problemsShown = 0;
+    Clock::time_point noticeUntil;
     Clock::time_point opened = Clock::now();  // start of open(): the launch as the player sees it
 
     Engine& engine() { return host->engine(); }
@@ -213,6 +258,47 @@ struct PlayHost::Impl {
         errorText = message->addComponent<UiText>();
         errorText->fontSize = 28;
         errorPanel->setActive(false);
+
+        // A strip along the top of the screen, under the pause overlay; it lets clicks through.
+        noticePanel = overlayScene->createNode("AssetNotice");
+        noticePanel->addComponent<Canvas>()->sortingOrder = 999999;
+        SceneNode* strip = overlayScene->createNode("Strip", noticePanel);
+        strip->addComponent<UiRect>()->size = {4000, 124, 0};
+        strip->setLocalPosition({0, 298, 0});
+        auto* stripImage = strip->addComponent<UiImage>();
+        stripImage->color = {0.35f, 0.04f, 0.04f, 0.9f};
+        stripImage->raycastTarget = false;
+        SceneNode* noticeNode = overlayScene->createNode("Message", noticePanel);
+        noticeNode->addComponent<UiRect>()->size = {1240, 116, 0};
+        noticeNode->setLocalPosition({0, 298, 0});
+        noticeText = noticeNode->addComponent<UiText>();
+        noticeText->fontSize = 22;
+        noticeText->raycastTarget = false;
+        noticePanel->setActive(false);
+    }
+
+    // Pictures that could not be loaded: each on standard error, and a notice on screen for a
+    // while after the latest, so the dark plates drawn in their place are explained.
+    void reportAssetProblems() {
+        const std::vector<AssetProblem> problems = AssetProblems::all();
+        const Clock::time_point now = Clock::now();
+        if (problems.size() > problemsShown) {
+            for (std::size_t i = problemsShown; i < problems.size(); ++i)
+                if (!options.echoLog) std::cerr << "roadvane play: " << problems[i].file << " cannot be used: " << problems[i].reason << "\n";
+            problemsShown = problems.size();
+            constexpr std::size_t kListed = 3;
+            std::string text = problems.size() == 1 ? "A PICTURE OF THE GAME COULD NOT BE LOADED" : "SOME PICTURES OF THE GAME COULD NOT BE LOADED";
+            text += " (dark panels show where)";
+            for (std::size_t i = 0; i < problems.size() && i < kListed; ++i)
+                text += "\n" + problems[i].file + ": " + problems[i].reason;
+            if (problems.size() > kListed) text += "\n... and " + std::to_string(problems.size() - kListed) + " more";
+            text += "\nDetails: " + (host->dataDir() / "roadvane.log").string();
+            noticeText->text = text;
+            noticePanel->setActive(true);
+            noticeUntil = now + std::chrono::seconds(15);
+        } else if (noticePanel->activeSelf() && now >= noticeUntil) {
+            noticePanel->setActive(false);
+        }
     }
 
     // Problems the player should hear of, from the log lines of the last frame: each one on
@@ -220,8 +306,8 @@ struct PlayHost::Impl {
     void reportProblems() {
         for (const std::string& line : Log::since(logCursor)) {
             const bool sceneFailed = line.find("failed to load") != std::string::npos;
-            const bool spriteMissing = line.rfind("Sprite '", 0) == 0 || line.find("Scene table") != std::string::npos;
-            if (!sceneFailed && !spriteMissing) continue;
+            const bool tableBroken = line.find("Scene table") != std::string::npos;
+            if (!sceneFailed && !tableBroken) continue;
             if (!options.echoLog) std::cerr << "roadvane play: " << line << "\n";
             if (sceneFailed && sceneError.empty()) {
                 sceneError = line;
@@ -438,6 +524,12 @@ bool PlayHost::open(std::string* error, bool* fatal) {
     window->drawableSize(dw, dh);
     ho.screenWidth = dw;
     ho.screenHeight = dh;
+    if (m.options.printStats)
+        ho.wrapPrefs = [&m](std::unique_ptr<PrefStore> store) {
+            auto timed = std::make_unique<TimedPrefStore>(std::move(store));
+            m.timedPrefs = timed.get();
+            return timed;
+        };
     m.host = std::make_unique<GameHost>(ho);
     if (std::string inUse = m.host->folderInUse(); !inUse.empty()) {
         if (error) *error = inUse;
@@ -502,6 +594,7 @@ int PlayHost::run() {
         if (m.context) m.context->shown = false;
         engine.frame(dt);
         m.reportProblems();
+        m.reportAssetProblems();
         if (!m.context || !m.context->shown) {
             // Nothing drew this frame (no renderer): clear, the UI, show it.
             if (m.bareWindow) m.bareWindow->makeCurrent();
@@ -537,7 +630,15 @@ int PlayHost::run() {
         }
     }
     if (m.options.printStats) {
-        std::cout << times.json() << std::endl;
+        std::string stats = times.json();
+        if (m.timedPrefs) {
+            char buf[96];
+            std::snprintf(buf, sizeof buf, ",\"storeWrites\":%lld,\"storeCallMaxMs\":%.3f}", static_cast<long long>(m.timedPrefs->writes),
+                          m.timedPrefs->longestMs);
+            stats.pop_back();
+            stats += buf;
+        }
+        std::cout << stats << std::endl;
         if (!times.ms.empty())
             std::cerr << "play: " << times.cpuMs / static_cast<double>(times.ms.size()) << " ms of CPU per frame\n";
     }

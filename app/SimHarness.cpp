@@ -1,5 +1,6 @@
 #include "app/SimHarness.h"
 
+#include "engine/core/AssetProblems.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/prefs/PrefStore.h"
@@ -359,6 +360,9 @@ struct SimHarness::Impl {
                       {"time", eng().time.unscaledTime},
                       {"targetFrameRate", eng().time.targetFrameRate},
                       {"vSyncCount", eng().time.vSyncCount}};
+            json problems = json::array();
+            for (const AssetProblem& p : AssetProblems::all()) problems.push_back({{"file", p.file}, {"reason", p.reason}});
+            j["assetProblems"] = std::move(problems);  // pictures that could not be loaded
             game::contributeHarnessState(j);  // master volume, fog, ... from their subsystems
             return j;
         }

@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     playCmd->add_option("--scenes-dir", playScenes, "read the scene files from this folder (checks)");
     playCmd->add_option("--scene", playScene, "build index to start at (default 0)");
     playCmd->add_flag("--stats", playStats,
-                      "print frame times as one JSON line when quitting (after each scene's first second)");
+                      "print frame times (after each scene's first second) and store call times as one JSON line when quitting");
     playCmd->add_flag("--uncapped", playUncapped, "no frame pacing and no vertical sync (measuring)");
 
     std::string prefsData, prefsKey, prefsString;

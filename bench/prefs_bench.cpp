@@ -1,5 +1,5 @@
 // Preferences store: acknowledged durable SQLite writes (one at a time and in a burst) against
-// in-memory writes, the cost of a write to the caller while the file is locked, and cached reads.
+// the disk's own sync and in-memory writes, the cost of a write to the caller while the file is locked, and cached reads.
 // The store file goes to a scratch folder under $TMPDIR (or /tmp); it must be a real disk for
 // the sync cost to show.
 #include "engine/prefs/MemoryPrefStore.h"
@@ -7,6 +7,9 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -129,6 +132,33 @@ void readInts(benchmark::State& state, bool sqlite) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The floor of any acknowledged write on this disk: 4 KB written and synced, inside bytes the
+// file already has (what a store commit costs at best) or past its end (the file grows, so the
+// file system's journal is synced as well).
+void diskSync(benchmark::State& state, bool grow) {
+    ScratchFile scratch;
+    const int fd = ::open(scratch.file().c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        state.SkipWithError("cannot create the scratch file");
+        return;
+    }
+    const std::vector<char> page(4096 + 24, 'x');
+    constexpr off_t kRoom = 4096 * (4096 + 24);
+    if (!grow)
+        for (off_t at = 0; at < kRoom; at += static_cast<off_t>(page.size())) (void)!::pwrite(fd, page.data(), page.size(), at);
+    ::fsync(fd);
+    off_t at = 0;
+    for (auto _ : state) {
+        if (!grow && at >= kRoom) at = 0;
+        if (::pwrite(fd, page.data(), page.size(), at) < 0 || ::fdatasync(fd) != 0) state.SkipWithError("write failed");
+        at += static_cast<off_t>(page.size());
+    }
+    ::close(fd);
+    state.SetItemsProcessed(state.iterations());
+}
+void BM_DiskSyncInsideFile(benchmark::State& state) { diskSync(state, false); }
+void BM_DiskSyncGrowingFile(benchmark::State& state) { diskSync(state, true); }
+
 void BM_MemoryWriteInt(benchmark::State& state) { writeInts(state, false); }
 void BM_SqliteDurableWriteInt(benchmark::State& state) { writeInts(state, true); }
 void BM_MemoryWriteString(benchmark::State& state) { writeStrings(state, false); }
@@ -137,6 +167,8 @@ void BM_MemoryReadInt(benchmark::State& state) { readInts(state, false); }
 void BM_SqliteCachedReadInt(benchmark::State& state) { readInts(state, true); }
 
 // Disk syncs wait without using the CPU: real time is what a caller feels.
+BENCHMARK(BM_DiskSyncInsideFile)->UseRealTime();
+BENCHMARK(BM_DiskSyncGrowingFile)->UseRealTime();
 BENCHMARK(BM_MemoryWriteInt)->UseRealTime();
 BENCHMARK(BM_SqliteDurableWriteInt)->UseRealTime();
 BENCHMARK(BM_MemoryWriteString)->UseRealTime();

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -39,6 +40,13 @@ constexpr int kBusyTimeoutMs = 2000;
 constexpr int kOpenBusyTimeoutMs = 100;
 // While saving fails, the writer tries again this often even when nothing new is written.
 constexpr auto kRetryInterval = std::chrono::seconds(2);
+// The write-ahead log starts again from its beginning once this many pages were checkpointed...
+constexpr int kCheckpointPages = 256;
+// ...and is given room for that many frames up front (zeros written once, on the writer thread).
+// A commit that lands inside the file's written bytes only syncs its own data; one that makes
+// the file longer also waits for the file system's journal (its size changed), which costs
+// about twice as much on a quiet disk and much more while other programs write.
+constexpr std::uint64_t kWalRoomFrames = kCheckpointPages + 64;
 
 constexpr const char* kCreateTables =
     "CREATE TABLE IF NOT EXISTS int_prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;"
@@ -269,6 +277,7 @@ struct SqlitePrefStore::Impl {
     Saving saving = kDefaultSaving;
     // Used by one thread at a time: the opening one, then the one that saves (writer or flush()).
     sqlite3* db = nullptr;
+    bool walRoomMade = false;  // the log of this connection has its room (or needs none)
     Statement upsertInt;
     Statement upsertString;
 
@@ -372,6 +381,9 @@ struct SqlitePrefStore::Impl {
                     "); writes stay durable but are slower");
             // FULL syncs the log on every commit: a write that was acknowledged survives a power loss too.
             if ((rc = exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc, "synchronous");
+            const std::string checkpoint = "PRAGMA wal_autocheckpoint=" + std::to_string(kCheckpointPages);
+            if ((rc = exec(checkpoint.c_str())) != SQLITE_OK) return fail(rc, "checkpoint size");
+            walRoomMade = mode != "wal";
         }
 
         if (fresh) {
@@ -527,6 +539,42 @@ struct SqlitePrefStore::Impl {
         return "";
     }
 
+    /// Saving, inside a write transaction (so no other program appends to the log
+    /// meanwhile): makes the log file as long as the frames it will hold before it starts again,
+    /// writing zeros past its end; the commit's own sync puts them on disk. SQLite reads a log
+    /// only up to its first frame that does not check out, as it does past a crash's torn tail,
+    /// so the zeros are never taken for frames. Waits for a log with its header: a log of zeros
+    /// alone would look damaged. A failure here costs speed only.
+    void makeWalRoom() {
+        sqlite3_int64 pageSize = 0;
+        if (queryRow("PRAGMA page_size", &pageSize, nullptr) != SQLITE_OK || pageSize <= 0) {
+            walRoomMade = true;
+            return;
+        }
+        const std::uint64_t wanted = 32 + kWalRoomFrames * (24 + static_cast<std::uint64_t>(pageSize));
+        const fs::path wal = fs::path(file.string() + "-wal");
+        const int fd = ::open(wal.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) return;
+        struct stat st {};
+        const bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        const auto size = usable ? static_cast<std::uint64_t>(st.st_size) : 0;
+        if (!usable || size >= wanted) {
+            walRoomMade = true;
+        } else if (size >= 32) {
+            walRoomMade = true;
+            // Written bytes, not a reserved range: a first write into reserved space changes
+            // the file system's records as much as growing the file does.
+            static const std::vector<char> zeros(64 * 1024, 0);
+            for (std::uint64_t at = size; at < wanted;) {
+                const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), wanted - at));
+                const ssize_t w = ::pwrite(fd, zeros.data(), n, static_cast<off_t>(at));
+                if (w <= 0) break;
+                at += static_cast<std::uint64_t>(w);
+            }
+        }
+        ::close(fd);
+    }
+
     /// Saving: one transaction holding the whole batch, synced before it returns.
     std::string commit(Pending& batch) {
         if (db == nullptr) {
@@ -534,6 +582,7 @@ struct SqlitePrefStore::Impl {
             writable = true;
         }
         int rc = exec("BEGIN IMMEDIATE");
+        if (rc == SQLITE_OK && !walRoomMade) makeWalRoom();
         for (auto it = batch.ints.begin(); rc == SQLITE_OK && it != batch.ints.end(); ++it) rc = writeRow(it->first, it->second);
         for (auto it = batch.strings.begin(); rc == SQLITE_OK && it != batch.strings.end(); ++it)
             rc = writeRow(it->first, it->second);

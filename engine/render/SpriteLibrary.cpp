@@ -1,7 +1,5 @@
 #include "engine/render/SpriteLibrary.h"
 
-#include "engine/core/Log.h"
-
 #include <map>
 #include <set>
 
@@ -31,11 +29,10 @@ std::shared_ptr<Sprite> SpriteLibrary::find(const std::string& name) {
     auto& s = store();
     if (auto it = s.sprites.find(name); it != s.sprites.end()) return it->second;
     if (s.missing.count(name)) return nullptr;
-    std::string error;
-    auto tex = Texture::loadAsset("sprites/" + name + ".png", &error);
+    auto tex = Texture::loadAsset("sprites/" + name + ".png");
     if (!tex) {
+        // The picture's problem is logged and kept for the player by the texture loader.
         s.missing.insert(name);
-        log("Sprite '" + name + "' not found: " + error);
         return nullptr;
     }
     auto sprite = Sprite::create(tex, {0, 0, float(tex->width()), float(tex->height())}, {0.5f, 0.5f});

@@ -12,7 +12,8 @@ class SpriteLibrary {
 public:
     static void add(const std::string& name, std::shared_ptr<Sprite> sprite);
     static void remove(const std::string& name);
-    /// The sprite of that name, or nullptr (with a log line, once per name) when there is none.
+    /// The sprite of that name, or nullptr when there is none (a picture file that cannot be
+    /// read is logged and kept in AssetProblems, once).
     static std::shared_ptr<Sprite> find(const std::string& name);
     /// Forgets every sprite (tests).
     static void clear();

@@ -1,6 +1,7 @@
 #include "engine/render/Texture.h"
 
 #include "engine/core/AssetPath.h"
+#include "engine/core/AssetProblems.h"
 
 #include <fstream>
 #include <iterator>
@@ -55,11 +56,22 @@ std::shared_ptr<Texture> Texture::loadFile(const std::filesystem::path& file, st
 std::shared_ptr<Texture> Texture::loadAsset(const std::string& relativePath, std::string* error) {
     static std::map<std::string, std::weak_ptr<Texture>> cache;
     if (auto hit = cache[relativePath].lock()) return hit;
-    auto path = resolveAssetPath(relativePath, error);
-    if (path.empty()) return nullptr;
-    auto tex = loadFile(path, error);
-    if (tex) cache[relativePath] = tex;
-    return tex;
+    std::string why;
+    auto path = resolveAssetPath(relativePath, &why);
+    std::shared_ptr<Texture> tex;
+    if (!path.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) why = "the file is missing";
+        else if ((tex = loadFile(path, &why)); !tex && why.rfind(path.string() + ": ", 0) == 0)
+            why.erase(0, path.string().size() + 2);  // the path is given apart
+    }
+    if (tex) {
+        cache[relativePath] = tex;
+        return tex;
+    }
+    AssetProblems::report(relativePath, why, path.string());  // kept for the player to see, not only logged
+    if (error) *error = path.empty() ? why : path.string() + ": " + why;
+    return nullptr;
 }
 
 } // namespace rv

@@ -26,6 +26,8 @@ namespace {
 
 // A plain rectangle covering at least 1/kOwnDrawShare of the window is drawn on its own.
 constexpr float kOwnDrawShare = 16;
+// How much of its colour an image keeps when its picture could not be loaded.
+constexpr float kMissingPictureShade = 0.25f;
 
 bool isAtlasPage(const UiTexture* t) {
     if (!t) return false;
@@ -263,6 +265,11 @@ void UiPainter::paintImage(const UiElement& e, const Affine2& toWindow, Color ti
     Color col{img->color.r * tint.r, img->color.g * tint.g, img->color.b * tint.b, img->drawnAlpha() * tint.a};
     if (col.a <= 0) return;
     UiSpriteView sprite = UiSprites::find(img->activeSprite());
+    if (!sprite && !img->activeSprite().empty()) {
+        // Its picture could not be loaded: a dark plate in place of the picture (usually a
+        // white one), so a white label on it stays readable; the host says which file failed.
+        col = {col.r * kMissingPictureShade, col.g * kMissingPictureShade, col.b * kMissingPictureShade, col.a};
+    }
     Rect r = e.rect;
     if (sprite && img->preserveAspect && sprite.size.x > 0 && sprite.size.y > 0 && r.w > 0 && r.h > 0) {
         float aspect = sprite.size.x / sprite.size.y;

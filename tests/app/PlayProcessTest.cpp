@@ -1,7 +1,9 @@
 // `roadvane play` as the player starts it (SDL's offscreen video driver): a scene file that
-// cannot be read is shown and reported, and a second copy on a data folder in use is refused.
+// cannot be read is shown and reported, so is a damaged picture, and a second copy on a data
+// folder in use is refused.
 #include "BuildInfo.h"
 #include "engine/prefs/DataDirLock.h"
+#include "engine/render/ImageCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,30 @@ TEST_F(PlayProcess, ADamagedSceneFileIsShownReportedAndEndsWithAFailure) {
     EXPECT_NE(r.err.find("start.json"), std::string::npos) << r.err;
     const std::string log = readFile(data / "roadvane.log");
     EXPECT_NE(log.find("failed to load"), std::string::npos) << "the engine log is kept in the data folder";
+}
+
+TEST_F(PlayProcess, ADamagedPictureIsNamedOnScreenOnStandardErrorAndInTheLog) {
+    const fs::path assets = work / "assets";
+    fs::copy(fs::path(ROADVANE_BUILD_ASSET_DIR), assets, fs::copy_options::recursive);
+    std::ofstream(assets / "sprites/ui/button_orange.png", std::ios::binary | std::ios::trunc) << "\x89PNG\r\n\x1a\n garbage";
+    const fs::path data = work / "data", shot = work / "shot.png";
+    const PlayRun r = play(work, {"--assets", assets.string(), "--data-dir", data.string(), "--frames", "8",
+                                  "--screenshot", shot.string()});
+    if (noWindow(r)) GTEST_SKIP() << "no offscreen window here: " << r.err;
+    EXPECT_EQ(r.status, 0) << "a bad picture does not stop the game: " << r.err;
+    EXPECT_NE(r.err.find("sprites/ui/button_orange.png cannot be used"), std::string::npos) << r.err;
+    EXPECT_NE(readFile(data / "roadvane.log").find("sprites/ui/button_orange.png"), std::string::npos);
+    // The notice strip across the top of the window: dark red between its lines of text.
+    std::string error;
+    const std::string png = readFile(shot);
+    auto image = rv::decodeImage({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()}, &error);
+    ASSERT_TRUE(image) << error;
+    int red = 0;
+    for (int x = 0; x < image->width; ++x) {
+        const std::uint8_t* p = &image->rgba[(static_cast<std::size_t>(2) * image->width + x) * 4];
+        if (p[0] > 60 && p[0] > 3 * p[1] && p[0] > 3 * p[2]) ++red;
+    }
+    EXPECT_GT(red, image->width * 9 / 10) << "the top rows of the window are the notice's strip";
 }
 
 TEST_F(PlayProcess, AnUndamagedStartEndsWellAndLeavesTheLog) {

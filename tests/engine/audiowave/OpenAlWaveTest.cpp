@@ -94,7 +94,9 @@ TEST(OpenAlWave, MasterVolumeAndPauseReachTheMixedOutput) {
         s->clip = ClipSynth(2.0f).tone(0, 2.0f, 440, 440, 0.5f, ClipSynth::Wave::Sine, 0, 0).build("waveTone");
         s->loop = true;
         s->play();
-        // Four phases of 0.3 s real time: full, master 0, master 1 again, master pause.
+        // Four phases of 0.5 s real time: full, master 0, master 1 again, master pause. The
+        // driver mixes on its own thread and catches up after a stall, so a change can land late
+        // in the file on a busy machine: each phase is measured in its middle, away from the edges.
         auto run = [&](double seconds) {
             auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
             while (std::chrono::steady_clock::now() < until) {
@@ -102,20 +104,20 @@ TEST(OpenAlWave, MasterVolumeAndPauseReachTheMixedOutput) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         };
-        run(0.3);
+        run(0.5);
         AudioSystem::setMasterVolume(0);
-        run(0.3);
+        run(0.5);
         AudioSystem::setMasterVolume(1);
-        run(0.3);
+        run(0.5);
         AudioSystem::setMasterPause(true);
-        run(0.3);
+        run(0.5);
     }  // closing the device finishes the file
 
     Wave w;
     ASSERT_TRUE(readWave(wav, w)) << wav;
     ASSERT_GT(w.rate, 0);
-    const float full = rms(w, 0.08, 0.25), muted = rms(w, 0.40, 0.55), again = rms(w, 0.70, 0.85),
-                paused = rms(w, 1.00, 1.15);
+    const float full = rms(w, 0.15, 0.35), muted = rms(w, 0.70, 0.85), again = rms(w, 1.20, 1.35),
+                paused = rms(w, 1.70, 1.85);
     EXPECT_GT(full, 0.05f);
     EXPECT_LT(muted, full * 0.01f);
     EXPECT_GT(again, full * 0.8f);

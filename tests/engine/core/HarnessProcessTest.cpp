@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +20,8 @@ struct Child {
     pid_t pid = -1;
     FILE* in = nullptr;   // we write commands here
     FILE* out = nullptr;  // and read answers here
-    explicit Child(const std::string& dataDir) {
+    /// assets: an asset folder of the test's own, else the build tree's.
+    explicit Child(const std::string& dataDir, const std::string& assets = "") {
         int toChild[2], fromChild[2];
         if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
         pid = fork();
@@ -28,6 +30,7 @@ struct Child {
             dup2(fromChild[1], 1);
             close(toChild[1]);
             close(fromChild[0]);
+            if (!assets.empty()) setenv("ROADVANE_ASSETS", assets.c_str(), 1);
             execl(ROADVANE_BINARY, ROADVANE_BINARY, "sim", "--data-dir", dataDir.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -194,6 +197,28 @@ TEST(HarnessProcess, ASecondCopyOnTheSameDataFolderIsRefused) {
     EXPECT_NE(c.ask(R"({"do":"pref","key":"Money"})").find("\"int\":5"), std::string::npos);
     c.kill9();
     std::filesystem::remove_all(dir);
+}
+
+TEST(HarnessProcess, ADamagedPictureIsNamedInTheStateOnceDrawn) {
+    namespace fs = std::filesystem;
+    const fs::path work = fs::temp_directory_path() / ("rv-harness-picture-" + std::to_string(getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work);
+    fs::copy(fs::path(ROADVANE_BUILD_ASSET_DIR), work / "assets", fs::copy_options::recursive);
+    std::ofstream(work / "assets/sprites/ui/button_orange.png", std::ios::binary | std::ios::trunc) << "not a picture";
+    Child c((work / "data").string(), (work / "assets").string());
+    ASSERT_TRUE(ok(c.ask(R"({"do":"frames","n":3})")));
+    const std::string shot = c.ask(R"({"do":"screenshot","file":")" + (work / "shot.png").string() + R"("})");
+    if (!ok(shot)) {
+        c.kill9();
+        fs::remove_all(work);
+        GTEST_SKIP() << "no offscreen drawing here: " << shot;
+    }
+    const std::string state = c.ask(R"({"do":"state"})");
+    EXPECT_NE(state.find(R"("assetProblems":[{"file":"sprites/ui/button_orange.png","reason":")"), std::string::npos) << state;
+    EXPECT_NE(c.ask(R"({"do":"log"})").find("sprites/ui/button_orange.png cannot be used"), std::string::npos);
+    EXPECT_EQ(c.finish(), 0);
+    fs::remove_all(work);
 }
 
 } // namespace

@@ -470,6 +470,40 @@ TEST(SqlitePrefStore, DamagedWriteAheadLogIsKeptAndLogged) {
     EXPECT_TRUE(store->persistent());
 }
 
+TEST(SqlitePrefStore, RoomMadeInTheLogIsNeitherDamageNorValuesAfterAKill) {
+    test::ScratchDir dir;
+    const fs::path file = dir.path() / "prefs.sqlite";
+    const fs::path wal = fs::path(file.string() + "-wal");
+    const fs::path copy = dir.path() / "copy.sqlite";
+    {
+        auto store = SqlitePrefStore::open(file);
+        for (int i = 0; i < 3; ++i) {
+            store->setInt("Key" + std::to_string(i), i + 1);
+            ASSERT_EQ(store->flush(), "");
+        }
+        // Commits land inside the file's written bytes from the second on: the log has room for
+        // the frames it holds before it starts again.
+        EXPECT_GE(fs::file_size(wal), 32u + 256u * (24 + 4096));
+        // The files as a kill -9 leaves them: frames, then zeros.
+        fs::copy_file(file, copy);
+        fs::copy_file(wal, fs::path(copy.string() + "-wal"));
+    }
+    std::size_t cursor = 0;
+    Log::since(cursor);
+    {
+        auto store = SqlitePrefStore::open(copy);
+        const auto lines = Log::since(cursor);
+        EXPECT_FALSE(anyLineHas(lines, "damaged")) << testing::PrintToString(lines);
+        EXPECT_TRUE(movedAside(dir.path()).empty());
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(store->findInt("Key" + std::to_string(i)), i + 1);
+        store->setInt("Key0", 10);
+        ASSERT_EQ(store->flush(), "");
+    }
+    auto again = SqlitePrefStore::open(copy);
+    EXPECT_EQ(again->findInt("Key0"), 10);
+    EXPECT_EQ(again->findInt("Key2"), 3);
+}
+
 TEST(SqlitePrefStore, EmptyStoreFileIsLoggedAndStartsFresh) {
     test::ScratchDir dir;
     const fs::path file = dir.path() / "prefs.sqlite";

@@ -151,6 +151,7 @@ TEST(TextureTest, FailedDecodeKeepsThePictureAndSpritesAreCut) {
 
 } // namespace
 
+#include "engine/core/AssetProblems.h"
 #include "engine/render/SpriteLibrary.h"
 
 namespace {
@@ -158,6 +159,7 @@ namespace {
 TEST(SpriteLibraryTest, RuntimeSpritesByNameAndMissingOnesReportedOnce) {
     rv::Log::clear();
     rv::SpriteLibrary::clear();
+    rv::AssetProblems::clear();
     auto tex = std::make_shared<rv::Texture>(8, 8);
     rv::SpriteLibrary::add("banner", rv::Sprite::create(tex, {0, 0, 8, 8}, {0, 0}));
     ASSERT_TRUE(rv::SpriteLibrary::find("banner"));
@@ -166,6 +168,12 @@ TEST(SpriteLibraryTest, RuntimeSpritesByNameAndMissingOnesReportedOnce) {
     EXPECT_FALSE(rv::SpriteLibrary::find("no-such-sprite"));
     EXPECT_FALSE(rv::SpriteLibrary::find("../scenes/build"));
     EXPECT_EQ(rv::Log::lines().size(), 2u);
+    // Kept for the host to show the player, with the file asked for and why it failed.
+    const std::vector<rv::AssetProblem> problems = rv::AssetProblems::all();
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].file, "sprites/no-such-sprite.png");
+    EXPECT_NE(problems[0].reason.find("is missing"), std::string::npos) << problems[0].reason;
+    EXPECT_NE(problems[1].reason.find("must not leave"), std::string::npos) << problems[1].reason;
     rv::SpriteLibrary::remove("banner");
     EXPECT_FALSE(rv::SpriteLibrary::find("banner"));
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 
 namespace rv {
 namespace {
@@ -194,9 +195,22 @@ TEST_F(PainterFixture, ButtonLooksAndSprites) {
     EXPECT_GT(right.g, 200);
     EXPECT_EQ(above.r + above.g + above.b, 0) << "a 2:1 picture in a square leaves the top free";
     EXPECT_EQ(painter->stats().drawCalls, 1u) << "a small sprite shares the atlas with plain rectangles";
-    s->overrideSprite = "missing/sprite";  // a missing sprite draws the plain colour
-    Px plain = at(frame(), {900, 360});
-    EXPECT_EQ(plain.r + plain.g + plain.b, 3 * 255);
+    // A picture that cannot be loaded leaves a dark plate, not its white colour: a white label
+    // on it stays readable.
+    s->overrideSprite = "missing/sprite";
+    auto* label = node("Label", {900, 360}, {200, 200})->addComponent<UiText>();
+    label->text = "OK";
+    label->fontSize = 80;
+    Image img3 = frame();
+    int plate = 0, ink = 0;
+    for (int x = 400; x < 500; ++x)
+        for (int y = 130; y < 230; ++y) {
+            const std::uint8_t* p = &img3.rgba[(static_cast<std::size_t>(y) * kW + x) * 4];
+            if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++ink;
+            else if (std::abs(p[0] - 64) <= 3 && p[0] == p[1] && p[1] == p[2]) ++plate;
+        }
+    EXPECT_GT(plate, 2000) << "dark plate in place of the picture";
+    EXPECT_GT(ink, 100) << "the white label shows on it";
 }
 
 TEST_F(PainterFixture, SpritesWithABorderSliceAndPartSpritesShowTheirRectangle) {
