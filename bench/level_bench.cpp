@@ -54,7 +54,7 @@ void BM_LevelFrame(benchmark::State& state) {
         return state.SkipWithError("level scene did not load");
     for (auto _ : state) e->frame(1.0f / 60);
 }
-BENCHMARK(BM_LevelFrame)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFrame)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Unit(benchmark::kMicrosecond);
 
 void BM_MinimapPicture(benchmark::State& state) {
     auto g = game::RoadGraph::load("roads/area1.json");

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Reflection.h"
 #include "engine/device/Device.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/control/MobileButtons.h"
 #include "game/control/OnFootController.h"
 #include "game/vehicle/TouchButton.h"
@@ -10,6 +11,7 @@
 #include "game/vehicle/VehicleControlSettings.h"
 #include "game/vehicle/VehicleController.h"
 #include "game/world/Guidance.h"
+#include "game/world/RoadNetwork.h"
 #include "game/world/TrafficSense.h"
 
 #include <algorithm>
@@ -60,7 +62,7 @@ Vec3 Autopilot::target() const {
     int i = std::clamp(currentWaypoint, 0, last);
     if (followGuidance && vehicle_) {
         // Aim a little way down the route rather than at the next close point: a smooth line.
-        float look = 7 + vehicle_->currentSpeed / 3.6f * 0.5f;
+        float look = (followGuidance ? 9 : 7) + vehicle_->currentSpeed / 3.6f * 0.5f;
         Vec3 here = node().position();
         while (i < last && std::hypot(waypoints[static_cast<std::size_t>(i)].x - here.x,
                                       waypoints[static_cast<std::size_t>(i)].z - here.z) < look)
@@ -99,6 +101,7 @@ bool Autopilot::advance() {
 
 Autopilot::Controls Autopilot::drive() {
     Controls c;
+    bool waitForTraffic = false;
     const VehicleTuning& t = vehicle_->tuning;
     float speed = vehicle_->currentSpeed;
     if (!advance()) {
@@ -110,7 +113,29 @@ Autopilot::Controls Autopilot::drive() {
     }
     Vec3 local = node().inverseTransformPoint(target());
     float angle = std::atan2(local.x, local.z);
+    if (followGuidance)
+        if (auto* body = node().getComponent<Rigidbody>()) {
+            // Steer for where the nose will point once the wheels have turned: a long truck
+            // with slow steering otherwise swings wide out of a turn into the other lane.
+            angle -= body->angularVelocity().y * 0.2f;
+        }
     c.steer = std::clamp(angle / glm::radians(std::max(t.maxSteerDegrees, 1.0f)), -1.0f, 1.0f);
+    if (followGuidance) {
+        // Back onto the line where it has drifted off it (out of a tight turn): the aim point
+        // alone, far ahead, brings it back only slowly.
+        Vec3 here = node().position();
+        float best = 1e9f, side = 0;
+        for (std::size_t k = 1; k < waypoints.size() && k < 16; ++k) {
+            Vec2 a(waypoints[k - 1].x, waypoints[k - 1].z), b(waypoints[k].x, waypoints[k].z), p(here.x, here.z);
+            Vec2 ab = b - a;
+            float l2 = glm::dot(ab, ab);
+            if (l2 < 1e-4f) continue;
+            float u = std::clamp(glm::dot(p - a, ab) / l2, 0.0f, 1.0f);
+            float d = glm::length(p - (a + ab * u));
+            if (d < best) best = d, side = (ab.x * (p.y - a.y) - ab.y * (p.x - a.x)) > 0 ? 1.0f : -1.0f;
+        }
+        if (best < 6) c.steer = std::clamp(c.steer + std::clamp(0.12f * best * side, -0.35f, 0.35f), -1.0f, 1.0f);
+    }
     float wanted = speedKmh * (1 - 0.6f * std::fabs(c.steer));  // slower through bends
     if (followGuidance) {
         // Slow before the bend ahead: how far round the route lies 12 and 24 m on.
@@ -125,8 +150,8 @@ Autopilot::Controls Autopilot::drive() {
             float a = std::acos(std::clamp((d.x * f.x + d.z * f.z) / (l * std::max(std::hypot(f.x, f.z), 1e-4f)), -1.0f, 1.0f));
             turn = std::max(turn, a);
         }
-        wanted = std::max(speedKmh * (1 - 0.3f * std::fabs(c.steer)), 14.0f);
-        wanted = std::min(wanted, std::max(20.0f, speedKmh * (1 - turn * 0.75f)));
+        wanted = std::max(speedKmh * (1 - 0.3f * std::fabs(c.steer)), 12.0f);
+        wanted = std::min(wanted, std::max(12.0f, speedKmh * (1 - turn * 0.75f)));
         // Keep a distance from the traffic ahead, to a stop behind it.
         auto traffic = [](const VehicleController& v) { return !v.aiDriven; };
         float reach = 12 + speed / 3.6f * 2.2f;
@@ -139,8 +164,16 @@ Autopilot::Controls Autopilot::drive() {
         }
         Sighting crossing = onTheWay(node(), vehicle_, way, traffic);
         if (crossing.gap >= 0 && (seen.gap < 0 || crossing.gap < seen.gap)) seen = crossing;
+        // And short of a junction or a tight bend that a traffic car is going through.
+        if (RoadNetwork* net = RoadNetwork::find(); net && net->roads()) {
+            float box = heldZoneAhead(*net->roads(), node(), *vehicle_, way);
+            if (box >= 0 && (seen.gap < 0 || box + 4 < seen.gap)) seen = Sighting{box + 4, nullptr, false};
+        }
         trafficGap = seen.gap;
-        if (seen.gap >= 0) wanted = std::min(wanted, std::sqrt(2 * 3.0f * std::max(seen.gap - 5, 0.0f)) * 3.6f);
+        if (seen.gap >= 0) {
+            wanted = std::min(wanted, std::sqrt(2 * 3.0f * std::max(seen.gap - 5, 0.0f)) * 3.6f);
+            waitForTraffic = wanted < 1;
+        }
     }
     if (stopAtEnd) {
         // Plan the stop: the speed from which the rest of the way is enough to brake.
@@ -149,6 +182,12 @@ Autopilot::Controls Autopilot::drive() {
             rest += std::hypot(waypoints[i].x - waypoints[i - 1].x, waypoints[i].z - waypoints[i - 1].z);
         float reach = std::max(rest - reachRadius * 0.5f, 0.0f);
         wanted = std::min(wanted, std::sqrt(2 * kBrakeDecel * reach) * 3.6f + 3);
+    }
+    if (waitForTraffic) {
+        // Stand still until the way is clear: no creeping up on what it waits for.
+        if (speed > kStoppedKmh) c.brake = 1;
+        else c.handbrake = 1;
+        return c;
     }
     c.gas = std::clamp((wanted - speed) / 8 + (followGuidance && speed < wanted + 1 ? 0.25f : 0.0f), 0.0f, 1.0f);
     if (speed > wanted + 2) c.brake = std::clamp((speed - wanted) / 8, 0.0f, 1.0f);
@@ -217,7 +256,7 @@ void Autopilot::replan() {
 
 void Autopilot::countTraffic() {
     Vec3 here = node().position();
-    for (VehicleController* v : engine().findObjectsOfType<VehicleController>()) {
+    for (VehicleController* v : liveVehicles()) {
         if (!v->aiDriven || v->currentSpeed < 3 || !v->node().activeInHierarchy()) continue;
         Vec3 p = v->node().position();
         if (std::hypot(p.x - here.x, p.z - here.z) > 25) continue;

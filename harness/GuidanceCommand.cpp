@@ -25,6 +25,14 @@ json guidanceCommand(const json& cmd) {
     out["goal"] = p.goal;
     out["distance"] = std::round(p.distance * 10) / 10;
     for (const Vec3& q : p.path) out["path"].push_back({q.x, q.y, q.z});
+    // The whole way still ahead of what the player controls (through the checkpoint to the
+    // parking place, or on foot to the house), as the autopilot follows it.
+    float route = 0;
+    if (SceneNode* body = g->playerBody()) {
+        std::vector<Vec3> way = g->route(*body, body == g->character.get());
+        for (std::size_t i = 1; i < way.size(); ++i) route += std::hypot(way[i].x - way[i - 1].x, way[i].z - way[i - 1].z);
+    }
+    out["route"] = std::round(route * 10) / 10;
     return out;
 }
 

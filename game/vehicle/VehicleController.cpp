@@ -13,6 +13,9 @@
 #include <cmath>
 
 namespace rv::game {
+
+const int VehicleController::kLiveKind = Engine::newLiveKind();
+
 namespace {
 constexpr float kGravity = 9.81f;
 constexpr float kAirDensity = 1.2f;

@@ -19,6 +19,10 @@ namespace rv::game {
 
 class VehicleController : public Behaviour {
 public:
+    /// Listed by the engine while live: drivers look round at every vehicle each step.
+    static const int kLiveKind;
+    int liveKind() const override { return kLiveKind; }
+
     // Input channels.
     float throttle = 0;   ///< 0..1
     float brake = 0;      ///< 0..1

@@ -17,7 +17,11 @@ namespace {
 
 constexpr float kComfortDecel = 3.5f;  // m/s² a driver plans to brake with for what is ahead
 
+float flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
 } // namespace
+
+const int LaneDriver::kLiveKind = Engine::newLiveKind();
 
 void LaneDriver::awake() {
     node().tag = tags::TrafficCar;
@@ -58,6 +62,43 @@ Vec3 LaneDriver::pointAhead(float metres) const {
     return graph_->lanePoint(next_, std::min(s - len, graph_->laneLength(next_)));
 }
 
+float LaneDriver::zoneGap(float speed) {
+    Vec3 here = node().position();
+    float half = halfLength(*vehicle_);
+    float len = graph_->laneLength(lane_), enter = 0, leave = 0;
+    // Gives back the zone it has left: a junction once its box is behind the tail, a bend once
+    // it is past its end or off its road.
+    if (holding_ >= 0) {
+        bool bend = graph_->bendOnLane(holding_, lane_, enter, leave);
+        if (static_cast<std::size_t>(holding_) < graph_->nodes().size()) {
+            const RoadNode& held = graph_->nodes()[static_cast<std::size_t>(holding_)];
+            if (holding_ != graph_->laneEnd(lane_) && flat(here, held.position) > held.radius + half + 1) holding_ = -1;
+        } else if (!bend || s_ > leave + half + 1) {
+            holding_ = -1;
+        }
+    }
+    // The next zone on its way: a bend of this lane not yet passed, or the junction at its end.
+    int next = -1;
+    float entry = 1e9f;
+    for (std::size_t b = 0; b < graph_->bends().size(); ++b) {
+        int zone = static_cast<int>(graph_->nodes().size() + b);
+        if (!graph_->bendOnLane(zone, lane_, enter, leave) || s_ > leave) continue;
+        if (enter - s_ < entry) entry = std::max(enter - s_, 0.0f), next = zone;
+    }
+    int end = graph_->laneEnd(lane_);
+    const RoadNode& n = graph_->nodes()[static_cast<std::size_t>(end)];
+    if (n.junction() && len - s_ - n.radius < entry) entry = std::max(len - s_ - n.radius, 0.0f), next = end;
+    if (next < 0 || holding_ == next) return -1;
+    float mps = speed / 3.6f;
+    if (entry > half + 6 + mps * mps / (2 * kComfortDecel)) return -1;  // not near yet
+    if (holding_ < 0 && !zoneHolder(next, this) && !playerClaimsZone(*graph_, next)) {
+        holding_ = next;
+        return -1;
+    }
+    if (entry <= 0) return -1;  // already in it (put there, or the player came): drive out
+    return std::max(entry - half, 0.0f);  // wait with the nose at its edge
+}
+
 void LaneDriver::fixedUpdate() {
     if (!vehicle_ || !graph_ || lane_.edge < 0) return;
     Vec3 here = node().position();
@@ -70,8 +111,18 @@ void LaneDriver::fixedUpdate() {
         if (d < bestD) bestD = d, best = s;
     }
     s_ = std::max(s_, best);
-    if (s_ >= graph_->laneLength(lane_) - 0.5f) {
-        s_ = std::max(s_ - graph_->laneLength(lane_), 0.0f);
+    // On to the next lane at the end of this one, or sooner when it is already nearer the next
+    // (a sharp turn cuts the corner and never passes this lane's last metres).
+    float sNext = -1, len = graph_->laneLength(lane_);
+    if (s_ >= len - 0.5f) sNext = std::max(s_ - len, 0.0f);
+    else if (len - s_ < 12)
+        for (float s = 0; s <= std::min(10.0f, graph_->laneLength(next_)); s += 1) {
+            Vec3 p = graph_->lanePoint(next_, s);
+            float d = std::hypot(p.x - here.x, p.z - here.z);
+            if (d < bestD) bestD = d, sNext = s;
+        }
+    if (sNext >= 0) {
+        s_ = sNext;
         lane_ = next_;
         next_ = pickNext(lane_);
     }
@@ -108,11 +159,9 @@ void LaneDriver::fixedUpdate() {
         return o && o->blockedBy_ == vehicle_ && o->seed < seed;
     };
     // Held up by the player's vehicle that stands across its way (not in front of it) for a
-    // while, it goes on: the player's vehicle is waiting for it in turn.
+    // while, it squeezes past if there is room for a car: the player may be waiting for it.
     bool patient = patience_ > 0;
-    Sighting crossing = onTheWay(node(), vehicle_, way, [&](const VehicleController& other) {
-        return mutual(other) || (patient && !other.aiDriven);
-    });
+    Sighting crossing = onTheWay(node(), vehicle_, way, mutual, patient ? kCarBerth : kPlayerBerth);
     if (crossing.gap >= 0 && (seen.gap < 0 || crossing.gap < seen.gap)) seen = crossing;
     float gap = seen.gap;
     blockedBy_ = seen.what;
@@ -122,6 +171,8 @@ void LaneDriver::fixedUpdate() {
         if (auto hit = world->raycast(from, node().forward(), reach, kAllLayers, node().getComponent<Rigidbody>()))
             if (hit->body && !hit->body->isKinematic() && (gap < 0 || hit->distance < gap)) gap = hit->distance, blockedBy_ = nullptr;
     }
+    float box = zoneGap(speed);
+    if (box >= 0 && (gap < 0 || box < gap)) gap = box, blockedBy_ = nullptr;
     obstacleDistance = gap;
     if (gap >= 0) {
         float room = std::max(gap - stopGap, 0.0f);

@@ -16,6 +16,9 @@ class VehicleController;
 
 class LaneDriver : public Behaviour {
 public:
+    static const int kLiveKind;
+    int liveKind() const override { return kLiveKind; }
+
     float speedScale = 1;   ///< share of each road's speed this driver keeps to
     float stopGap = 4;      ///< metres left to what is ahead when stopped
     int seed = 1;           ///< its choices at junctions
@@ -28,12 +31,16 @@ public:
     float along() const { return s_; }
     /// What it is waiting for (a vehicle), or nullptr.
     const VehicleController* blockedBy() const { return blockedBy_; }
+    /// The zone of the road graph (a junction or a tight bend) it is crossing or about to cross
+    /// (one car at a time), -1 for none.
+    int holding() const { return holding_; }
 
     void awake() override;
     void fixedUpdate() override;
 
 private:
     LaneRef pickNext(const LaneRef& from);
+    float zoneGap(float speed);
     Vec3 pointAhead(float metres) const;
 
     const RoadGraph* graph_ = nullptr;
@@ -44,6 +51,7 @@ private:
     std::uint32_t rng_ = 1;
     float heldFor_ = 0;   // seconds held up by the player's vehicle standing across its way
     float patience_ = 0;  // seconds left of going on past it (it waits for this car)
+    int holding_ = -1;
 };
 
 } // namespace rv::game

@@ -178,6 +178,31 @@ std::optional<RoadGraph> RoadGraph::parse(std::string_view text, std::string* er
         g.nodes_[static_cast<std::size_t>(edge.to)].edges.push_back(index);
         g.edges_.push_back(std::move(edge));
     }
+    for (RoadNode& n : g.nodes_) {
+        // The widest road's half plus a margin: where a way across the junction can meet another.
+        if (!n.junction()) continue;
+        for (int ei : n.edges) n.radius = std::max(n.radius, g.edges_[static_cast<std::size_t>(ei)].width / 2 + 2);
+    }
+    for (std::size_t ei = 0; ei < g.edges_.size(); ++ei) {
+        // Tight: the way turns by more than 60 degrees within 20 m. The zone runs on 25 m either
+        // side, so that a vehicle waiting at its edge is on the straight, clear of the sweep.
+        const RoadEdge& e = g.edges_[ei];
+        float len = e.length(), start = -1, last = -1;
+        auto close = [&] {
+            if (start < 0) return;
+            g.bends_.push_back({static_cast<int>(ei), std::max(start - 25, 0.0f), std::min(last + 25, len)});
+            start = -1;
+        };
+        for (float s = 10; s + 10 <= len; s += 2) {
+            Vec3 a = e.directionAt(s - 10), b = e.directionAt(s + 10);
+            float turn = std::acos(std::clamp(glm::dot(glm::normalize(Vec2(a.x, a.z) + Vec2(1e-6f)), glm::normalize(Vec2(b.x, b.z) + Vec2(1e-6f))), -1.0f, 1.0f));
+            if (turn > glm::radians(60.0f)) {
+                if (start < 0 || s - last > 12) close(), start = s;
+                last = s;
+            }
+        }
+        close();
+    }
     return g;
 }
 
@@ -203,6 +228,34 @@ int RoadGraph::lanes(int edge, bool forward) const {
     const RoadEdge& e = edges_.at(static_cast<std::size_t>(edge));
     if (e.oneWay) return forward ? e.lanes : 0;
     return e.lanes / 2;
+}
+
+bool RoadGraph::isZone(int zone) const {
+    if (zone < 0 || zone >= zoneCount()) return false;
+    return static_cast<std::size_t>(zone) >= nodes_.size() || nodes_[static_cast<std::size_t>(zone)].junction();
+}
+
+float RoadGraph::zoneDistance(int zone, const Vec3& p) const {
+    if (!isZone(zone)) return std::numeric_limits<float>::max();
+    if (static_cast<std::size_t>(zone) < nodes_.size()) {
+        const RoadNode& n = nodes_[static_cast<std::size_t>(zone)];
+        return std::max(flatDistance(p, n.position) - n.radius, 0.0f);
+    }
+    const RoadBend& b = bends_[static_cast<std::size_t>(zone) - nodes_.size()];
+    const RoadEdge& e = edges_[static_cast<std::size_t>(b.edge)];
+    float best = std::numeric_limits<float>::max();
+    for (float s = b.s0; s <= b.s1 + 0.01f; s += 2) best = std::min(best, flatDistance(p, e.pointAt(s)));
+    return std::max(best - e.width / 2, 0.0f);
+}
+
+bool RoadGraph::bendOnLane(int zone, const LaneRef& lane, float& enter, float& leave) const {
+    if (zone < static_cast<int>(nodes_.size()) || zone >= zoneCount()) return false;
+    const RoadBend& b = bends_[static_cast<std::size_t>(zone) - nodes_.size()];
+    if (b.edge != lane.edge) return false;
+    float len = edges_[static_cast<std::size_t>(b.edge)].length();
+    enter = lane.forward ? b.s0 : len - b.s1;
+    leave = lane.forward ? b.s1 : len - b.s0;
+    return true;
 }
 
 float RoadGraph::laneOffset(const LaneRef& lane) const {

@@ -39,6 +39,7 @@ struct RoadNode {
     std::string id;
     Vec3 position{0};
     std::vector<int> edges;  ///< every edge that starts or ends here
+    float radius = 0;        ///< a junction's box: metres round the node where crossing ways meet
     bool junction() const { return edges.size() >= 3; }
 };
 
@@ -58,6 +59,13 @@ struct RoadEdge {
     Vec3 pointAt(float s) const;
     /// Unit direction of the centre line at s (from → to).
     Vec3 directionAt(float s) const;
+};
+
+/// A stretch of an edge that turns so tightly (a hairpin, a sharp corner) that a truck sweeps
+/// the other lane going round it: crossed one vehicle at a time, as a junction is.
+struct RoadBend {
+    int edge = -1;
+    float s0 = 0, s1 = 0;  ///< metres from the edge's `from` node
 };
 
 /// One lane of an edge, in its direction of travel.
@@ -113,6 +121,18 @@ public:
     /// back is left out unless it is the only way on; pass edge -1 to get every way out).
     std::vector<LaneRef> exits(int node, const LaneRef& arriving) const;
 
+    /// The tight bends, found from the edges' curves when the graph is read.
+    const std::vector<RoadBend>& bends() const { return bends_; }
+    /// Places crossed one vehicle at a time: the junctions (zone = node index) and the bends
+    /// (zone = node count + bend index).
+    int zoneCount() const { return static_cast<int>(nodes_.size() + bends_.size()); }
+    bool isZone(int zone) const;
+    /// Horizontal metres from `p` to the zone (0 inside it).
+    float zoneDistance(int zone, const Vec3& p) const;
+    /// Where a lane runs through a bend zone: metres along the lane's travel [enter, leave];
+    /// false when the zone is not a bend of that lane's edge.
+    bool bendOnLane(int zone, const LaneRef& lane, float& enter, float& leave) const;
+
     /// The closest point on any centre line (horizontal distance).
     RoadPoint nearest(const Vec3& p) const;
     /// The shortest drive from `from` to `to` along the lanes, obeying one-way roads. With a
@@ -126,6 +146,7 @@ private:
 
     std::vector<RoadNode> nodes_;
     std::vector<RoadEdge> edges_;
+    std::vector<RoadBend> bends_;
     float laneWidth_ = 3.5f;
 };
 

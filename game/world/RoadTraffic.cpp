@@ -10,6 +10,7 @@
 #include "game/vehicle/VehicleController.h"
 #include "game/world/LaneDriver.h"
 #include "game/world/RoadNetwork.h"
+#include "game/world/TrafficSense.h"
 
 #include <cmath>
 #include <random>
@@ -34,7 +35,7 @@ Quat yawOf(const Vec3& dir) { return quatFromEuler(Vec3(0, glm::degrees(std::ata
 
 int RoadTraffic::carCount() {
     int n = 0;
-    for (VehicleController* v : engine().findObjectsOfType<VehicleController>()) n += v->aiDriven ? 1 : 0;
+    for (VehicleController* v : liveVehicles()) n += v->aiDriven ? 1 : 0;
     engine().forEachScene([&](Scene& s) {
         s.forEachNode([&](SceneNode& node) {
             if (node.tag == tags::TrafficCar && !node.getComponent<VehicleController>() && node.activeInHierarchy()) ++n;
@@ -45,7 +46,7 @@ int RoadTraffic::carCount() {
 
 int RoadTraffic::movingCount() {
     int n = 0;
-    for (VehicleController* v : engine().findObjectsOfType<VehicleController>())
+    for (VehicleController* v : liveVehicles())
         n += v->aiDriven && v->node().activeInHierarchy() && v->currentSpeed > 3 ? 1 : 0;
     return n;
 }

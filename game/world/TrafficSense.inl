@@ -10,6 +10,12 @@ namespace rv::game {
 
 inline float halfLength(const VehicleController& v) { return v.tuning.chassisSize.z / 2; }
 
+inline std::vector<VehicleController*> liveVehicles() {
+    std::vector<VehicleController*> out;
+    engine().liveComponents(out);
+    return out;
+}
+
 inline float pointSegment(Vec2 p, Vec2 a, Vec2 b) {
     Vec2 ab = b - a;
     float l2 = glm::dot(ab, ab);
@@ -33,7 +39,7 @@ Sighting lookAhead(const SceneNode& self, const VehicleController* own, Vec3 hea
     Vec2 fw = glm::normalize(Vec2(f.x, f.z));
     Vec2 right(fw.y, -fw.x);
     float ownHalf = own ? halfLength(*own) : 1.0f;
-    for (VehicleController* v : engine().findObjectsOfType<VehicleController>()) {
+    for (VehicleController* v : liveVehicles()) {
         if (v == own || !v->node().activeInHierarchy() || ignore(*v)) continue;
         Vec3 p = v->node().position();
         if (std::fabs(p.y - at.y) > 4) continue;  // another level of the road (a bridge, a hairpin)
@@ -41,8 +47,12 @@ Sighting lookAhead(const SceneNode& self, const VehicleController* own, Vec3 hea
         float along = glm::dot(d, fw), side = glm::dot(d, right);
         float otherHalf = halfLength(*v);
         if (along <= 0 || along > reach + ownHalf + otherHalf) continue;
+        // Only what goes the same way: in a bend the other lane's cars come straight at the cone,
+        // and what comes the other way or across is judged by where it stands on the way.
+        Vec3 of = v->node().forward();
+        if (of.x * fw.x + of.z * fw.y < 0.5f * std::max(std::hypot(of.x, of.z), 1e-4f)) continue;
         // The player's vehicle is given a wider berth than another car.
-        if (std::fabs(side) > (v->aiDriven ? 2.3f : 3.3f) + along * 0.08f) continue;
+        if (std::fabs(side) > (v->aiDriven ? kCarBerth : kPlayerBerth) + along * 0.08f) continue;
         float gap = std::max(along - ownHalf - otherHalf, 0.0f);
         if (best.gap < 0 || gap < best.gap) best = {gap, v, v->aiDriven && v->currentSpeed > 3};
     }
@@ -51,13 +61,13 @@ Sighting lookAhead(const SceneNode& self, const VehicleController* own, Vec3 hea
 
 template <class Ignore>
 Sighting onTheWay(const SceneNode& self, const VehicleController* own, const std::vector<std::pair<Vec3, float>>& ahead,
-                  Ignore ignore) {
+                  Ignore ignore, float playerBerth) {
     Sighting best;
     if (ahead.empty()) return best;
     Vec3 at = self.position();
     float ownHalf = own ? halfLength(*own) : 1.0f;
     float far = ahead.back().second + 10;
-    for (VehicleController* v : engine().findObjectsOfType<VehicleController>()) {
+    for (VehicleController* v : liveVehicles()) {
         if (v == own || !v->node().activeInHierarchy() || ignore(*v)) continue;
         Vec3 p = v->node().position();
         if (std::fabs(p.y - at.y) > 4 || std::hypot(p.x - at.x, p.z - at.z) > far) continue;
@@ -70,7 +80,7 @@ Sighting onTheWay(const SceneNode& self, const VehicleController* own, const std
             // Distance between the stretch of the way that ends at this point and that line.
             const auto& [q, along] = ahead[k];
             Vec2 b(q.x, q.z), a = k > 0 ? Vec2(ahead[k - 1].first.x, ahead[k - 1].first.z) : Vec2(at.x, at.z);
-            if (segmentDistance(a, b, tail, nose) > (v->aiDriven ? 2.3f : 3.3f)) continue;
+            if (segmentDistance(a, b, tail, nose) > (v->aiDriven ? kCarBerth : playerBerth)) continue;
             float gap = std::max(along - ownHalf - otherHalf, 0.0f);
             if (best.gap < 0 || gap < best.gap) best = {gap, v, v->aiDriven && v->currentSpeed > 3};
             break;
