@@ -1,8 +1,12 @@
 // One headless frame of a level scene with its traffic, the truck, the cargo and every level
-// script, against a frame of an empty scene with the same engine systems as the baseline.
+// script, against a frame of an empty scene with the same engine systems as the baseline; and
+// the minimap's picture of the town round the level's start, which the panel draws ten times a
+// second.
 #include "engine/core/Engine.h"
 #include "engine/prefs/MemoryPrefStore.h"
+#include "game/control/MinimapPicture.h"
 #include "game/platform/PrefKeys.h"
+#include "game/world/RoadGraph.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,6 +55,19 @@ void BM_LevelFrame(benchmark::State& state) {
     for (auto _ : state) e->frame(1.0f / 60);
 }
 BENCHMARK(BM_LevelFrame)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Unit(benchmark::kMicrosecond);
+
+void BM_MinimapPicture(benchmark::State& state) {
+    auto g = game::RoadGraph::load("roads/area1.json");
+    if (!g || g->nodes().size() < 2) return state.SkipWithError("no road graph");
+    Vec3 from = g->nodes().front().position, to = g->nodes()[g->nodes().size() / 2].position;
+    game::RoadPath way = g->shortestPath(from, to);
+    game::MinimapPicture picture(192, 110);
+    for (auto _ : state) {
+        picture.draw(state.range(0) ? &*g : nullptr, from, state.range(0) ? way.points : std::vector<Vec3>{}, to, {255, 205, 40});
+        benchmark::DoNotOptimize(picture.image().rgba.data());
+    }
+}
+BENCHMARK(BM_MinimapPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);  // 0: the empty disc
 
 } // namespace
 

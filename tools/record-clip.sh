@@ -15,7 +15,7 @@ trap 'rm -rf "$frames"' EXIT
   done
   echo '{"do":"load","scene":2}'
   echo '{"do":"click","path":"/DrivingCanvas/CharacterUI/EnterVehicleButton"}'
-  echo '{"do":"autopilot","node":"/TruckAndCargo/Truck","to":["/Checkpoint","/Parking"],"speed":45}'
+  echo '{"do":"autopilot","node":"/TruckAndCargo/Truck","to":"guidance","speed":45}'
   # 12 s of play at 60 frames a second, a picture every 6 frames (10 a second).
   for i in $(seq -w 1 120); do
     echo '{"do":"frames","n":6}'

@@ -12,8 +12,6 @@ public:
     float referenceWidth = 1280;
     float referenceHeight = 720;
     int sortingOrder = 0;
-    /// false: the reference size is kept as set (a scaler of the game chooses it, margins and all).
-    bool growsToWindow = true;
     /// The reference size, grown to the shape of the window last fitted to.
     Rect rect() const;
     /// Takes the window's shape (pixels; ignored when empty).

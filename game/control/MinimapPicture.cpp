@@ -24,6 +24,20 @@ MinimapPicture::MinimapPicture(int size, float range)
       rgb_(static_cast<std::size_t>(size_) * static_cast<std::size_t>(size_), kGround) {
     image_.width = image_.height = size_;
     image_.rgba.assign(rgb_.size() * 4, 0);
+    // The disc's outline is the same in every picture: its coverage and rim, worked out once.
+    float half = static_cast<float>(size_) * 0.5f;
+    float outer = half - 0.5f;
+    rim_.resize(rgb_.size());
+    alpha_.resize(rgb_.size());
+    for (int y = 0; y < size_; ++y)
+        for (int x = 0; x < size_; ++x) {
+            std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(size_) + static_cast<std::size_t>(x);
+            float dx = static_cast<float>(x) + 0.5f - half, dy = static_cast<float>(y) + 0.5f - half;
+            float d = std::sqrt(dx * dx + dy * dy);
+            float inside = std::clamp(outer - d + 0.5f, 0.0f, 1.0f);
+            rim_[i] = std::clamp(d - (outer - kRimWidth) + 0.5f, 0.0f, 1.0f);
+            alpha_[i] = inside * (kInsideAlpha + (1.0f - kInsideAlpha) * rim_[i]);
+        }
 }
 
 Vec2 MinimapPicture::toPixel(Vec3 p) const {
@@ -64,11 +78,12 @@ void MinimapPicture::polyline(const std::vector<Vec2>& points, float radius, Rgb
 }
 
 std::vector<Vec2> MinimapPicture::visible(const std::vector<Vec3>& points) const {
-    // Points a pixel or two apart add nothing but work: keep one every 2 px.
+    // Points a few pixels apart add nothing but work: keep one every 6 px (the curves stay round
+    // at this scale).
     std::vector<Vec2> out;
     for (std::size_t i = 0; i < points.size(); ++i) {
         Vec2 p = toPixel(points[i]);
-        if (out.empty() || i + 1 == points.size() || glm::length(p - out.back()) >= 2.0f) out.push_back(p);
+        if (out.empty() || i + 1 == points.size() || glm::length(p - out.back()) >= 6.0f) out.push_back(p);
     }
     return out;
 }
@@ -115,23 +130,16 @@ void MinimapPicture::draw(const RoadGraph* roads, Vec3 centre, const std::vector
 }
 
 void MinimapPicture::finish() {
-    float half = static_cast<float>(size_) * 0.5f;
-    float outer = half - 0.5f;
-    for (int y = 0; y < size_; ++y)
-        for (int x = 0; x < size_; ++x) {
-            std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(size_) + static_cast<std::size_t>(x);
-            float d = std::hypot(static_cast<float>(x) + 0.5f - half, static_cast<float>(y) + 0.5f - half);
-            float inside = std::clamp(outer - d + 0.5f, 0.0f, 1.0f);
-            float rim = std::clamp(d - (outer - kRimWidth) + 0.5f, 0.0f, 1.0f);
-            Rgb c = rgb_[i];
-            c = {c.r + (kRim.r - c.r) * rim, c.g + (kRim.g - c.g) * rim, c.b + (kRim.b - c.b) * rim};
-            float alpha = inside * (kInsideAlpha + (1.0f - kInsideAlpha) * rim);
-            std::uint8_t* q = &image_.rgba[i * 4];
-            q[0] = static_cast<std::uint8_t>(std::lround(std::clamp(c.r, 0.0f, 255.0f)));
-            q[1] = static_cast<std::uint8_t>(std::lround(std::clamp(c.g, 0.0f, 255.0f)));
-            q[2] = static_cast<std::uint8_t>(std::lround(std::clamp(c.b, 0.0f, 255.0f)));
-            q[3] = static_cast<std::uint8_t>(std::lround(alpha * 255.0f));
-        }
+    auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f); };
+    for (std::size_t i = 0; i < rgb_.size(); ++i) {
+        Rgb c = rgb_[i];
+        float rim = rim_[i];
+        std::uint8_t* q = &image_.rgba[i * 4];
+        q[0] = byte(c.r + (kRim.r - c.r) * rim);
+        q[1] = byte(c.g + (kRim.g - c.g) * rim);
+        q[2] = byte(c.b + (kRim.b - c.b) * rim);
+        q[3] = byte(alpha_[i] * 255.0f);
+    }
 }
 
 } // namespace rv::game

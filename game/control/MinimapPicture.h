@@ -55,6 +55,7 @@ private:
     float range_;
     Vec3 centre_{0};
     std::vector<Rgb> rgb_;
+    std::vector<float> rim_, alpha_;  ///< per pixel: the rim's share, and the drawn alpha
     Image image_;
 };
 
