@@ -47,6 +47,11 @@ constexpr int kCheckpointPages = 256;
 // the file longer also waits for the file system's journal (its size changed), which costs
 // about twice as much on a quiet disk and much more while other programs write.
 constexpr std::uint64_t kWalRoomFrames = kCheckpointPages + 64;
+#ifdef __EMSCRIPTEN__
+constexpr bool kInMemoryFiles = true;
+#else
+constexpr bool kInMemoryFiles = false;
+#endif
 
 constexpr const char* kCreateTables =
     "CREATE TABLE IF NOT EXISTS int_prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;"
@@ -383,7 +388,8 @@ struct SqlitePrefStore::Impl {
             if ((rc = exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc, "synchronous");
             const std::string checkpoint = "PRAGMA wal_autocheckpoint=" + std::to_string(kCheckpointPages);
             if ((rc = exec(checkpoint.c_str())) != SQLITE_OK) return fail(rc, "checkpoint size");
-            walRoomMade = mode != "wal";
+            // The page keeps its files in memory and copies the folder away: room would cost there.
+            walRoomMade = mode != "wal" || kInMemoryFiles;
         }
 
         if (fresh) {

@@ -4,6 +4,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/platform/Tags.h"
 #include "game/vehicle/TrafficFollower.h"
 #include "game/vehicle/VehicleController.h"
 #include "game/world/TrafficSense.h"
@@ -23,7 +24,7 @@ float flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.
 const int LaneDriver::kLiveKind = Engine::newLiveKind();
 
 void LaneDriver::awake() {
-    node().tag = kTrafficCarTag;
+    node().tag = tags::TrafficCar;
     vehicle_ = node().getComponent<VehicleController>();
     if (!vehicle_) vehicle_ = node().addComponent<VehicleController>();
     vehicle_->aiDriven = true;
