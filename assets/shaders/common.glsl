@@ -12,11 +12,11 @@ uniform vec3 rv_AmbientGround;
 uniform vec3 rv_SunDirection;    // the way the light travels
 uniform vec3 rv_SunColor;
 
-uniform int rv_FogMode;          // 0 off, 1 linear, 2 exponential, 3 exponential squared
+// The fog's mode and whether the grade is on come as defines (RV_FOG_LINEAR, RV_FOG_EXP,
+// RV_FOG_EXP2; RV_GRADE): a program per setting, so a pixel runs no test of them.
 uniform vec4 rv_FogColor;
 uniform vec3 rv_FogParams;       // density, start, end
 
-uniform int rv_Grade;            // 1: the colour grade is on
 uniform vec3 rv_GradeParams;     // saturation, contrast (around mid grey), exposure as a factor
 uniform vec3 rv_GradeTint;
 
@@ -44,11 +44,16 @@ vec3 rvLight(vec3 n) {
 
 // How much of the surface's own colour is left at this distance (1: no fog).
 float rvFogFactor(float distance) {
-    if (rv_FogMode == 0) return 1.0;
-    float f;
-    if (rv_FogMode == 1) f = (rv_FogParams.z - distance) / max(rv_FogParams.z - rv_FogParams.y, 1e-4);
-    else if (rv_FogMode == 2) f = exp(-rv_FogParams.x * distance);
-    else { float d = rv_FogParams.x * distance; f = exp(-d * d); }
+#if defined(RV_FOG_LINEAR)
+    float f = (rv_FogParams.z - distance) / max(rv_FogParams.z - rv_FogParams.y, 1e-4);
+#elif defined(RV_FOG_EXP)
+    float f = exp(-rv_FogParams.x * distance);
+#elif defined(RV_FOG_EXP2)
+    float d = rv_FogParams.x * distance;
+    float f = exp(-d * d);
+#else
+    float f = 1.0;
+#endif
     return clamp(f, 0.0, 1.0);
 }
 
@@ -56,10 +61,13 @@ vec3 rvFog(vec3 colour, float factor) { return mix(rv_FogColor.rgb, colour, fact
 
 // The pixel as written: graded like a stored picture (clamped first), opaque when graded.
 vec4 rvOutput(vec3 colour, float alpha) {
-    if (rv_Grade == 0) return vec4(colour, alpha);
+#ifndef RV_GRADE
+    return vec4(colour, alpha);
+#else
     vec3 c = clamp(colour, 0.0, 1.0);
     float grey = dot(c, vec3(0.299, 0.587, 0.114));
     c = mix(vec3(grey), c, rv_GradeParams.x);
     c = (c * rv_GradeParams.z - 0.5) * rv_GradeParams.y + 0.5;
     return vec4(clamp(c * rv_GradeTint, 0.0, 1.0), 1.0);
+#endif
 }

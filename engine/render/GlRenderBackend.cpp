@@ -248,12 +248,10 @@ void GlRenderBackend::setCameraUniforms(GlProgram& p, const CameraView& view, co
     setVec3(p, "rv_AmbientGround", rgb(env.ambientGround) * env.ambientIntensity);
     setVec3(p, "rv_SunDirection", glm::normalize(env.sunDirection));
     setVec3(p, "rv_SunColor", rgb(env.sunColor));
-    if (int loc = p.location("rv_FogMode"); loc >= 0) glUniform1i(loc, env.fog ? static_cast<int>(env.fogMode) : 0);
     if (int loc = p.location("rv_FogColor"); loc >= 0)
         glUniform4f(loc, env.fogColor.r, env.fogColor.g, env.fogColor.b, env.fogColor.a);
     setVec3(p, "rv_FogParams", {env.fogDensity, env.fogStart, env.fogEnd});
     if (int loc = p.location("rv_MainTex"); loc >= 0) glUniform1i(loc, 0);
-    if (int loc = p.location("rv_Grade"); loc >= 0) glUniform1i(loc, grade_.enabled ? 1 : 0);
     if (int loc = p.location("rv_GradeParams"); loc >= 0)
         glUniform3f(loc, grade_.saturation, grade_.contrast, std::exp2(grade_.exposure));
     setVec3(p, "rv_GradeTint", rgb(grade_.tint));
@@ -289,16 +287,28 @@ std::size_t GlRenderBackend::drawCamera(const CameraView& view, const Environmen
     glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
 
-    // Internal defines by [no texture][instanced].
-    static const std::vector<std::string> kDefines[2][2] = {{{}, {"INSTANCING_ON"}},
-                                                            {{"RV_NO_TEXTURE"}, {"RV_NO_TEXTURE", "INSTANCING_ON"}}};
+    // Internal defines by [no texture][instanced], with the fog's mode and the grade of this
+    // camera (a program per setting: the pixels test neither).
+    const char* fog = !env.fog                                     ? nullptr
+                      : env.fogMode == FogMode::Linear             ? "RV_FOG_LINEAR"
+                      : env.fogMode == FogMode::Exponential        ? "RV_FOG_EXP"
+                                                                   : "RV_FOG_EXP2";
+    for (int untextured = 0; untextured < 2; ++untextured)
+        for (int instanced = 0; instanced < 2; ++instanced) {
+            std::vector<std::string>& d = defines_[untextured][instanced];
+            d.clear();
+            if (untextured) d.emplace_back("RV_NO_TEXTURE");
+            if (instanced) d.emplace_back("INSTANCING_ON");
+            if (fog) d.emplace_back(fog);
+            if (grade_.enabled) d.emplace_back("RV_GRADE");
+        }
     std::size_t calls = 0;
     GlProgram* bound = nullptr;
     for (const DrawItem& item : items) {
         if (!item.mesh || !item.material || item.subMesh >= item.mesh->subMeshCount()) continue;
         const Material& mat = *item.material;
         const bool instanced = item.modelCount > 1;
-        GlProgram* p = shaders_.get(mat.shader, mat.variantKey(), mat.shaderKeywords(), kDefines[!mat.mainTexture][instanced]);
+        GlProgram* p = shaders_.get(mat.shader, mat.variantKey(), mat.shaderKeywords(), defines_[!mat.mainTexture][instanced]);
         if (!p) continue;
         if (p != bound) {
             glUseProgram(p->id());

@@ -87,6 +87,7 @@ private:
     std::int64_t frame_ = 0;
     std::uint64_t cameraSerial_ = 0;
     std::vector<float> uiVertices_;
+    std::vector<std::string> defines_[2][2];  // a camera's internal defines by [no texture][instanced]
 };
 
 } // namespace rv
