@@ -1,12 +1,10 @@
 // Traffic cars on the lanes of a road graph, on the real vehicle physics: a junction and a tight
 // bend are crossed one car at a time, and a car gives way to the player's vehicle in one.
 #include "engine/core/Engine.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/prefs/MemoryPrefStore.h"
 #include "game/vehicle/VehicleController.h"
 #include "game/world/LaneDriver.h"
 #include "game/world/RoadGraph.h"
+#include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +28,11 @@ constexpr const char* kRoads = R"({
              "via": [[300, 0, 0], [315, 0, 18], [330, 0, 0]]}]
 })";
 
-class LaneDriverTest : public ::testing::Test {
+class LaneDriverTest : public rv::test::EngineFixture {
 protected:
-    LaneDriverTest() {
-        engine.setPrefs(std::make_unique<MemoryPrefStore>());
-        engine.addSystem(std::make_unique<PhysicsWorld>(engine));
-        SceneNode* g = scene.createNode("Ground");
-        g->setPosition({100, -0.5f, 0});
-        g->addComponent<BoxCollider>()->setSize({800, 1, 800});
+    LaneDriverTest() : EngineFixture("Lanes") {
+        addPhysics();
+        addGround(800, 800);
         std::string error;
         auto parsed = RoadGraph::parse(kRoads, &error);
         EXPECT_TRUE(parsed) << error;
@@ -59,8 +54,6 @@ protected:
 
     float flat(const SceneNode& n, const Vec3& p) const { return std::hypot(n.position().x - p.x, n.position().z - p.z); }
 
-    Engine engine;
-    Scene& scene = engine.scenes().createScene("Lanes");
     RoadGraph graph;
 };
 
