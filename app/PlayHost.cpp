@@ -102,9 +102,16 @@ struct FrameTimes {
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
         return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
     }
+    // The first second of each scene (left out of the figures above): its longest frame.
+    double startMaxMs = 0;
+    int startFrames = 0;
+
     void add(Clock::time_point frameStart, double frameMs) {
         const double cpu = processCpuMs();
-        if (frameStart - sceneStart >= std::chrono::seconds(1)) {
+        if (frameStart - sceneStart < std::chrono::seconds(1)) {
+            startMaxMs = std::max(startMaxMs, frameMs);
+            ++startFrames;
+        } else {
             ms.push_back(frameMs);
             if (lastCpu >= 0) cpuMs += cpu - lastCpu;
         }
@@ -563,9 +570,12 @@ int PlayHost::run() {
     Engine& engine = m.engine();
     FrameTimes times;
     std::string shownScene;  // a scene just loaded, reported when its first frame is shown
-    engine.scenes().sceneLoaded.push_back([&times, &shownScene](Scene& scene, LoadMode) {
+    std::string startingScene;  // reported when its first second is over
+    engine.scenes().sceneLoaded.push_back([&times, &shownScene, &startingScene](Scene& scene, LoadMode) {
         times.sceneStart = Clock::now();
-        shownScene = scene.name();
+        times.startMaxMs = 0;
+        times.startFrames = 0;
+        shownScene = startingScene = scene.name();
     });
     engine.scenes().loadScene(m.options.startScene);  // the launch
     Clock::time_point last = Clock::now();
@@ -612,6 +622,12 @@ int PlayHost::run() {
             std::cerr << "play: " << shownScene << " shown "
                       << std::chrono::duration<double, std::milli>(Clock::now() - m.opened).count() << " ms after the window opened\n";
             shownScene.clear();
+        }
+        if (m.options.printStats && !startingScene.empty() && Clock::now() - times.sceneStart >= std::chrono::seconds(1)) {
+            // A hitch when a scene starts (shaders, uploads) shows as the first second's longest frame.
+            std::cerr << "play: " << startingScene << " first second: " << times.startFrames << " frames, the longest "
+                      << times.startMaxMs << " ms\n";
+            startingScene.clear();
         }
         if (finalFrame || engine.device().quitRequested()) break;
         // Pace to the target frame rate against fixed deadlines, so sleeping does not add each

@@ -37,7 +37,7 @@ nlohmann::json loadingCommand(const nlohmann::json& cmd) {
         waited = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (!read()) throw HarnessError("the background load did not finish reading within " + std::to_string(timeoutMs) + " ms");
     }
-    nlohmann::json j = {{"target", LoadingScreenManager::sceneToLoad}, {"started", op != nullptr}};
+    nlohmann::json j = {{"target", LoadingScreenManager::pending().sceneToLoad}, {"started", op != nullptr}};
     j["progress"] = op ? op->progress() : 0.0f;
     j["done"] = op ? op->isDone() : false;
     j["waitedMs"] = waited;

@@ -15,16 +15,18 @@
 namespace rv::game {
 namespace {
 
-// One input router per engine; a new engine (a new harness run) gets a fresh one.
+// The harness's own input router, one per engine (in its slot, so it goes with the engine).
+struct HarnessPointer {
+    explicit HarnessPointer(Engine& e) : in(e) {}
+    UiInput in;
+};
+[[maybe_unused]] const bool pointerRegistered =
+    registerDefaultService<HarnessPointer>([](Engine& e) { return std::make_shared<HarnessPointer>(e); });
+
 UiInput& input() {
-    static Engine* owner = nullptr;
-    static std::unique_ptr<UiInput> in;
-    if (!in || owner != &engine()) {
-        in = std::make_unique<UiInput>(engine());
-        owner = &engine();
-    }
-    in->setWindowSize(1280, 720);
-    return *in;
+    UiInput& in = engine().service<HarnessPointer>()->in;
+    in.setWindowSize(1280, 720);
+    return in;
 }
 
 Vec2 point(const nlohmann::json& cmd) {

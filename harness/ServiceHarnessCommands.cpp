@@ -126,7 +126,7 @@ double secondsOf(const json& v, const char* member) {
 }
 
 json ads(const json& cmd) {
-    auto net = std::dynamic_pointer_cast<LocalAdNetwork>(adSdkShared());
+    auto* net = dynamic_cast<LocalAdNetwork*>(&adSdk());
     if (!net) throw HarnessError("the installed ad SDK is not the local ad network");
     AdNetworkConfig& cfg = net->config();
     if (cmd.contains("loadDelay")) cfg.loadDelaySeconds = secondsOf(cmd["loadDelay"], "loadDelay");

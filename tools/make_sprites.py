@@ -236,11 +236,12 @@ def camera():
     c.save("camera")
 
 
-def panel():
+def panel(name="panel", alpha=0.94):
+    """alpha 1: a dialog's panel, through which nothing behind shows."""
     c = Canvas(96, 96)
-    c.layer(lambda x, y: rbox(x, y, 48, 48, 47, 47, 18), (0.55, 0.6, 0.68, 0.9))
-    c.layer(lambda x, y: rbox(x, y, 48, 48, 44, 44, 15), vgrad((0.16, 0.19, 0.25, 0.94), (0.08, 0.09, 0.13, 0.94), 4, 92))
-    c.save("panel", (24, 24, 24, 24))
+    c.layer(lambda x, y: rbox(x, y, 48, 48, 47, 47, 18), (0.55, 0.6, 0.68, 0.9 if alpha < 1 else 1.0))
+    c.layer(lambda x, y: rbox(x, y, 48, 48, 44, 44, 15), vgrad((0.16, 0.19, 0.25, alpha), (0.08, 0.09, 0.13, alpha), 4, 92))
+    c.save(name, (24, 24, 24, 24))
 
 
 def frame(name):
@@ -324,7 +325,18 @@ BUTTONS = {
     "button_green": ((0.45, 0.88, 0.4, 1), (0.15, 0.62, 0.18, 1), (0.05, 0.3, 0.07, 1)),
     "button_red": ((1.0, 0.42, 0.38, 1), (0.8, 0.12, 0.1, 1), (0.42, 0.04, 0.03, 1)),
     "button_purple": ((0.72, 0.5, 1.0, 1), (0.45, 0.2, 0.82, 1), (0.22, 0.08, 0.42, 1)),
+    # Light, for buttons whose colour tells a state (the settings' red and green): the tint shows true.
+    "button_white": ((1.0, 1.0, 1.0, 1), (0.84, 0.85, 0.88, 1), (0.32, 0.33, 0.36, 1)),
 }
+
+
+def tilt_shape(x, y):
+    """A phone held sideways and tipped, with an arc each way: steering by tilting the device."""
+    cx, cy, a = 32, 36, math.radians(-18)
+    ux, uy = (x - cx) * math.cos(a) - (y - cy) * math.sin(a), (x - cx) * math.sin(a) + (y - cy) * math.cos(a)
+    phone = max(rbox(ux, uy, 0, 0, 22, 12, 3), -rbox(ux, uy, 0, 0, 17, 7, 1))
+    arcs = max(ring(x, y, 32, 40, 27, 4), y - 20)
+    return min(phone, arcs)
 
 
 def main():
@@ -345,6 +357,7 @@ def main():
     pause()
     camera()
     panel()
+    panel("panel_solid", 1.0)
     icon("icon_up", arrow_shape(1))
     icon("icon_down", arrow_shape(-1))
     icon("icon_handbrake", handbrake_shape)
@@ -352,6 +365,7 @@ def main():
     icon("icon_enter", steering_shape)
     icon("icon_crate", crate_shape)
     icon("icon_horn", horn_shape)
+    icon("icon_tilt", tilt_shape)
     nav_arrow("guidance_arrow", (1.0, 0.86, 0.3, 1), (1.0, 0.55, 0.08, 1), (0.12, 0.08, 0.02, 0.9), False)
     nav_arrow("minimap_player", (1, 1, 1, 1), (0.85, 0.9, 1.0, 1), (0.05, 0.2, 0.45, 1), True)
 

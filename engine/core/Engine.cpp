@@ -72,9 +72,13 @@ Device& Engine::device() {
 }
 void Engine::setDevice(std::unique_ptr<Device> device) { device_ = std::move(device); }
 
-void* Engine::serviceSlot(std::type_index slot) {
+bool Engine::onOwnThread() const { return std::this_thread::get_id() == ownThread_; }
+
+void* Engine::serviceSlot(std::type_index slot, bool makeDefault) {
+    assert(onOwnThread() && "service slots are the engine thread's; post() the work there");
     for (auto& [type, impl] : services_)
         if (type == slot && impl) return impl.get();
+    if (!makeDefault) return nullptr;
     for (auto& [type, make] : serviceDefaults()) {
         if (type != slot) continue;
         std::shared_ptr<void> impl = make(*this);
@@ -86,6 +90,7 @@ void* Engine::serviceSlot(std::type_index slot) {
 }
 
 void Engine::putService(std::type_index slot, std::shared_ptr<void> impl) {
+    assert(onOwnThread() && "service slots are the engine thread's; post() the work there");
     for (auto& [type, held] : services_)
         if (type == slot) {
             held = std::move(impl);

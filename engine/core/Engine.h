@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <typeindex>
 #include <vector>
 
@@ -94,9 +95,18 @@ public:
     /// The service of interface `T` (ads, scene changes, mixer, ...): what setService put in its
     /// slot, else the registered default (made on first use and kept), else nullptr. Doubles a
     /// test puts here live and die with this engine.
+    ///
+    /// Slots belong to the engine's own thread (the one that made it). An SDK that calls back on
+    /// a thread of its own hands its work over with post(), the one entry open to every thread:
+    /// a lock here would let a slot change under a caller that is still using the old service.
     template <class T>
     T* service() {
-        return static_cast<T*>(serviceSlot(typeid(T)));
+        return static_cast<T*>(serviceSlot(typeid(T), true));
+    }
+    /// What the slot of `T` holds now, without making the default (nullptr when empty).
+    template <class T>
+    T* existingService() {
+        return static_cast<T*>(serviceSlot(typeid(T), false));
     }
     /// Puts `impl` in the slot of `T`; nullptr empties it (the default is made again on next use).
     template <class T>
@@ -158,7 +168,8 @@ public:
     static void resume(RoutineSlot& slot);
 
 private:
-    void* serviceSlot(std::type_index slot);
+    void* serviceSlot(std::type_index slot, bool makeDefault);
+    bool onOwnThread() const;
     void putService(std::type_index slot, std::shared_ptr<void> impl);
     void runPendingStarts();
     void resumeRoutines(bool fixedPhase);
@@ -202,6 +213,7 @@ private:
     double fixedAccumulator_ = 0;
     float smoothWindow_[10] = {};
     Engine* previous_ = nullptr;
+    std::thread::id ownThread_ = std::this_thread::get_id();
 };
 
 /// Shorthand for Engine::current().

@@ -77,6 +77,38 @@ bool Mesh::setTriangles(std::vector<std::uint32_t> indices, std::size_t subMesh)
     return true;
 }
 
+Mesh::Channels Mesh::takeChannels() {
+    Channels c{std::move(vertices_), std::move(normals_), std::move(tangents_), std::move(uv_), {}};
+    if (!subMeshes_.empty()) c.indices = std::move(subMeshes_[0]);
+    clear();
+    return c;
+}
+
+bool Mesh::assign(Channels c, const Bounds& bounds) {
+    clear();
+    const std::size_t n = c.vertices.size();
+    std::uint32_t highest = 0;
+    for (std::uint32_t i : c.indices) highest = std::max(highest, i);  // one pass, no branch per index
+    const char* fault = nullptr;
+    if (!c.normals.empty() && c.normals.size() != n) fault = "normals do not match the positions";
+    else if (!c.tangents.empty() && c.tangents.size() != n) fault = "tangents do not match the positions";
+    else if (!c.uv.empty() && c.uv.size() != n) fault = "uv does not match the positions";
+    else if (c.indices.size() % 3 != 0) fault = "the indices are not a whole number of triangles";
+    else if (!c.indices.empty() && highest >= n) fault = "an index is out of range";
+    if (fault) {
+        log("Mesh '" + name + "': " + fault);
+        return false;
+    }
+    vertices_ = std::move(c.vertices);
+    normals_ = std::move(c.normals);
+    tangents_ = std::move(c.tangents);
+    uv_ = std::move(c.uv);
+    subMeshes_.push_back(std::move(c.indices));
+    bounds_ = bounds;
+    touch();
+    return true;
+}
+
 void Mesh::recalculateBounds() {
     if (vertices_.empty()) {
         bounds_ = Bounds();

@@ -64,6 +64,21 @@ public:
     /// Empties every channel and sub-mesh.
     void clear();
 
+    /// Every channel and one list of indices, for a builder that makes them all at once.
+    struct Channels {
+        std::vector<Vec3> vertices, normals;
+        std::vector<Vec4> tangents;
+        std::vector<Vec2> uv;
+        std::vector<std::uint32_t> indices;
+    };
+    /// Moves the channels and the first sub-mesh's indices out, leaving the mesh empty, so a
+    /// builder can refill the same memory instead of allocating it again.
+    Channels takeChannels();
+    /// Sets every channel and one sub-mesh, with bounds the builder worked out. Refused with a
+    /// log line (the mesh left empty) when a channel's length does not match the positions,
+    /// the indices are not whole triangles or one is out of range.
+    bool assign(Channels channels, const Bounds& bounds);
+
     /// Replaces this mesh with the merge of `parts`, each placed by its transform: positions by
     /// the full matrix, normals by its inverse transpose, tangent directions by its linear part.
     /// A channel present in some parts only is filled with a default for the others. With

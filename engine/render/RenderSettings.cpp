@@ -5,10 +5,15 @@
 
 namespace rv {
 
+const int RenderSettings::kLiveKind = Engine::newLiveKind();
+
 RenderSettings* RenderSettings::find(const Scene& scene) {
     // Only roots are searched: the renderer asks every frame, and the settings node is a root.
+    // The class is told by its live kind, which costs no type-name comparison (a cast does),
+    // switched on or not.
     for (auto& root : scene.roots())
-        if (auto* rs = root->getComponent<RenderSettings>()) return rs;
+        for (auto& c : root->components())
+            if (c->liveKind() == kLiveKind) return static_cast<RenderSettings*>(c.get());
     return nullptr;
 }
 

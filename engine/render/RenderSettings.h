@@ -16,6 +16,9 @@ class Scene;
 
 class RenderSettings : public Component {
 public:
+    static const int kLiveKind;
+    int liveKind() const override { return kLiveKind; }
+
     bool fog = false;
     Color fogColor{0.5f, 0.5f, 0.5f, 1};
     std::string fogMode = "ExponentialSquared";  ///< "Linear", "Exponential" or "ExponentialSquared"

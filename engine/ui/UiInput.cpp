@@ -51,7 +51,7 @@ void UiInput::setWindowSize(int width, int height) {
 }
 
 UiInput::Hit UiInput::hitTest(Vec2 windowPoint) {
-    layout_.build(engine_, extra_);
+    layout_.build(engine_, extra_, width_, height_);
     Hit hit;
     const auto& elements = layout_.elements();
     for (std::size_t i = elements.size(); i-- > 0;) {

@@ -32,8 +32,8 @@ bool UiElement::contains(Vec2 canvasPoint) const {
 }
 
 Affine2 UiLayout::canvasToWindow(const Canvas& canvas, int windowWidth, int windowHeight) {
-    float rw = canvas.referenceWidth > 0 ? canvas.referenceWidth : 1280;
-    float rh = canvas.referenceHeight > 0 ? canvas.referenceHeight : 720;
+    const Rect r = canvas.rect();
+    float rw = r.w, rh = r.h;
     float s = std::min(static_cast<float>(windowWidth) / rw, static_cast<float>(windowHeight) / rh);
     Affine2 a;
     a.m = glm::mat2(s);
@@ -41,7 +41,7 @@ Affine2 UiLayout::canvasToWindow(const Canvas& canvas, int windowWidth, int wind
     return a;
 }
 
-void UiLayout::build(const Engine& engine, const Scene* extra) {
+void UiLayout::build(const Engine& engine, const Scene* extra, int windowWidth, int windowHeight) {
     canvases_.clear();
     elements_.clear();
     // Root canvases only: a canvas under another canvas is drawn with its parent, in place.
@@ -63,6 +63,7 @@ void UiLayout::build(const Engine& engine, const Scene* extra) {
     std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     for (Canvas* c : roots) {
         if (!c->enabled()) continue;
+        c->fitTo(windowWidth, windowHeight);
         UiCanvasEntry entry{c, elements_.size(), 0};
         canvases_.push_back(entry);
         visit(c->node(), c->rect(), Affine2{}, canvases_.size() - 1, true);

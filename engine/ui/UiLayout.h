@@ -46,13 +46,14 @@ struct UiCanvasEntry {
 class UiLayout {
 public:
     /// Collects the canvases and their elements now: every loaded scene's, the persistent
-    /// scene's, then those of `extra` (a host's own overlay that is no part of the game).
-    void build(const Engine& engine, const Scene* extra = nullptr);
+    /// scene's, then those of `extra` (a host's own overlay that is no part of the game). With
+    /// a window size, the canvases are fitted to its shape first (Canvas::fitTo).
+    void build(const Engine& engine, const Scene* extra = nullptr, int windowWidth = 0, int windowHeight = 0);
     const std::vector<UiCanvasEntry>& canvases() const { return canvases_; }
     const std::vector<UiElement>& elements() const { return elements_; }
 
     /// Canvas units to window pixels (origin lower-left): uniform scale to fit the canvas's
-    /// reference size into the window, centred.
+    /// rectangle into the window, centred (fitted to the window, it fills it).
     static Affine2 canvasToWindow(const Canvas& canvas, int windowWidth, int windowHeight);
 
 private:

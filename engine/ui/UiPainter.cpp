@@ -383,7 +383,7 @@ void UiPainter::build(const Engine& engine, int width, int height, const Scene* 
     batches_.clear();
     frameSprites_.clear();
     UiFont::shared().trim();
-    layout_.build(engine, extra);
+    layout_.build(engine, extra, width, height);
     stats_ = {};
     stats_.canvases = layout_.canvases().size();
 

@@ -9,6 +9,7 @@
 #include "game/level/LifeManager.h"
 #include "game/level/Timer.h"
 #include "game/platform/PrefKeys.h"
+#include "game/platform/SceneIndices.h"
 #include "game/seams/Ads.h"
 #include "game/seams/LevelFlow.h"
 #include "game/seams/Mixer.h"
@@ -23,8 +24,6 @@ namespace rv::game {
 rv::Ref<InGameCanvasManager> InGameCanvasManager::instance;
 
 namespace {
-
-constexpr int kMainMenuIndex = 1;
 
 template <class T>
 void setShown(const rv::Ref<T>& ref, bool shown) {
@@ -180,7 +179,7 @@ void InGameCanvasManager::goNextLevel() {
     rv::engine().time.timeScale = 1;
     stopAmbient();
     rv::engine().prefs().setInt(keys::NextLevel, 1);
-    sceneChanges().loadSceneWithLoadingScreen(kMainMenuIndex);
+    sceneChanges().loadSceneWithLoadingScreen(scenes::MainMenu);
 }
 
 void InGameCanvasManager::goMainMenu() { mainMenu = true; }
@@ -216,7 +215,7 @@ void InGameCanvasManager::restartLevel() {
         setShownNode(loadingImage, true);
         rv::engine().time.timeScale = 1;
         stopAmbient();
-        sceneChanges().loadSceneWithLoadingScreen(kMainMenuIndex);
+        sceneChanges().loadSceneWithLoadingScreen(scenes::MainMenu);
         return;
     }
     if (restartGameOnce) return;

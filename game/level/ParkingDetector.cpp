@@ -10,16 +10,18 @@
 namespace rv::game {
 
 void ParkingDetector::onTriggerEnter(rv::SceneNode& other) {
+    // The spots of the three cars carry the first three egg tags, in the order the cars go.
     const std::string& tag = other.tag;
-    if (tag != tags::Egg1 && tag != tags::Egg2 && tag != tags::Egg3) return;
+    int car = -1;
+    for (int k = 0; k < 3; ++k)
+        if (tag == tags::Eggs[k]) car = k;
+    if (car < 0) return;
     ParkingManager* m = parkingManager.get();
     if (!m) {
         rv::log("ParkingDetector: no ParkingManager set for \"" + tag + "\"");
         return;
     }
-    if (tag == tags::Egg1) m->ParkedCar1();
-    if (tag == tags::Egg2) m->ParkedCar2();
-    if (tag == tags::Egg3) m->ParkedCar3();
+    m->parked(car);
 }
 
 void ParkingDetector::onCollisionEnter(rv::SceneNode& other) {

@@ -5,6 +5,8 @@
 #include "game/settings/SoundManager.h"
 #include "game/seams/VehicleControl.h"
 
+#include <iterator>
+
 namespace rv::game {
 
 namespace {
@@ -47,69 +49,66 @@ rv::Routine ParkingManager::hideStatusText() {
     if (infoText) infoText->node().setActive(false);
 }
 
-void ParkingManager::ParkedCar1() {
+namespace {
+// One row per car, in the order they are driven: the car, its spot on the trailer and the ramp
+// planks it drives up (the last two cars share theirs).
+struct CarStage {
+    rv::Ref<rv::SceneNode> ParkingManager::*car;
+    rv::Ref<rv::SceneNode> ParkingManager::*spot;
+    rv::Ref<rv::SceneNode> ParkingManager::*planks;
+};
+constexpr CarStage kStages[] = {
+    {&ParkingManager::car1, &ParkingManager::parkPosition1, &ParkingManager::planks1},
+    {&ParkingManager::car2, &ParkingManager::parkPosition2, &ParkingManager::planks2},
+    {&ParkingManager::car3, &ParkingManager::parkPosition3, &ParkingManager::planks2},
+};
+constexpr int kCars = static_cast<int>(std::size(kStages));
+} // namespace
+
+void ParkingManager::parked(int k) {
+    if (k < 0 || k >= kCars) return;
     pickupSound();
-    showNode(parkPosition1, false);
-    startRoutine(ParkedCarEnum1());
+    showNode(this->*kStages[k].spot, false);
+    startRoutine(praiseThenNext(k));
 }
 
-rv::Routine ParkingManager::ParkedCarEnum1() {
+rv::Routine ParkingManager::praiseThenNext(int k) {
     if (infoText) infoText->node().setActive(true);
     setInfo("GREAT JOB!");
     co_await rv::waitSeconds(2);
-    ActivateCar2();
-}
-
-void ParkingManager::ActivateCar2() {
-    showNode(planks1, false);
-    showNode(planks2, true);
-    showNode(parkPosition1, false);
-    showNode(parkPosition2, true);
-    control(car1, false);
-    control(car2, true);
-    follow(car2);
-    setInfo("PARK THIS CAR ON TRUCK");
-    startRoutine(hideStatusText());
-}
-
-void ParkingManager::ParkedCar2() {
-    pickupSound();
-    showNode(parkPosition2, false);
-    startRoutine(ParkedCarEnum2());
-}
-
-rv::Routine ParkingManager::ParkedCarEnum2() {
-    if (infoText) infoText->node().setActive(true);
-    setInfo("GREAT JOB!");
-    co_await rv::waitSeconds(2);
-    ActivateCar3();
-}
-
-void ParkingManager::ActivateCar3() {
-    showNode(parkPosition2, false);
-    showNode(parkPosition3, true);
-    control(car2, false);
-    control(car3, true);
-    follow(car3);
-    setInfo("PARK THIS CAR ON TRUCK");
-    startRoutine(hideStatusText());
-}
-
-void ParkingManager::ParkedCar3() {
-    pickupSound();
-    showNode(parkPosition3, false);
-    startRoutine(ParkedCarEnum3());
-}
-
-rv::Routine ParkingManager::ParkedCarEnum3() {
-    if (infoText) infoText->node().setActive(true);
-    setInfo("GREAT JOB!");
-    co_await rv::waitSeconds(2);
-    if (GameManager* gm = GameManager::instance.get()) {
+    if (k + 1 < kCars) {
+        activate(k + 1);
+    } else if (GameManager* gm = GameManager::instance.get()) {
         gm->setCheckpoint1();
         gm->Finish();
     }
 }
+
+void ParkingManager::activate(int k) {
+    if (k < 1 || k >= kCars) return;
+    const CarStage& was = kStages[k - 1];
+    const CarStage& now = kStages[k];
+    if (was.planks != now.planks) {
+        showNode(this->*was.planks, false);
+        showNode(this->*now.planks, true);
+    }
+    showNode(this->*was.spot, false);
+    showNode(this->*now.spot, true);
+    control(this->*was.car, false);
+    control(this->*now.car, true);
+    follow(this->*now.car);
+    setInfo("PARK THIS CAR ON TRUCK");
+    startRoutine(hideStatusText());
+}
+
+void ParkingManager::ParkedCar1() { parked(0); }
+void ParkingManager::ParkedCar2() { parked(1); }
+void ParkingManager::ParkedCar3() { parked(2); }
+void ParkingManager::ActivateCar2() { activate(1); }
+void ParkingManager::ActivateCar3() { activate(2); }
+rv::Routine ParkingManager::ParkedCarEnum1() { return praiseThenNext(0); }
+rv::Routine ParkingManager::ParkedCarEnum2() { return praiseThenNext(1); }
+rv::Routine ParkingManager::ParkedCarEnum3() { return praiseThenNext(2); }
 
 RV_REFLECT(ParkingManager) {
     c.field("car1", &ParkingManager::car1);

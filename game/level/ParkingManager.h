@@ -28,7 +28,14 @@ public:
     rv::Routine ParkedCarEnum2();
     rv::Routine ParkedCarEnum3();
 
+    /// Car `k` (0..2) reached its spot: the sound, the spot goes, then after the praise the next
+    /// car takes over (the third finishes the level).
+    void parked(int k);
+    /// Car `k` (1..2) takes over from the one before it.
+    void activate(int k);
+
 private:
+    rv::Routine praiseThenNext(int k);
     void follow(const rv::Ref<rv::SceneNode>& car);
     void setInfo(const char* text);
 };

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Reflection.h"
+#include "game/platform/SceneIndices.h"
 #include "game/seams/MenuMusic.h"
 #include "game/seams/Mixer.h"
 
@@ -10,7 +11,7 @@ namespace rv::game {
 void FadeInOutManager::awake() {
     Scene* active = engine().scenes().activeScene();
     sceneIndex = active ? active->buildIndex() : -1;
-    if (sceneIndex != 1) menuMusic().fadeOut();
+    if (sceneIndex != scenes::MainMenu) menuMusic().fadeOut();
     FadeOut();
 }
 

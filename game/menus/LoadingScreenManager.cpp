@@ -4,23 +4,30 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "game/menus/MenuTexts.h"
+#include "game/platform/SceneIndices.h"
 
 #include <cmath>
+#include <memory>
 
 namespace rv::game {
 
-int LoadingScreenManager::sceneToLoad = -1;
-int LoadingScreenManager::loadingSceneIndex = 6;
-LoadingScreenManager::ThreadPriority LoadingScreenManager::backgroundLoadingPriority =
-    LoadingScreenManager::ThreadPriority::Normal;
+namespace {
+[[maybe_unused]] const bool registered = registerDefaultService<LoadingScreenManager::Pending>(
+    [](Engine&) { return std::make_shared<LoadingScreenManager::Pending>(); });
+} // namespace
+
+LoadingScreenManager::Pending& LoadingScreenManager::pending() {
+    return *engine().service<Pending>();
+}
 
 void LoadingScreenManager::LoadScene(int levelNum) {
-    backgroundLoadingPriority = ThreadPriority::High;
-    sceneToLoad = levelNum;
-    engine().scenes().loadScene(loadingSceneIndex);
+    pending().backgroundLoadingPriority = ThreadPriority::High;
+    pending().sceneToLoad = levelNum;
+    engine().scenes().loadScene(scenes::Loading);
 }
 
 void LoadingScreenManager::awake() {
+    const int sceneToLoad = pending().sceneToLoad;
     if (sceneToLoad < 0) return;
     engine().time.timeScale = 1;
     if (UiImage* overlay = fadeOverlay.get()) overlay->node().setActive(true);
@@ -49,7 +56,7 @@ Routine LoadingScreenManager::LoadAsync(int levelNum) {
         overlay->setFadeAlpha(1);
         overlay->crossFadeAlpha(0, fadeDuration, true);
     }
-    backgroundLoadingPriority = loadThreadPriority;
+    pending().backgroundLoadingPriority = loadThreadPriority;
     auto mode = loadSceneMode == LoadSceneMode::Additive ? LoadMode::Additive : LoadMode::Single;
     operation = engine().scenes().loadSceneAsync(levelNum, mode);
     if (!operation) {
@@ -79,7 +86,7 @@ Routine LoadingScreenManager::LoadAsync(int levelNum) {
     if (UiImage* bar = progressBar.get()) bar->setFillAmount(0.9f);
     if (UiText* t = loadingText.get()) t->text = texts::StartingGame;
 
-    if (levelNum == 1) {
+    if (levelNum == scenes::MainMenu) {
         co_await waitSeconds(waitOnLoadEnd);
         if (UiImage* overlay = fadeOverlay.get()) {
             overlay->setFadeAlpha(0);

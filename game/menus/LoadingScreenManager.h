@@ -18,12 +18,14 @@ public:
     enum class LoadSceneMode { Single, Additive };
     enum class ThreadPriority { Low, BelowNormal, Normal, High };
 
-    /// Build index the loading scene loads; outlives the scene change. -1: no target.
-    static int sceneToLoad;
-    /// Build index of the loading scene.
-    static int loadingSceneIndex;
-    /// The background loading priority as last set (the engine's reader thread keeps its own).
-    static ThreadPriority backgroundLoadingPriority;
+    /// What a scene change asked of the loading scene; the engine keeps it across the change.
+    struct Pending {
+        int sceneToLoad = -1;  ///< build index the loading scene loads; -1: no target
+        /// The background loading priority as last set (the engine's reader thread keeps its own).
+        ThreadPriority backgroundLoadingPriority = ThreadPriority::Normal;
+    };
+    /// The current engine's.
+    static Pending& pending();
 
     rv::Ref<rv::UiText> loadingText;
     rv::Ref<rv::UiImage> progressBar;   ///< drawn by its fill amount 0..1

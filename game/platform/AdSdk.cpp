@@ -3,20 +3,11 @@
 #include "engine/core/Engine.h"
 #include "game/platform/LocalAdNetwork.h"
 
-#include <mutex>
-
 namespace rv::game {
 namespace {
 
-struct Installed {
-    std::mutex mutex;
-    std::shared_ptr<AdSdk> sdk;
-};
-
-Installed& installed() {
-    static Installed i;
-    return i;
-}
+[[maybe_unused]] const bool defaultRegistered =
+    registerDefaultService<AdSdk>([](Engine&) { return std::make_shared<LocalAdNetwork>(); });
 
 // Runs the local network's clock at the end of every frame, in real (unscaled) seconds: ads
 // play on while the game is frozen behind them.
@@ -25,7 +16,7 @@ public:
     explicit AdNetworkSystem(Engine& e) : engine_(e) {}
     const char* name() const override { return "ads"; }
     void endOfFrame() override {
-        if (auto net = std::dynamic_pointer_cast<LocalAdNetwork>(adSdkShared()))
+        if (auto* net = dynamic_cast<LocalAdNetwork*>(engine_.existingService<AdSdk>()))
             net->advance(engine_.time.unscaledDeltaTime);
     }
 
@@ -37,19 +28,6 @@ private:
 
 } // namespace
 
-std::shared_ptr<AdSdk> adSdkShared() {
-    Installed& i = installed();
-    std::lock_guard lock(i.mutex);
-    if (!i.sdk) i.sdk = std::make_shared<LocalAdNetwork>();
-    return i.sdk;
-}
-
-AdSdk& adSdk() { return *adSdkShared(); }
-
-void setAdSdk(std::shared_ptr<AdSdk> sdk) {
-    Installed& i = installed();
-    std::lock_guard lock(i.mutex);
-    i.sdk = std::move(sdk);
-}
+AdSdk& adSdk() { return *engine().service<AdSdk>(); }
 
 } // namespace rv::game

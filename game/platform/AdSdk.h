@@ -2,7 +2,6 @@
 // The advertising service as the game sees it: one SDK with interstitials and rewarded videos,
 // two listener interfaces, and ad kinds passed as integer codes. Only AdManager talks to it.
 // Listener calls may arrive on the SDK's own thread, outside the frame.
-#include <memory>
 #include <string>
 
 namespace rv::game {
@@ -60,9 +59,8 @@ public:
     virtual bool show(int adKinds) = 0;
 };
 
-/// The installed SDK (a LocalAdNetwork until setAdSdk installs another).
+/// The current engine's SDK: a LocalAdNetwork unless the program or a test put another in the
+/// engine's AdSdk slot (engine().setService<AdSdk>(...)).
 AdSdk& adSdk();
-std::shared_ptr<AdSdk> adSdkShared();
-void setAdSdk(std::shared_ptr<AdSdk> sdk);
 
 } // namespace rv::game

@@ -1,11 +1,13 @@
 #include "game/platform/AnalyticsSdk.h"
 
+#include "engine/core/Engine.h"
+
+#include <memory>
+
 namespace rv::game {
 namespace {
-std::shared_ptr<AnalyticsSdk>& installed() {
-    static std::shared_ptr<AnalyticsSdk> sdk = std::make_shared<MemoryAnalytics>();
-    return sdk;
-}
+[[maybe_unused]] const bool registered =
+    registerDefaultService<AnalyticsSdk>([](Engine&) { return std::make_shared<MemoryAnalytics>(); });
 } // namespace
 
 std::vector<std::string> MemoryAnalytics::take() {
@@ -14,9 +16,6 @@ std::vector<std::string> MemoryAnalytics::take() {
     return out;
 }
 
-AnalyticsSdk& analytics() { return *installed(); }
-void setAnalytics(std::shared_ptr<AnalyticsSdk> sdk) {
-    installed() = sdk ? std::move(sdk) : std::make_shared<MemoryAnalytics>();
-}
+AnalyticsSdk& analytics() { return *engine().service<AnalyticsSdk>(); }
 
 } // namespace rv::game

@@ -1,7 +1,7 @@
 #pragma once
 // The analytics service as the game sees it: enable collection, log an event by name, and the
-// standard app-open event. Scripts log through analytics(); the program installs the sink.
-#include <memory>
+// standard app-open event. Scripts log through analytics(); the engine's AnalyticsSdk slot holds
+// the sink (a launch with a store on disk puts a FileAnalytics there, a test its own double).
 #include <string>
 #include <vector>
 
@@ -32,8 +32,7 @@ private:
     std::size_t read_ = 0;
 };
 
-/// The installed analytics sink (a MemoryAnalytics until setAnalytics is called).
+/// The current engine's analytics sink (a MemoryAnalytics unless another is in its slot).
 AnalyticsSdk& analytics();
-void setAnalytics(std::shared_ptr<AnalyticsSdk> sdk);
 
 } // namespace rv::game

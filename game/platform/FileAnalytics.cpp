@@ -58,7 +58,7 @@ class AnalyticsSinkInstaller final : public EngineSystem {
 public:
     explicit AnalyticsSinkInstaller(Engine& e) {
         if (auto* store = dynamic_cast<SqlitePrefStore*>(&e.prefs()))
-            setAnalytics(std::make_shared<FileAnalytics>(store->file().parent_path() / kAnalyticsFileName));
+            e.setService<AnalyticsSdk>(std::make_shared<FileAnalytics>(store->file().parent_path() / kAnalyticsFileName));
     }
     const char* name() const override { return "analytics"; }
 };

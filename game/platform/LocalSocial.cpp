@@ -2,7 +2,7 @@
 
 #include "engine/core/Engine.h"
 
-#include <mutex>
+#include <memory>
 
 namespace rv::game {
 namespace {
@@ -13,14 +13,8 @@ void answerLater(std::function<void()> fn) {
     else fn();
 }
 
-struct Installed {
-    std::mutex mutex;
-    std::shared_ptr<SocialSdk> sdk;
-};
-Installed& installed() {
-    static Installed i;
-    return i;
-}
+[[maybe_unused]] const bool registered =
+    registerDefaultService<SocialSdk>([](Engine&) { return std::make_shared<LocalSocial>(); });
 
 } // namespace
 
@@ -70,17 +64,6 @@ void LocalSocial::coverGame(bool covered) {
     if (hideCallback) hideCallback(!covered);
 }
 
-SocialSdk& socialSdk() {
-    Installed& i = installed();
-    std::lock_guard lock(i.mutex);
-    if (!i.sdk) i.sdk = std::make_shared<LocalSocial>();
-    return *i.sdk;
-}
-
-void setSocialSdk(std::shared_ptr<SocialSdk> sdk) {
-    Installed& i = installed();
-    std::lock_guard lock(i.mutex);
-    i.sdk = std::move(sdk);
-}
+SocialSdk& socialSdk() { return *engine().service<SocialSdk>(); }
 
 } // namespace rv::game

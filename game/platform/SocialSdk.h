@@ -2,7 +2,6 @@
 // The social-network service as the game sees it: initialise, report the app active, share a
 // link, send an app request. Callbacks run on the main thread.
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,8 +51,7 @@ public:
     virtual void appRequest(const AppRequest& request, std::function<void(const AppRequestResult&)> callback) = 0;
 };
 
-/// The installed SDK (a LocalSocial until setSocialSdk installs another).
+/// The current engine's SDK (a LocalSocial unless another is in the engine's SocialSdk slot).
 SocialSdk& socialSdk();
-void setSocialSdk(std::shared_ptr<SocialSdk> sdk);
 
 } // namespace rv::game

@@ -20,13 +20,7 @@ rv::MeshFilter& BillboardRegion::ownFilter() {
 
 namespace {
 
-// A billboard found under the region, with its pose in the world.
-struct Found {
-    rv::MeshFilter* filter;
-    rv::MeshRenderer* renderer;
-    rv::Quat rotation;
-    rv::Vec3 position;
-};
+using Found = BillboardRegion::Found;
 
 // The mesh filters and renderers of the active nodes under `node` (itself included), in the
 // order a search of the children lists them. Class ids are compared instead of casting, and
@@ -62,44 +56,73 @@ void collect(rv::SceneNode& node, const rv::MeshFilter* own, std::vector<Found>&
 } // namespace
 
 void BillboardRegion::Regenerate() {
-    auto merged = std::make_shared<rv::Mesh>("Billboards " + node().name);
     rv::MeshFilter& own = ownFilter();
-    std::vector<Found> found;
+    std::vector<Found>& found = found_;
+    found.clear();
     collect(node(), &own, found);
 
     // The box: the unit box at the origin grown by each billboard's mesh at its local position.
-    rv::Bounds box(rv::Vec3(0.0f), rv::Vec3(1.0f));
+    rv::Vec3 lo(-0.5f), hi(0.5f);
     std::size_t vertexTotal = 0, indexTotal = 0;
+    const rv::Mesh* last = nullptr;
+    rv::Vec3 half(0.0f);
+    std::size_t lastVertices = 0, lastIndices = 0;
     for (const Found& f : found) {
         const rv::Mesh* mesh = f.filter->mesh.get();
         if (!mesh) continue;
-        box.encapsulate(rv::Bounds(f.filter->node().localPosition(), mesh->bounds().size()));
+        if (mesh != last) {  // billboards mostly share one mesh
+            last = mesh;
+            half = mesh->bounds().extents;
+            lastVertices = mesh->vertexCount();
+            lastIndices = mesh->indexCount();
+        }
+        const rv::Vec3& at = f.filter->node().localPosition();
+        lo = glm::min(lo, at - half);
+        hi = glm::max(hi, at + half);
         if (!f.renderer) continue;
-        vertexTotal += mesh->vertexCount();
-        indexTotal += mesh->indexCount();
+        vertexTotal += lastVertices;
+        indexTotal += lastIndices;
     }
-    std::vector<rv::Vec3> positions(vertexTotal), normals(vertexTotal);
-    std::vector<rv::Vec2> uvs(vertexTotal);
-    std::vector<rv::Vec4> tangents(vertexTotal);
-    std::vector<std::uint32_t> indices(indexTotal);
+    rv::Bounds box;
+    box.setMinMax(lo, hi);
+    // The last merged mesh is refilled when only the region's filter (and merged_) hold it: its
+    // memory is already there. Anyone else holding it keeps what it had.
+    std::shared_ptr<rv::Mesh> merged = merged_.lock();
+    rv::Mesh::Channels ch;
+    if (merged && own.mesh == merged && merged.use_count() == 2) ch = merged->takeChannels();
+    else merged = std::make_shared<rv::Mesh>("Billboards " + node().name);
+    ch.vertices.resize(vertexTotal);
+    ch.normals.resize(vertexTotal);
+    ch.uv.resize(vertexTotal);
+    ch.tangents.resize(vertexTotal);
+    ch.indices.resize(indexTotal);
 
     // Drawing off first (as its own pass: the notifications may run scripts), then the copy.
     for (const Found& f : found)
         if (f.renderer) f.renderer->setEnabled(false);
 
-    rv::Vec3* outPos = positions.data();
-    rv::Vec3* outPivot = normals.data();
-    rv::Vec2* outUv = uvs.data();
-    rv::Vec4* outTangent = tangents.data();
-    std::uint32_t* outIndex = indices.data();
+    rv::Vec3* outPos = ch.vertices.data();
+    rv::Vec3* outPivot = ch.normals.data();
+    rv::Vec2* outUv = ch.uv.data();
+    rv::Vec4* outTangent = ch.tangents.data();
+    std::uint32_t* outIndex = ch.indices.data();
     std::size_t v0 = 0;
+    last = nullptr;
+    std::vector<std::uint32_t> meshIndices;  // the current mesh's sub-meshes, one after another
+    bool hasTangents = false, hasUv = false;
     for (const Found& f : found) {
         const rv::Mesh* mesh = f.renderer ? f.filter->mesh.get() : nullptr;
         if (!mesh) continue;
+        const std::size_t n = mesh->vertexCount();
+        if (mesh != last) {
+            last = mesh;
+            meshIndices = mesh->triangles();
+            hasTangents = mesh->tangents().size() == n;
+            hasUv = mesh->uv().size() == n;
+        }
 
         const auto base = static_cast<std::uint32_t>(v0);
-        for (std::size_t s = 0; s < mesh->subMeshCount(); ++s)
-            for (std::uint32_t i : mesh->triangles(s)) *outIndex++ = base + i;
+        for (std::uint32_t i : meshIndices) *outIndex++ = base + i;
 
         // Translation (0, 0, 0), the world rotation and the local scale.
         glm::mat3 turnAndScale = glm::mat3_cast(f.rotation);
@@ -107,14 +130,13 @@ void BillboardRegion::Regenerate() {
         turnAndScale[0] *= scale.x;
         turnAndScale[1] *= scale.y;
         turnAndScale[2] *= scale.z;
-        const std::size_t n = mesh->vertexCount();
         // Billboard meshes are expected to carry tangents and texture coordinates; defaults
         // stand in where one lacks them so the channels stay aligned.
         const rv::Vec3* src = mesh->vertices().data();
         for (std::size_t v = 0; v < n; ++v) outPos[v] = turnAndScale * src[v];
-        if (mesh->tangents().size() == n) std::copy_n(mesh->tangents().data(), n, outTangent);
+        if (hasTangents) std::copy_n(mesh->tangents().data(), n, outTangent);
         else std::fill_n(outTangent, n, rv::Vec4(1, 0, 0, 1));
-        if (mesh->uv().size() == n) std::copy_n(mesh->uv().data(), n, outUv);
+        if (hasUv) std::copy_n(mesh->uv().data(), n, outUv);
         else std::fill_n(outUv, n, rv::Vec2(0.0f));
         std::fill_n(outPivot, n, f.position);  // the pivot, as TransferWolrdPositionToNormals writes it
         outPos += n;
@@ -124,14 +146,9 @@ void BillboardRegion::Regenerate() {
         v0 += n;
     }
 
-    merged->setVertices(std::move(positions));
-    merged->setUv(std::move(uvs));
-    merged->setTriangles(std::move(indices));
-    merged->setNormals(std::move(normals));
-    merged->setTangents(std::move(tangents));
-    merged->setBounds(box);
-
-    own.mesh = std::move(merged);  // the previous merged mesh is released with its handle
+    merged->assign(std::move(ch), box);  // a billboard with stale indices is reported there
+    merged_ = merged;
+    own.mesh = std::move(merged);  // a previous, different mesh is released with its handle
     if (!node().getComponent<rv::MeshRenderer>()) node().addComponent<rv::MeshRenderer>();
 }
 

@@ -6,10 +6,12 @@
 #include "engine/core/Behaviour.h"
 #include "engine/render/Mesh.h"
 
+#include <memory>
 #include <vector>
 
 namespace rv {
 class MeshFilter;
+class MeshRenderer;
 }
 
 namespace rv::game {
@@ -19,7 +21,8 @@ public:
     void awake() override;
 
     /// Builds the merged mesh from the region's active billboards and switches their drawing
-    /// off; run again, it merges the same billboards and replaces the previous mesh.
+    /// off; run again, it merges the same billboards and replaces the previous mesh (refilled
+    /// in place when nothing but the region holds it, so its memory is not allocated again).
     void Regenerate();
     /// Appends `position` to `normals` `vertexCount` times (nothing for 0 or less).
     void TransferWolrdPositionToNormals(const rv::Vec3& position, std::vector<rv::Vec3>& normals, int vertexCount);
@@ -27,8 +30,19 @@ public:
     /// node's local position.
     void RecalculateBounds(rv::Mesh& mesh);
 
+    /// A billboard found under the region, with its pose in the world.
+    struct Found {
+        rv::MeshFilter* filter;
+        rv::MeshRenderer* renderer;
+        rv::Quat rotation;
+        rv::Vec3 position;
+    };
+
 private:
     rv::MeshFilter& ownFilter();
+
+    std::weak_ptr<rv::Mesh> merged_;  // the mesh the last merge made
+    std::vector<Found> found_;        // kept between merges with its capacity
 };
 
 } // namespace rv::game

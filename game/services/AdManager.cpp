@@ -7,6 +7,7 @@
 #include "game/platform/AnalyticsSdk.h"
 #include "game/platform/AppSettings.h"
 #include "game/platform/PrefKeys.h"
+#include "game/platform/SceneIndices.h"
 #include "game/seams/LevelFlow.h"
 #include "game/seams/Mixer.h"
 #include "game/seams/RewardButton.h"
@@ -32,7 +33,7 @@ void AdManager::awake() {
     noAds = engine_->prefs().getInt(keys::NoAds, 0);
     consent = engine_->prefs().getInt(keys::Consent, 1);
 
-    sdk_ = adSdkShared();
+    sdk_ = &adSdk();
     sdk_->setLogLevel(AdLogLevel::None);
     sdk_->setAutoCache(adkind::Interstitial, false);
     sdk_->setAutoCache(adkind::RewardedVideo, false);
@@ -55,23 +56,23 @@ void AdManager::start() { RequestInterstitial(); }
 
 void AdManager::onSceneLoaded(int buildIndex) {
     sceneIndex = buildIndex;
-    if (buildIndex >= 2 && buildIndex <= 5) {
+    if (scenes::isLevel(buildIndex)) {
         ExtraRequestInterstitial();
         ExtraRequestReward();
-    } else if (buildIndex == 1) {
+    } else if (buildIndex == scenes::MainMenu) {
         if (sdk_ && sdk_->isLoaded(adkind::RewardedVideo)) rewardLoaded = true;
         ExtraRequestReward();
     }
 }
 
 void AdManager::update() {
-    if (sceneIndex >= 2 && sceneIndex <= 6) {
+    if (scenes::isLevel(sceneIndex) || sceneIndex == scenes::Loading) {
         if (giveReward.exchange(false)) levelFlow().respawnGame();
         rewardFailedForButton = false;
         rewardLoading = false;
         rewardLoaded = false;
         if (restartGame.exchange(false)) levelFlow().restartLevel();
-    } else if (sceneIndex == 1) {
+    } else if (sceneIndex == scenes::MainMenu) {
         if (giveReward.exchange(false)) rewardButton().giveReward();
         if (rewardFailedForButton.exchange(false)) rewardButton().showNoAdDialog();
         if (rewardLoading.exchange(false)) rewardButton().loadingAd();

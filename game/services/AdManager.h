@@ -103,7 +103,7 @@ private:
     void logEvent(const char* name);
 
     Engine* engine_ = nullptr;
-    std::shared_ptr<AdSdk> sdk_;
+    AdSdk* sdk_ = nullptr;  // the engine's, which outlives every script
 };
 
 } // namespace rv::game

@@ -1,6 +1,12 @@
 #include "game/services/SwitchBody.h"
 
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/net/WebRequest.h"
+#include "engine/prefs/PrefStore.h"
+
 #include <cstdint>
+#include <string>
 
 namespace rv::game {
 namespace {
@@ -28,6 +34,18 @@ std::optional<int> parseSwitchBody(std::string_view body) {
     if (negative) value = -value;
     if (value > 2147483647LL) return std::nullopt;
     return static_cast<int>(value);
+}
+
+void storeSwitchAnswer(const WebRequest& request, const char* key, int offline, const char* offlineLog) {
+    if (!request.error().empty()) {
+        if (offlineLog) log(offlineLog);
+        engine().prefs().setInt(key, offline);
+        return;
+    }
+    auto number = parseSwitchBody(request.text());
+    if (!number) return;
+    log(std::to_string(*number));
+    engine().prefs().setInt(key, *number);
 }
 
 } // namespace rv::game

@@ -11,7 +11,8 @@ namespace rv::game {
 
 void ResolutionPicker::awake() {
     PrefStore& prefs = engine().prefs();
-    if (prefs.getInt(keys::Resolution, 0) != 0) {
+    stored_ = prefs.getInt(keys::Resolution, 0) != 0;
+    if (stored_) {
         width = prefs.getInt(keys::ResolutionWidth, 0);
         height = prefs.getInt(keys::ResolutionHeight, 0);
     } else {
@@ -19,14 +20,26 @@ void ResolutionPicker::awake() {
         width = screen.x;
         height = screen.y;
     }
-    UiText* label = resolutionButtonText.get();
-    if (label) label->text = std::to_string(width) + settings::ResolutionSeparator + std::to_string(height);
-    if ((width == 1280 && height == 720) || (width == 1920 && height == 1080)) {
-        if (label) label->text = settings::ResolutionTop;
-    } else if (width == 2560 && height == 1440) {
+    show();
+    if (width == 2560 && height == 1440) {
         prefs.setInt(keys::ResolutionWidth, 1920);
         prefs.setInt(keys::ResolutionHeight, 1080);
     }
+}
+
+void ResolutionPicker::update() {
+    if (stored_) return;
+    glm::ivec2 screen = engine().device().screenSize();
+    if (screen.x == width && screen.y == height) return;
+    width = screen.x;
+    height = screen.y;
+    show();
+}
+
+void ResolutionPicker::show() {
+    // The size as it is: a label that names a bigger screen than the player's misleads.
+    if (UiText* label = resolutionButtonText.get())
+        label->text = std::to_string(width) + settings::ResolutionSeparator + std::to_string(height);
 }
 
 RV_REFLECT(ResolutionPicker) {

@@ -1,5 +1,7 @@
 #pragma once
-// Shows a resolution on a button label when created (nothing applies a resolution).
+// Shows the resolution on the settings' resolution row: the window's real size (following it
+// when the window is resized), or the stored size when the "Resolution" key asks for it.
+// Nothing applies a resolution.
 #include "engine/core/Behaviour.h"
 #include "engine/ui/UiText.h"
 
@@ -12,6 +14,11 @@ public:
     int height = 0;
 
     void awake() override;
+    void update() override;
+
+private:
+    void show();
+    bool stored_ = false;
 };
 
 } // namespace rv::game

@@ -40,6 +40,5 @@ inline constexpr const char* BonusUnlocked = "BONUS TRUCK IS UNLOCKED!";
 
 // Resolution label.
 inline constexpr const char* ResolutionSeparator = " x ";
-inline constexpr const char* ResolutionTop = "2560 x 1440";
 
 } // namespace rv::game::settings

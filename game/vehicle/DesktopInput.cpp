@@ -1,7 +1,10 @@
 #include "game/vehicle/DesktopInput.h"
 
+#include "engine/core/Engine.h"
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace rv::game {
 namespace {
@@ -14,10 +17,9 @@ struct State {
     bool h = false;
 };
 
-State& state() {
-    static State s;
-    return s;
-}
+// Each engine keeps its own keys and pad (nullptr without an engine: nothing to drive then).
+[[maybe_unused]] const bool registered = registerDefaultService<State>([](Engine&) { return std::make_shared<State>(); });
+State* state() { return Engine::hasCurrent() ? engine().service<State>() : nullptr; }
 
 // Small stick movements around the centre are noise.
 float deadZone(float v) { return std::fabs(v) < 0.15f ? 0.0f : v; }
@@ -25,7 +27,9 @@ float deadZone(float v) { return std::fabs(v) < 0.15f ? 0.0f : v; }
 } // namespace
 
 void DesktopInput::setKey(std::string_view key, bool down) {
-    State& s = state();
+    State* in = state();
+    if (!in) return;
+    State& s = *in;
     if (key == "W") s.w = down;
     else if (key == "A") s.a = down;
     else if (key == "S") s.s = down;
@@ -41,7 +45,9 @@ void DesktopInput::setKey(std::string_view key, bool down) {
 }
 
 void DesktopInput::setPadAxis(std::string_view axis, float v) {
-    State& s = state();
+    State* in = state();
+    if (!in) return;
+    State& s = *in;
     if (!std::isfinite(v)) return;
     if (axis == "leftx") s.leftX = std::clamp(v, -1.0f, 1.0f);
     else if (axis == "lefty") s.leftY = std::clamp(v, -1.0f, 1.0f);
@@ -50,7 +56,9 @@ void DesktopInput::setPadAxis(std::string_view axis, float v) {
 }
 
 void DesktopInput::setPadButton(std::string_view button, bool down) {
-    State& s = state();
+    State* in = state();
+    if (!in) return;
+    State& s = *in;
     if (button == "a") s.padA = down;
     else if (button == "b") s.padB = down;
     else if (button == "x") s.padX = down;
@@ -58,7 +66,9 @@ void DesktopInput::setPadButton(std::string_view button, bool down) {
 }
 
 float DesktopInput::action(std::string_view name) {
-    const State& s = state();
+    const State* in = state();
+    if (!in) return 0.0f;
+    const State& s = *in;
     auto key = [](bool b) { return b ? 1.0f : 0.0f; };
     float stickY = deadZone(s.leftY), stickX = deadZone(s.leftX);
     if (name == "gas") return std::max({key(s.w || s.up), s.triggerR, std::max(0.0f, -stickY)});
@@ -73,6 +83,8 @@ float DesktopInput::action(std::string_view name) {
 
 float DesktopInput::steerAxis() { return action("right") - action("left"); }
 
-void DesktopInput::clear() { state() = State{}; }
+void DesktopInput::clear() {
+    if (State* s = state()) *s = State{};
+}
 
 } // namespace rv::game

@@ -2,7 +2,7 @@
 // Keyboard and game-controller state of a desktop run, as the driving actions the touch
 // controls also follow: "gas", "brake", "left", "right", "handbrake", "boost", "horn". The window
 // loop feeds it (setKey with SDL-style names, setPadAxis/setPadButton); tests and the harness
-// may set it too.
+// may set it too. The state is the current engine's (a fresh engine starts with all released).
 #include <string>
 #include <string_view>
 

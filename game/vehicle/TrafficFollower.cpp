@@ -4,6 +4,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/platform/Tags.h"
 #include "game/vehicle/VehicleController.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@
 namespace rv::game {
 
 void TrafficFollower::awake() {
-    node().tag = kTrafficCarTag;
+    node().tag = tags::TrafficCar;
     vehicle_ = node().getComponent<VehicleController>();
     if (!vehicle_) vehicle_ = node().addComponent<VehicleController>();
     vehicle_->aiDriven = true;

@@ -10,8 +10,6 @@ namespace rv::game {
 
 class VehicleController;
 
-inline constexpr const char* kTrafficCarTag = "TrafficCar";
-
 class TrafficFollower : public Behaviour {
 public:
     std::vector<Ref<SceneNode>> waypoints;  ///< driven in order, then from the first again

@@ -1,12 +1,15 @@
 #include "game/vehicle/VehicleControlSettings.h"
 
+#include "engine/core/Engine.h"
+
+#include <memory>
+
 namespace rv::game {
+namespace {
+[[maybe_unused]] const bool registered = registerDefaultService<VehicleControlSettings>(
+    [](Engine&) { return std::make_shared<VehicleControlSettings>(); });
+} // namespace
 
-VehicleControlSettings& VehicleControlSettings::get() {
-    static VehicleControlSettings settings;
-    return settings;
-}
-
-void VehicleControlSettings::reset() { get() = VehicleControlSettings{}; }
+VehicleControlSettings& VehicleControlSettings::get() { return *engine().service<VehicleControlSettings>(); }
 
 } // namespace rv::game

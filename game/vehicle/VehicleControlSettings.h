@@ -1,13 +1,11 @@
 #pragma once
-// The vehicle package's shared settings: one per run, reached from anywhere.
+// The vehicle package's shared settings: one per engine (in its slot), reached from anywhere.
 namespace rv::game {
 
 class VehicleControlSettings {
 public:
-    /// The one settings object of the run.
+    /// The settings of the current engine (start-of-run values on a fresh engine).
     static VehicleControlSettings& get();
-    /// Back to the start-of-run values (for tests and a fresh harness run).
-    static void reset();
 
     bool mobileControls = true;   ///< the on-screen panel (which also follows keys and a pad) drives
     bool tiltSteering = false;    ///< steer by the device's sideways tilt

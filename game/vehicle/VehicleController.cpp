@@ -66,7 +66,7 @@ void VehicleController::awake() { applyTuning(); }
 
 void VehicleController::onEnable() {
     // A player vehicle switched on after the panel was created must still get its input.
-    if (aiDriven || !VehicleControlSettings::get().mobileControls || !Engine::hasCurrent()) return;
+    if (aiDriven || !Engine::hasCurrent() || !VehicleControlSettings::get().mobileControls) return;
     vehicleEvents().playerVehicleEnabled.emit(*this);
 }
 

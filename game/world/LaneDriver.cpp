@@ -4,6 +4,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/platform/Tags.h"
 #include "game/vehicle/TrafficFollower.h"
 #include "game/vehicle/VehicleController.h"
 #include "game/world/TrafficSense.h"
@@ -19,7 +20,7 @@ constexpr float kComfortDecel = 3.5f;  // m/s² a driver plans to brake with for
 } // namespace
 
 void LaneDriver::awake() {
-    node().tag = kTrafficCarTag;
+    node().tag = tags::TrafficCar;
     vehicle_ = node().getComponent<VehicleController>();
     if (!vehicle_) vehicle_ = node().addComponent<VehicleController>();
     vehicle_->aiDriven = true;

@@ -10,6 +10,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PrimitiveMesh.h"
 #include "game/render/BillboardRegion.h"
+#include "game/render/RoadBugFixer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,7 @@ namespace {
 
 constexpr float kRoadLift = 0.03f;     // asphalt above its graph height (over the flat ground)
 constexpr float kMarkLift = 0.055f;    // markings above the asphalt
+constexpr float kMarkLiftedExtra = 0.03f;  // the lifted markings' further height
 constexpr float kGroundLevel = -0.3f;  // embankments end a little below the ground
 
 Vec3 rightOf(const Vec3& dir) {
@@ -228,7 +230,21 @@ void RoadNetwork::buildRoads() {
 
     SceneNode* root = node().createChild("Roads");
     SceneNode* road = meshNode(*root, "Asphalt", asphalt, {0.24, 0.24, 0.26, 1});
-    meshNode(*root, "Markings", lines, {0.93, 0.93, 0.88, 1});
+    // The road's pair of models under a road fixer: the markings laid just over the asphalt, and
+    // the same markings lifted clear of it for graphics chips whose depth buffer is too coarse
+    // for the first (the lines flicker through the asphalt there). The fixer shows the lifted
+    // ones on every device.
+    SceneNode* marks = meshNode(*root, "Markings", lines, {0.93, 0.93, 0.88, 1});
+    Build liftedLines = lines;
+    for (Vec3& p : liftedLines.v) p.y += kMarkLiftedExtra;
+    SceneNode* lifted = meshNode(*root, "MarkingsLifted", liftedLines, {0.93, 0.93, 0.88, 1});
+    if (lifted) lifted->setActive(false);
+    SceneNode* fixerNode = root->createChild("RoadFixer");
+    fixerNode->setActive(false);  // woken once it knows its pair
+    auto* fixer = fixerNode->addComponent<RoadBugFixer>();
+    fixer->roadStandard = marks;
+    fixer->roadMali400 = lifted;
+    fixerNode->setActive(true);
     meshNode(*root, "Kerbs", kerbs, {0.78, 0.77, 0.74, 1});
     meshNode(*root, "Pavements", pavement, {0.6, 0.58, 0.55, 1});
     // One driving surface: asphalt and verges (pavements and kerbs are looks only).

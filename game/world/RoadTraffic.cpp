@@ -5,6 +5,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/platform/Tags.h"
 #include "game/vehicle/TrafficFollower.h"
 #include "game/vehicle/VehicleController.h"
 #include "game/world/LaneDriver.h"
@@ -36,7 +37,7 @@ int RoadTraffic::carCount() {
     for (VehicleController* v : engine().findObjectsOfType<VehicleController>()) n += v->aiDriven ? 1 : 0;
     engine().forEachScene([&](Scene& s) {
         s.forEachNode([&](SceneNode& node) {
-            if (node.tag == kTrafficCarTag && !node.getComponent<VehicleController>() && node.activeInHierarchy()) ++n;
+            if (node.tag == tags::TrafficCar && !node.getComponent<VehicleController>() && node.activeInHierarchy()) ++n;
         });
     });
     return n;

@@ -3,9 +3,8 @@
 #include "engine/device/Device.h"
 #include "engine/prefs/MemoryPrefStore.h"
 #include "game/control/MobileButtons.h"
-#include "game/vehicle/DesktopInput.h"
 #include "harness/HarnessCommands.h"
-#include "game/vehicle/VehicleControlSettings.h"
+#include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -24,13 +23,9 @@ public:
     void onCollisionEnter(SceneNode& o) override { heard.push_back("hit:" + o.name); }
 };
 
-class CommandsTest : public ::testing::Test {
+class CommandsTest : public rv::test::EngineFixture {
 protected:
-    CommandsTest() {
-        VehicleControlSettings::reset();
-        DesktopInput::clear();
-        engine.setPrefs(std::make_unique<MemoryPrefStore>());
-    }
+    CommandsTest() : EngineFixture("Level") {}
     json run(const json& cmd) { return (*findHarnessCommand(cmd.at("do").get<std::string>()))(cmd); }
     std::string error(const json& cmd) {
         try {
@@ -50,8 +45,6 @@ protected:
         host->setActive(true);
         return mb;
     }
-    Engine engine;
-    Scene& scene = engine.scenes().createScene("Level");
 };
 
 TEST_F(CommandsTest, InputHoldsButtonsAndWheelAndSetsTheDevice) {

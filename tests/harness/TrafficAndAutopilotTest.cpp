@@ -7,8 +7,8 @@
 #include "engine/prefs/MemoryPrefStore.h"
 #include "harness/Autopilot.h"
 #include "game/vehicle/TrafficFollower.h"
-#include "game/vehicle/VehicleControlSettings.h"
 #include "game/vehicle/VehicleController.h"
+#include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +19,12 @@ namespace {
 using namespace rv;
 using namespace rv::game;
 
-class FlowPhysicsTest : public ::testing::Test {
+class FlowPhysicsTest : public rv::test::EngineFixture {
 protected:
-    FlowPhysicsTest() {
-        VehicleControlSettings::reset();
-        engine.setPrefs(std::make_unique<MemoryPrefStore>());
-        engine.addSystem(std::make_unique<PhysicsWorld>(engine));
-        SceneNode* g = scene.createNode("Ground");
-        g->setPosition({0, -0.5f, 0});
-        g->addComponent<BoxCollider>()->setSize({3000, 1, 1000});
+    FlowPhysicsTest() : EngineFixture("Flow") {
+        addPhysics();
+        addGround(3000, 1000);
     }
-    Engine engine;
-    Scene& scene = engine.scenes().createScene("Flow");
 };
 
 TEST_F(FlowPhysicsTest, TrafficCarCoversItsWaypointLoop) {

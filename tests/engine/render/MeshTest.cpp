@@ -63,6 +63,49 @@ TEST(MeshTest, BadChannelsAndIndicesAreRefused) {
     EXPECT_TRUE(m->setNormals({})) << "an empty channel is allowed";
 }
 
+// A builder's channels set at once: taken out and given back they make the same mesh with the
+// given bounds and a new version; a faulty set is refused with a reason and leaves it empty.
+TEST(MeshTest, ChannelsTakenOutAndAssignedBackOrRefused) {
+    auto m = triangle();
+    const auto vertices = m->vertices();
+    const auto indices = m->triangles(0);
+    Mesh::Channels c = m->takeChannels();
+    EXPECT_EQ(m->vertexCount(), 0u);
+    EXPECT_EQ(c.vertices, vertices);
+    EXPECT_EQ(c.indices, indices);
+    const auto version = m->version();
+    const Bounds given(Vec3(5, 0, 0), Vec3(2, 2, 2));
+    ASSERT_TRUE(m->assign(c, given));
+    EXPECT_EQ(m->vertices(), vertices);
+    EXPECT_EQ(m->triangles(0), indices);
+    EXPECT_EQ(m->subMeshCount(), 1u);
+    EXPECT_FLOAT_EQ(m->bounds().center.x, 5.0f) << "the builder's bounds, not the positions'";
+    EXPECT_GT(m->version(), version);
+
+    struct Case {
+        const char* name;
+        void (*spoil)(Mesh::Channels&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"normals short", [](Mesh::Channels& k) { k.normals.pop_back(); }, "normals"},
+        {"tangents long", [](Mesh::Channels& k) { k.tangents.push_back({}); }, "tangents"},
+        {"uv short", [](Mesh::Channels& k) { k.uv.resize(1); }, "uv"},
+        {"half a triangle", [](Mesh::Channels& k) { k.indices.pop_back(); }, "whole number"},
+        {"index past the end", [](Mesh::Channels& k) { k.indices[1] = 3; }, "out of range"},
+    };
+    for (const Case& k : cases) {
+        Log::clear();
+        Mesh::Channels bad = c;
+        k.spoil(bad);
+        auto target = triangle();
+        EXPECT_FALSE(target->assign(bad, given)) << k.name;
+        EXPECT_EQ(target->vertexCount(), 0u) << k.name;
+        ASSERT_EQ(Log::lines().size(), 1u) << k.name;
+        EXPECT_NE(Log::lines()[0].find(k.reason), std::string::npos) << k.name << ": " << Log::lines()[0];
+    }
+}
+
 TEST(MeshTest, PrimitivesAreComplete) {
     for (auto& mesh : {PrimitiveMesh::box(), PrimitiveMesh::plane(), PrimitiveMesh::quad(), PrimitiveMesh::sphere(),
                        PrimitiveMesh::cylinder()}) {

@@ -126,7 +126,7 @@ TEST_F(UiInputFixture, TopmostTargetBlocksUnlessTransparentOrNotARaycastTarget) 
     EXPECT_EQ(clicks, 3);
 }
 
-TEST_F(UiInputFixture, WindowScaleLetterboxAndNodeScaleMoveTheHitArea) {
+TEST_F(UiInputFixture, WindowScaleShapeAndNodeScaleMoveTheHitArea) {
     struct Row {
         const char* what;
         int w, h;
@@ -136,8 +136,8 @@ TEST_F(UiInputFixture, WindowScaleLetterboxAndNodeScaleMoveTheHitArea) {
     } rows[] = {
         {"double size window", 2560, 1440, 1, {1290, 730}, true},   // canvas (645, 365)
         {"double size, outside", 2560, 1440, 1, {1500, 720}, false},  // canvas (750, 360)
-        {"letterboxed tall window", 1280, 1000, 1, {640, 500}, true},  // bars of 140 above and below
-        {"letterboxed, in the bar", 1280, 1000, 1, {640, 100}, false},
+        {"tall window", 1280, 1000, 1, {640, 500}, true},  // the canvas grows 140 above and below
+        {"tall window, in the grown part", 1280, 1000, 1, {640, 100}, false},
         {"node at half scale, inside", 1280, 720, 0.5f, {680, 380}, true},
         {"node at half scale, outside", 1280, 720, 0.5f, {720, 360}, false},
     };
@@ -147,6 +147,37 @@ TEST_F(UiInputFixture, WindowScaleLetterboxAndNodeScaleMoveTheHitArea) {
         button->node().setLocalScale({r.nodeScale, r.nodeScale, 1});
         tap(r.point, r.point);
         EXPECT_EQ(clicks, r.hits ? 1 : 0) << r.what;
+    }
+}
+
+TEST_F(UiInputFixture, CanvasGrowsToTheWindowsShapeSoEdgeButtonsSitAtTheScreensEdge) {
+    // A pedal anchored to the lower right corner, 100 × 100 with its centre 80 in from both edges.
+    SceneNode* p = uiNode(scene, canvas, "Pedal", {-80, 80}, {100, 100});
+    p->getComponent<UiRect>()->anchor = {1, 0, 0};
+    p->addComponent<UiImage>();
+    int pedal = 0;
+    p->addComponent<UiButton>()->onClick.addListener([&pedal] { ++pedal; });
+    struct Row {
+        const char* what;
+        int w, h;
+        Vec2 point;  // window pixels
+        bool hitsPedal, hitsCentre;
+    } rows[] = {
+        {"16:9 as drawn", 1280, 720, {1200, 80}, true, false},
+        // 2532 × 1170: the scale is 1170 / 720 = 1.625; the canvas is 1558 units wide.
+        {"wide phone: the pedal at the right edge", 2532, 1170, {2532 - 80 * 1.625f, 80 * 1.625f}, true, false},
+        {"wide phone: where a 16:9 box would put it", 2532, 1170, {2532 - 226 - 80 * 1.625f, 80 * 1.625f}, false, false},
+        {"wide phone: the centre button stays centred", 2532, 1170, {1266, 585}, false, true},
+        // 1024 × 768: the scale is 0.8; the canvas is 960 units tall.
+        {"tablet: the pedal at the bottom edge", 1024, 768, {1024 - 80 * 0.8f, 80 * 0.8f}, true, false},
+        {"tablet: the centre button stays centred", 1024, 768, {512, 384}, false, true},
+    };
+    for (const Row& r : rows) {
+        clicks = pedal = 0;
+        input.setWindowSize(r.w, r.h);
+        tap(r.point, r.point);
+        EXPECT_EQ(pedal, r.hitsPedal ? 1 : 0) << r.what;
+        EXPECT_EQ(clicks, r.hitsCentre ? 1 : 0) << r.what;
     }
 }
 

@@ -29,8 +29,6 @@ class FakeRenderer : public Component {};
 class ControlTest : public ::testing::Test {
 protected:
     ControlTest() {
-        VehicleControlSettings::reset();
-        DesktopInput::clear();
         engine.setPrefs(std::make_unique<MemoryPrefStore>());
     }
     PrefStore& prefs() { return engine.prefs(); }
@@ -95,7 +93,7 @@ TEST_F(ControlTest, ControlTypeSetsSchemeAndShownControls) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.controlType ? *r.controlType : -1);
-        VehicleControlSettings::reset();
+        VehicleControlSettings::get() = {};
         VehicleControlSettings::get().tiltSteering = r.tiltBefore;
         engine.setPrefs(std::make_unique<MemoryPrefStore>());
         if (r.controlType) prefs().setInt("ControlType", *r.controlType);

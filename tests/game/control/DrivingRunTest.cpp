@@ -9,9 +9,8 @@
 #include "game/control/MobileButtons.h"
 #include "game/control/OnFootController.h"
 #include "game/control/PLayerToCarSwitcher.h"
-#include "game/vehicle/DesktopInput.h"
 #include "harness/HarnessCommands.h"
-#include "game/vehicle/VehicleControlSettings.h"
+#include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -21,21 +20,16 @@ namespace {
 using namespace rv;
 using namespace rv::game;
 
-class DrivingRun : public ::testing::Test {
+class DrivingRun : public rv::test::EngineFixture {
 protected:
-    DrivingRun() {
-        VehicleControlSettings::reset();
-        DesktopInput::clear();
-        engine.setPrefs(std::make_unique<MemoryPrefStore>());
+    DrivingRun() : EngineFixture("Level") {
         engine.prefs().setInt("SelectedVehicle", 2);
-        engine.addSystem(std::make_unique<PhysicsWorld>(engine));
+        addPhysics();
         build();
     }
 
     void build() {
-        SceneNode* ground = scene.createNode("Ground");
-        ground->setPosition({0, -0.5f, 0});
-        ground->addComponent<BoxCollider>()->setSize({3000, 1, 3000});
+        addGround(3000, 3000);
 
         SceneNode* truckNode = scene.createNode("Truck");
         truckNode->setPosition({0, 0.3f, 0});
@@ -86,26 +80,21 @@ protected:
         c["do"] = "input";
         (*findHarnessCommand("input"))(c);
     }
-    void seconds(float s) {
-        for (int i = 0; i < static_cast<int>(s * 60 + 0.5f); ++i) engine.frame(1.0f / 60);
-    }
 
-    Engine engine;
-    Scene& scene = engine.scenes().createScene("Level");
     VehicleController* truck = nullptr;
     SceneNode* character = nullptr;
     PLayerToCarSwitcher* switcher = nullptr;
 };
 
 TEST_F(DrivingRun, DriveOffGetOutAtSpeedThenAtRest) {
-    seconds(1);
+    runSeconds(1);
     EXPECT_FALSE(truck->controlEnabled) << "the level starts on foot";
     EXPECT_NEAR(truck->currentSpeed, 0.0f, 0.1f);
 
     call("driveTruck");
     input({{"gas", 1}});
     Vec3 start = truck->node().position();
-    seconds(5);
+    runSeconds(5);
     EXPECT_GT(truck->currentSpeed, 15.0f);
     EXPECT_GT(glm::dot(truck->node().position() - start, truck->node().forward()), 10.0f) << "the truck moved forward";
 
@@ -115,7 +104,7 @@ TEST_F(DrivingRun, DriveOffGetOutAtSpeedThenAtRest) {
     EXPECT_TRUE(truck->controlEnabled && truck->engineOn && truck->lowBeamOn);
     EXPECT_TRUE(character->activeInHierarchy());
     Vec3 atExit = truck->node().position();
-    seconds(1);
+    runSeconds(1);
     EXPECT_GT(glm::distance(truck->node().position(), atExit), 3.0f) << "rolls on";
     EXPECT_GT(truck->currentSpeed, 0.5f * speedAtExit);
     EXPECT_LT(truck->currentSpeed, speedAtExit) << "coasting, not driven";
@@ -131,13 +120,13 @@ TEST_F(DrivingRun, DriveOffGetOutAtSpeedThenAtRest) {
     }
     input({{"brake", 0}});  // released at the standstill: held longer, the automatic gearbox backs up
     ASSERT_LT(waited, 20.0f);
-    seconds(0.2f);
+    runSeconds(0.2f);
     EXPECT_LT(truck->currentSpeed, 5.0f);
     call("exitFromTruck");
     EXPECT_FALSE(truck->controlEnabled || truck->engineOn || truck->lowBeamOn) << "switched off at rest";
     Vec3 parked = truck->node().position();
     input({{"gas", 1}});  // a hidden pedal held down does nothing
-    seconds(3);
+    runSeconds(3);
     EXPECT_LT(glm::distance(truck->node().position(), parked), 0.5f);
     EXPECT_LT(truck->currentSpeed, 0.5f);
 }

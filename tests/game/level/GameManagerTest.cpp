@@ -53,7 +53,7 @@ TEST_F(GameManagerTest, EndsOfTheRunStoreMoneyAndProgressAsTheTableSays) {
         e.setPrefs(std::make_unique<MemoryPrefStore>());
         Scene& s = e.scenes().createScene("Level", 2);
         auto ev = std::make_shared<MemoryAnalytics>();
-        setAnalytics(ev);
+        e.setService<AnalyticsSdk>(ev);
         e.prefs().setInt(keys::Money, r.money);
         e.prefs().setInt(keys::LevelMoney, r.levelMoney);
         e.prefs().setInt(keys::TransportMoney, r.transport);

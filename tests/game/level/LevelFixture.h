@@ -3,11 +3,13 @@
 // for the ad manager, the loading screen, the mixer and the vehicle package.
 #include "engine/core/Engine.h"
 #include "engine/prefs/MemoryPrefStore.h"
+#include "game/platform/SceneIndices.h"
 #include "game/seams/Ads.h"
 #include "game/seams/Mixer.h"
 #include "game/seams/SceneChanges.h"
 #include "game/seams/VehicleControl.h"
 #include "game/platform/AnalyticsSdk.h"
+#include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -50,19 +52,13 @@ struct FakeLinks : Ads, SceneChanges, Mixer, VehicleControl {
     void cameraChaseAndSnap(SceneNode& camera) override { calls.push_back("snap:" + camera.name); }
 };
 
-class LevelTest : public ::testing::Test {
+class LevelTest : public rv::test::EngineFixture {
 protected:
-    LevelTest() {
-        engine.setPrefs(std::make_unique<MemoryPrefStore>());
-        putLinks(engine);
-        events = std::make_shared<MemoryAnalytics>();
-        setAnalytics(events);
-    }
-    ~LevelTest() override {
-        setAnalytics(nullptr);
-    }
-    /// The stand-ins on `e` (the fixture's engine, or one a test makes for a row of its table).
+    LevelTest() : EngineFixture("Level", scenes::FirstLevel) { putLinks(engine); }
+    /// The stand-ins and the recorded analytics on `e` (the fixture's engine, or one a test makes
+    /// for a row of its table).
     void putLinks(Engine& e) {
+        e.setService<AnalyticsSdk>(events);
         e.setService<Ads>(ownedLinks);
         e.setService<SceneChanges>(ownedLinks);
         e.setService<Mixer>(ownedLinks);
@@ -76,19 +72,9 @@ protected:
         engine.setService<VehicleControl>(nullptr);
         links = nullptr;
     }
-    PrefStore& prefs() { return engine.prefs(); }
-    /// Runs frames of `dt` seconds.
-    void run(int frames, float dt = 1.0f / 60) {
-        for (int k = 0; k < frames; ++k) engine.frame(dt);
-    }
-    /// Runs frames until `seconds` of real time have passed.
-    void runSeconds(float seconds, float dt = 1.0f / 60) { run(static_cast<int>(seconds / dt + 0.5f), dt); }
-
-    Engine engine;
-    Scene& scene = engine.scenes().createScene("Level", 2);
     std::shared_ptr<FakeLinks> ownedLinks = std::make_shared<FakeLinks>();
     FakeLinks* links = ownedLinks.get();
-    std::shared_ptr<MemoryAnalytics> events;
+    std::shared_ptr<MemoryAnalytics> events = std::make_shared<MemoryAnalytics>();
 };
 
 } // namespace rv::game::test

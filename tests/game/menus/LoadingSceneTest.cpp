@@ -55,8 +55,8 @@ TEST_F(LoadingSceneTest, TargetsActivateAfterHoldAndFadeOnlyForTheMainMenu) {
         SCOPED_TRACE(row.target);
         engine.time.timeScale = 0;  // a frozen level hands over; the loading scene unfreezes
         LoadingScreenManager::LoadScene(row.target);
-        EXPECT_EQ(LoadingScreenManager::sceneToLoad, row.target);
-        EXPECT_EQ(LoadingScreenManager::backgroundLoadingPriority, LoadingScreenManager::ThreadPriority::High);
+        EXPECT_EQ(LoadingScreenManager::pending().sceneToLoad, row.target);
+        EXPECT_EQ(LoadingScreenManager::pending().backgroundLoadingPriority, LoadingScreenManager::ThreadPriority::High);
         frames(1);
         ASSERT_EQ(activeIndex(), 6);
         EXPECT_EQ(engine.time.timeScale, 1.0f);
@@ -65,7 +65,7 @@ TEST_F(LoadingSceneTest, TargetsActivateAfterHoldAndFadeOnlyForTheMainMenu) {
         EXPECT_TRUE(overlay()->node().activeSelf());
 
         ASSERT_GE(framesUntilStarting(dt), 0);
-        EXPECT_EQ(LoadingScreenManager::backgroundLoadingPriority, LoadingScreenManager::ThreadPriority::High);
+        EXPECT_EQ(LoadingScreenManager::pending().backgroundLoadingPriority, LoadingScreenManager::ThreadPriority::High);
         if (row.target != 1) {
             // Allowed in the frame the load was ready and applied at its end: no hold, no fade.
             EXPECT_EQ(activeIndex(), row.target);
@@ -189,10 +189,10 @@ TEST_F(LoadingSceneTest, LevelLoaderStagesWithAndWithoutInterstitial) {
             engine.frame(dt);
             ++framesToLoad;
         }
-        EXPECT_EQ(LoadingScreenManager::sceneToLoad, 3);
+        EXPECT_EQ(LoadingScreenManager::pending().sceneToLoad, 3);
         EXPECT_EQ(activeIndex(), 6);
         EXPECT_EQ(framesToLoad, 8) << "0.4 s of 0.05 s frames after the hand-over";
-        LoadingScreenManager::sceneToLoad = -1;
+        LoadingScreenManager::pending().sceneToLoad = -1;
         engine.scenes().unloadAll();
     }
 }

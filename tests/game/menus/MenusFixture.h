@@ -49,18 +49,13 @@ protected:
         engine.setPrefs(std::make_unique<MemoryPrefStore>());
         engine.installSystems();
         engine.scenes().loadBuildTable();
-        LoadingScreenManager::sceneToLoad = -1;
         doubles->onRewardMoney = [this](int m) { rewardMoney = m; };
         engine.setService<Ads>(doubles);
         engine.setService<RewardButton>(doubles);
         engine.setService<MenuMusic>(doubles);
         sink = std::make_shared<MemoryAnalytics>();
-        setAnalytics(sink);
+        engine.setService<AnalyticsSdk>(sink);
         logCursor = Log::lines().size();
-    }
-    ~MenusTest() override {
-        setAnalytics(nullptr);
-        LoadingScreenManager::sceneToLoad = -1;
     }
 
     PrefStore& prefs() { return engine.prefs(); }

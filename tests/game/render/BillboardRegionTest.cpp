@@ -127,6 +127,30 @@ TEST_F(BillboardRegionTest, NestedBillboardsInHierarchyOrderAndRegenerateReplace
     EXPECT_EQ(merged()->normals(), first->normals());
 }
 
+TEST_F(BillboardRegionTest, MergedAgainIntoTheSameMeshWhenNobodyElseHoldsIt) {
+    billboard(region, "A", {1, 0, 0});
+    SceneNode* b = billboard(region, "B", {3, 0, 0});
+    auto* r = activate();
+    const Mesh* first = merged().get();
+    const auto version = first->version();
+    const auto pivots = first->normals();
+    b->setLocalPosition({7, 0, 0});
+    r->Regenerate();
+    EXPECT_EQ(merged().get(), first) << "refilled in place";
+    EXPECT_GT(merged()->version(), version) << "the GPU copy follows";
+    ASSERT_EQ(merged()->normals().size(), pivots.size());
+    expectNear(merged()->normals()[0], pivots[0], "unchanged billboard");
+    expectNear(merged()->normals()[4], Vec3(7, 0, 0), "moved billboard");
+    EXPECT_EQ(merged()->triangles(0).size(), 12u);
+    EXPECT_FLOAT_EQ(merged()->bounds().max().x, 7.5f);
+
+    billboard(region, "C", {9, 0, 0});  // more billboards: the same mesh grows
+    r->Regenerate();
+    EXPECT_EQ(merged().get(), first);
+    EXPECT_EQ(merged()->vertexCount(), 12u);
+    EXPECT_EQ(merged()->triangles(0).back(), 8u + PrimitiveMesh::quad()->triangles(0).back()) << "offset past the first two";
+}
+
 TEST_F(BillboardRegionTest, TransferWorldPositionToNormals) {
     auto* r = activate();
     std::vector<Vec3> normals{{9, 9, 9}};

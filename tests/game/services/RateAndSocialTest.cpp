@@ -131,9 +131,8 @@ class SocialTest : public ServicesTest {
 protected:
     SocialTest() {
         social = std::make_shared<LocalSocial>();
-        setSocialSdk(social);
+        engine.setService<SocialSdk>(social);
     }
-    ~SocialTest() override { setSocialSdk(nullptr); }
     SocialSubscription* make() {
         clearScene();
         frame = scene.createNode("Frame");
@@ -229,7 +228,7 @@ TEST_F(SocialTest, ActivatorInitialisesOnceAndFollowsTheHideCallback) {
     scene.createNode("FB2")->addComponent<FBActivator>();
     EXPECT_EQ(social->activations, 2);  // already initialised: activated at once
     // A failed initialisation is only logged.
-    setSocialSdk(social = std::make_shared<LocalSocial>());
+    engine.setService<SocialSdk>(social = std::make_shared<LocalSocial>());
     social->failInit = true;
     scene.createNode("FB3")->addComponent<FBActivator>();
     run();

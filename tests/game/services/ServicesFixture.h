@@ -9,6 +9,7 @@
 #include "game/platform/AnalyticsSdk.h"
 #include "game/platform/LocalAdNetwork.h"
 #include "game/platform/WebService.h"
+#include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,33 +19,26 @@
 
 namespace rv::game::test {
 
-class ServicesTest : public ::testing::Test {
+class ServicesTest : public rv::test::EngineFixture {
 protected:
-    ServicesTest() {
-        engine.setPrefs(std::make_unique<MemoryPrefStore>());
+    ServicesTest() : EngineFixture("Test", 1) {
         events = std::make_shared<MemoryAnalytics>();
-        setAnalytics(events);
+        engine.setService<AnalyticsSdk>(events);
         AdNetworkConfig cfg;
         cfg.showCards = false;
         net = std::make_shared<LocalAdNetwork>(cfg);
-        setAdSdk(net);
+        engine.setService<AdSdk>(net);
         fake = webClient().fake();
         Log::since(logCursor);
     }
     ~ServicesTest() override {
         engine.scenes().unloadAll();
-        setAnalytics(nullptr);
-        setAdSdk(nullptr);
     }
-    PrefStore& prefs() { return engine.prefs(); }
-    /// Runs frames; the ad network's clock runs at the end of each, as in the game.
-    void run(int frames = 1, float dt = 1.0f / 60) {
-        for (int k = 0; k < frames; ++k) {
-            engine.frame(dt);
-            net->advance(dt);
-        }
+    /// The ad network's clock runs at the end of each frame, as in the game.
+    void oneFrame(float dt) override {
+        engine.frame(dt);
+        net->advance(dt);
     }
-    void runSeconds(float seconds, float dt = 1.0f / 60) { run(static_cast<int>(seconds / dt + 0.5f), dt); }
     /// Destroys every node of the test scene now.
     void clearScene() {
         while (!scene.roots().empty()) engine.destroyImmediate(scene.roots().back().get());
@@ -57,8 +51,6 @@ protected:
         return false;
     }
 
-    Engine engine;
-    Scene& scene = engine.scenes().createScene("Test", 1);
     std::shared_ptr<MemoryAnalytics> events;
     std::shared_ptr<LocalAdNetwork> net;
     FakeTransport* fake = nullptr;

@@ -40,7 +40,7 @@ TEST_F(DialogsTest, ControlsDialogStopsTimeUntilAChoiceThenNeverReturns) {
                 {&ControlsDialogManager::selectAccelerometer, 2, true, false}};
     for (auto& r : rows) {
         engine.setPrefs(std::make_unique<MemoryPrefStore>());
-        VehicleControlSettings::reset();
+        VehicleControlSettings::get() = {};
         VehicleControlSettings::get().tiltSteering = !r.tilt;  // the choice overwrites both flags
         VehicleControlSettings::get().wheelSteering = !r.wheel;
         auto [m, dialog] = create(&ControlsDialogManager::controlsDialog, false);

@@ -136,12 +136,12 @@ TEST_F(OptimizationTest, ResolutionLabelCases) {
         const char* label;
         int wantW, wantH;  // keys afterwards (0: never written)
     } rows[] = {
-        {{1280, 720}, 0, 0, 0, "2560 x 1440", 0, 0},
-        {{1920, 1080}, 0, 0, 0, "2560 x 1440", 0, 0},
+        {{1280, 720}, 0, 0, 0, "1280 x 720", 0, 0},  // the window's real size, every time
+        {{1920, 1080}, 0, 0, 0, "1920 x 1080", 0, 0},
         {{2560, 1440}, 0, 0, 0, "2560 x 1440", 1920, 1080},
         {{800, 600}, 0, 0, 0, "800 x 600", 0, 0},
         {{2560, 1440}, 1, 1024, 768, "1024 x 768", 1024, 768},
-        {{800, 600}, 1, 1280, 720, "2560 x 1440", 1280, 720},
+        {{800, 600}, 1, 1280, 720, "1280 x 720", 1280, 720},
     };
     for (auto& r : rows) {
         engine.setPrefs(std::make_unique<MemoryPrefStore>());
@@ -161,6 +161,10 @@ TEST_F(OptimizationTest, ResolutionLabelCases) {
         EXPECT_EQ(label->text, r.label) << r.screen.x << "x" << r.screen.y;
         EXPECT_EQ(prefs().getInt(keys::ResolutionWidth), r.wantW);
         EXPECT_EQ(prefs().getInt(keys::ResolutionHeight), r.wantH);
+        // A resized window shows its new size; a stored resolution stays as it is.
+        device().screen = {1024, 600};
+        engine.frame(0.02f);
+        EXPECT_EQ(label->text, r.resolution ? r.label : "1024 x 600") << r.screen.x << "x" << r.screen.y;
     }
 }
 

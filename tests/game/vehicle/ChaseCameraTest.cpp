@@ -6,8 +6,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/MemoryPrefStore.h"
 #include "game/vehicle/ChaseCamera.h"
-#include "game/vehicle/VehicleControlSettings.h"
 #include "game/vehicle/VehicleController.h"
+#include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +16,12 @@ namespace {
 using namespace rv;
 using namespace rv::game;
 
-class ChaseCameraTest : public ::testing::Test {
+class ChaseCameraTest : public rv::test::EngineFixture {
 protected:
-    ChaseCameraTest() {
-        VehicleControlSettings::reset();
-        engine.setPrefs(std::make_unique<MemoryPrefStore>());
-        engine.addSystem(std::make_unique<PhysicsWorld>(engine));
-        SceneNode* g = scene.createNode("Ground");
-        g->setPosition({0, -0.5f, 0});
-        g->addComponent<BoxCollider>()->setSize({4000, 1, 4000});
+    ChaseCameraTest() : EngineFixture("Road") {
+        step = 0.02f;
+        addPhysics();
+        addGround();
         SceneNode* t = scene.createNode("Truck");
         t->setPosition({0, 0.3f, 0});
         truck = t->addComponent<VehicleController>();
@@ -35,13 +32,8 @@ protected:
         rig->height = rig->defaultHeight = 5;
         rig->SetTarget(t);
     }
-    void run(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / 0.02f + 0.5f); ++i) engine.frame(0.02f);
-    }
     Vec3 camera() const { return rig->node().position(); }
     Vec3 behind() const { return truck->node().position() - truck->node().forward() * 13.0f + Vec3(0, 5, 0); }
-    Engine engine;
-    Scene& scene = engine.scenes().createScene("Road");
     VehicleController* truck = nullptr;
     ChaseCamera* rig = nullptr;
 };
@@ -50,27 +42,27 @@ TEST_F(ChaseCameraTest, AStartOrAPlacedVehicleFindsTheCameraInPlace) {
     truck->node().setPosition({740, 0.3f, 0});  // a level's layout moves the truck before its first frame
     engine.frame(0.02f);
     EXPECT_LT(glm::distance(camera(), behind()), 0.5f) << "no glide through the world at the start";
-    run(1);
+    runSeconds(1);
     truck->node().setPosition({-300, 0.3f, 50});
     engine.frame(0.02f);
     EXPECT_LT(glm::distance(camera(), behind()), 0.5f) << "a vehicle put elsewhere takes the camera along";
 }
 
 TEST_F(ChaseCameraTest, PullsInBeforeAWallAndLetsOutAgain) {
-    run(0.5f);
+    runSeconds(0.5f);
     EXPECT_TRUE(rig->lineOfSightClear);
     SceneNode* wall = scene.createNode("HouseWall");
     wall->setPosition({0, 3, -8});
     auto* box = wall->addComponent<BoxCollider>();
     box->setSize({20, 6, 1});
     box->setLayer(ChaseCamera::kViewBlockerLayer);
-    run(0.1f);
+    runSeconds(0.1f);
     EXPECT_FALSE(rig->lineOfSightClear);
     EXPECT_GT(camera().z, -7.5f) << "the camera stays in front of the wall";
-    run(1);
+    runSeconds(1);
     EXPECT_GT(camera().z, -7.5f);
     wall->setActive(false);
-    run(2);
+    runSeconds(2);
     EXPECT_TRUE(rig->lineOfSightClear);
     EXPECT_LT(glm::distance(camera(), behind()), 0.5f);
 }
@@ -82,12 +74,12 @@ TEST_F(ChaseCameraTest, ViewBlockersTouchNothing) {
     box->setSize({4, 4, 1});
     box->setLayer(ChaseCamera::kViewBlockerLayer);
     truck->throttle = 1;
-    run(4);
+    runSeconds(4);
     EXPECT_GT(truck->node().position().z, 10) << "the truck drives through a view blocker";
 }
 
 TEST_F(ChaseCameraTest, BackingUpTurnsTheChaseViewsRound) {
-    run(0.5f);
+    runSeconds(0.5f);
     EXPECT_LT(camera().z, truck->node().position().z - 10);
     auto* body = truck->node().getComponent<Rigidbody>();
     for (int i = 0; i < 150; ++i) {
@@ -98,11 +90,11 @@ TEST_F(ChaseCameraTest, BackingUpTurnsTheChaseViewsRound) {
 }
 
 TEST_F(ChaseCameraTest, EveryViewOfTheCycleSitsOutsideTheBody) {
-    run(0.5f);
+    runSeconds(0.5f);
     Vec3 half = truck->tuning.chassisSize * 0.5f;
     for (int step = 1; step <= 6; ++step) {
         rig->NextView();
-        run(0.5f);
+        runSeconds(0.5f);
         Vec3 local = glm::inverse(truck->node().rotation()) * (camera() - truck->node().position());
         local -= truck->tuning.chassisCenter;
         bool inside = std::fabs(local.x) < half.x && std::fabs(local.y) < half.y && std::fabs(local.z) < half.z;

@@ -9,9 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/MemoryPrefStore.h"
 #include "game/level/CargoActivator.h"
-#include "game/platform/AnalyticsSdk.h"
 #include "game/platform/PrefKeys.h"
-#include "game/vehicle/VehicleControlSettings.h"
 #include "game/vehicle/VehicleController.h"
 
 #include <gtest/gtest.h>
@@ -53,12 +51,9 @@ const std::string& truckSceneText() {
 class TruckRideTest : public ::testing::Test {
 public:
     TruckRideTest() {
-        VehicleControlSettings::reset();
-        setAnalytics(std::make_shared<MemoryAnalytics>());
         engine.setPrefs(std::make_unique<MemoryPrefStore>());
         engine.addSystem(std::make_unique<PhysicsWorld>(engine));
     }
-    ~TruckRideTest() override { setAnalytics(nullptr); }
 
     /// Builds the truck as truck `k` of the garage, with its cargo or without, settled at rest.
     void load(int k, bool laden = true) {

@@ -6,9 +6,9 @@
 #include "engine/core/Engine.h"
 #include "engine/prefs/MemoryPrefStore.h"
 #include "game/settings/GameSounds.h"
-#include "game/vehicle/VehicleControlSettings.h"
 #include "game/vehicle/VehicleController.h"
 #include "game/vehicle/VehicleSounds.h"
+#include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,9 @@ namespace {
 using namespace rv;
 using namespace rv::game;
 
-class VehicleSoundsTest : public ::testing::Test {
+class VehicleSoundsTest : public rv::test::EngineFixture {
 protected:
-    VehicleSoundsTest() {
-        VehicleControlSettings::reset();
-        engine.setPrefs(std::make_unique<MemoryPrefStore>());
+    VehicleSoundsTest() : EngineFixture("Road") {
         engine.addSystem(std::make_unique<AudioSystem>(engine, std::make_unique<NullAudioBackend>()));
         SceneNode* n = scene.createNode("Truck");
         n->setActive(false);
@@ -37,8 +35,6 @@ protected:
         n->setActive(true);
         engine.frame(0.02f);
     }
-    Engine engine;
-    Scene& scene = engine.scenes().createScene("Road");
     VehicleController* truck = nullptr;
     VehicleSounds* sounds = nullptr;
     AudioSource *engineSrc = nullptr, *fx = nullptr;

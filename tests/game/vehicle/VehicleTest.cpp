@@ -9,6 +9,7 @@
 #include "game/vehicle/TrafficFollower.h"
 #include "game/vehicle/VehicleControlSettings.h"
 #include "game/vehicle/VehicleController.h"
+#include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,12 @@ namespace {
 using namespace rv;
 using namespace rv::game;
 
-class VehicleTest : public ::testing::Test {
+class VehicleTest : public rv::test::EngineFixture {
 protected:
-    VehicleTest() {
-        VehicleControlSettings::reset();
-        engine.setPrefs(std::make_unique<MemoryPrefStore>());
-        engine.addSystem(std::make_unique<PhysicsWorld>(engine));
-        SceneNode* g = scene.createNode("Ground");
-        g->setPosition({0, -0.5f, 0});
-        g->addComponent<BoxCollider>()->setSize({4000, 1, 4000});
+    VehicleTest() : EngineFixture("Road") {
+        step = 0.02f;
+        addPhysics();
+        addGround();
     }
     VehicleController* vehicle(const std::string& type, Vec3 pos = {0, 0.2f, 0}) {
         SceneNode* n = scene.createNode(type);
@@ -33,9 +31,6 @@ protected:
         auto* v = n->addComponent<VehicleController>();
         v->vehicleType = type;
         return v;
-    }
-    void run(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / 0.02f + 0.5f); ++i) engine.frame(0.02f);
     }
     /// Seconds of full throttle until the speed reaches `kmh` (capped at `limit`).
     float timeTo(VehicleController& v, float kmh, float limit = 120) {
@@ -47,8 +42,6 @@ protected:
         }
         return t;
     }
-    Engine engine;
-    Scene& scene = engine.scenes().createScene("Road");
 };
 
 /// Full brake until standing; returns {seconds, metres}.
@@ -66,11 +59,11 @@ std::pair<float, float> brakeToStop(Engine& engine, VehicleController& v) {
 
 TEST_F(VehicleTest, LoadedTruckReachesPlausibleSpeedAndStopsUnderBraking) {
     auto* truck = vehicle("loadedTruck");
-    run(1);
+    runSeconds(1);
     float to50 = timeTo(*truck, 50);
     EXPECT_GT(to50, 6.0f) << "a loaded truck pulls away slowly";
     EXPECT_LT(to50, 25.0f);
-    run(40);
+    runSeconds(40);
     EXPECT_GT(truck->currentSpeed, 70.0f);
     EXPECT_LE(truck->currentSpeed, 86.0f) << "governed near its top speed";
     EXPECT_GT(truck->node().position().z, 500.0f) << "and it drove forward";
@@ -95,11 +88,11 @@ TEST_F(VehicleTest, PresetsFeelLikeTheirVehicles) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.type);
         auto* v = vehicle(r.type, {x += 30, 0.2f, 0});
-        run(1);
+        runSeconds(1);
         float to50 = timeTo(*v, 50);
         EXPECT_GE(to50, r.minTo50);
         EXPECT_LE(to50, r.maxTo50);
-        run(30);  // about a kilometre and a half: still on the road
+        runSeconds(30);  // about a kilometre and a half: still on the road
         EXPECT_GE(v->currentSpeed, r.minTop);
         EXPECT_LE(v->currentSpeed, r.maxTop);
         engine.destroyImmediate(&v->node());
@@ -108,28 +101,28 @@ TEST_F(VehicleTest, PresetsFeelLikeTheirVehicles) {
 
 TEST_F(VehicleTest, VehicleWithoutControlIgnoresItsChannelsAndRollsOn) {
     auto* car = vehicle("lightCar");
-    run(1);
+    runSeconds(1);
     timeTo(*car, 40);
     car->controlEnabled = false;  // throttle stays 1, as the panel left it
-    run(2);
+    runSeconds(2);
     EXPECT_LT(car->currentSpeed, 40.0f);
     EXPECT_GT(car->currentSpeed, 25.0f) << "no engine, no brake: it rolls on";
     car->engineOn = false;
-    run(6);
+    runSeconds(6);
     EXPECT_LT(car->currentSpeed, 0.5f) << "switched off, the parking brake holds it";
 }
 
 TEST_F(VehicleTest, GearboxesReverseAsConfigured) {
     // Automatic: holding the brake at a standstill backs up.
     auto* car = vehicle("lightCar");
-    run(1);
+    runSeconds(1);
     car->brake = 1;
-    run(2);
+    runSeconds(2);
     EXPECT_EQ(car->gear, -1);
     EXPECT_LT(car->forwardSpeed(), -1.0f);
     car->brake = 0;
     car->throttle = 1;  // the gas pedal brakes first, then drives forward again
-    run(3);
+    runSeconds(3);
     EXPECT_GT(car->forwardSpeed(), 1.0f);
     EXPECT_GE(car->gear, 1);
     engine.destroyImmediate(&car->node());
@@ -137,14 +130,14 @@ TEST_F(VehicleTest, GearboxesReverseAsConfigured) {
     // Semi-automatic: the brake only brakes; reverse comes from the gear control.
     VehicleControlSettings::get().automaticReverse = false;
     car = vehicle("lightCar");
-    run(1);
+    runSeconds(1);
     car->brake = 1;
-    run(2);
+    runSeconds(2);
     EXPECT_NEAR(car->forwardSpeed(), 0.0f, 0.1f);
     car->brake = 0;
     car->ShiftReverse();
     car->throttle = 1;
-    run(2);
+    runSeconds(2);
     EXPECT_EQ(car->gear, -1);
     EXPECT_LT(car->forwardSpeed(), -1.0f);
     EXPECT_LE(car->currentSpeed, car->tuning.reverseTopSpeedKmh + 1);
@@ -185,7 +178,7 @@ TEST_F(VehicleTest, TrafficFollowsItsLoopAndStopsForWhatIsAhead) {
     follower = n->addComponent<TrafficFollower>();
     follower->waypoints = {loop[0]};
     follower->speedKmh = 40;
-    run(20);
+    runSeconds(20);
     EXPECT_LT(v->currentSpeed, 1.0f);
     float front = n->position().z + v->tuning.chassisCenter.z + v->tuning.chassisSize.z / 2;
     EXPECT_LT(front, 39.5f) << "no contact with the wall";
