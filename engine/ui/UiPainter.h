@@ -55,9 +55,10 @@ public:
     const UiPaintStats& stats() const { return stats_; }
     const UiLayout& layout() const { return layout_; }
 
-    /// Tints of a button's target image (multiplied into its colour).
+    /// Tints of a button's target image (multiplied into its colour). A disabled button stays
+    /// opaque, only darker: a see-through one let the 3D scene behind show through its label.
     static constexpr Color kPressedTint{0.78f, 0.78f, 0.78f, 1.0f};
-    static constexpr Color kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
+    static constexpr Color kDisabledTint{0.55f, 0.55f, 0.55f, 1.0f};
     /// Caret blink: shown for the first half of each period (real seconds).
     static constexpr double kCaretBlinkPeriod = 1.0;
 

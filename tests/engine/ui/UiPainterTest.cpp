@@ -179,7 +179,7 @@ TEST_F(PainterFixture, ButtonLooksAndSprites) {
     int disabled = at(frame(), {300, 360}).b;
     EXPECT_EQ(normal, 255);
     EXPECT_NEAR(pressed, 199, 2);
-    EXPECT_NEAR(disabled, 100, 2) << "0.78 tint at half alpha over black";
+    EXPECT_NEAR(disabled, 140, 2) << "0.55 tint, opaque";
 
     // A sprite registered at run time, 2 × 1 pixels (blue left, yellow right), kept in aspect.
     Image pic{2, 1, {0, 0, 255, 255, 255, 255, 0, 255}};
