@@ -16,6 +16,7 @@
 //                 "width": 7,                  asphalt width
 //                 "speedKmh": 50,              what traffic drives at
 //                 "oneWay": false,             true: only from → to
+//                 "reverseIn": false,          true: a dock that is backed into
 //                 "style": "town"}, … ]        what the road looks like (kerbs, verges, props)
 //   }
 // A node joined by three or more edges is a junction (unless it lies on a road); a roundabout is
@@ -58,6 +59,7 @@ struct RoadEdge {
     float width = 7;
     float speedKmh = 50;
     bool oneWay = false;
+    bool reverseIn = false;  ///< a dock a vehicle backs into ("reverseIn": true)
     std::string style;
 
     float length() const { return distances.empty() ? 0.0f : distances.back(); }
