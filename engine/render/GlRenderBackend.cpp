@@ -251,10 +251,15 @@ void GlRenderBackend::setCameraUniforms(GlProgram& p, const CameraView& view, co
     if (int loc = p.location("rv_FogColor"); loc >= 0)
         glUniform4f(loc, env.fogColor.r, env.fogColor.g, env.fogColor.b, env.fogColor.a);
     setVec3(p, "rv_FogParams", {env.fogDensity, env.fogStart, env.fogEnd});
+    // Linear fog, (end - distance) / (end - start), as one multiply-add per pixel.
+    const float span = std::max(env.fogEnd - env.fogStart, 1e-4f);
+    if (int loc = p.location("rv_FogLinear"); loc >= 0) glUniform2f(loc, -1.0f / span, env.fogEnd / span);
     if (int loc = p.location("rv_MainTex"); loc >= 0) glUniform1i(loc, 0);
     if (int loc = p.location("rv_GradeParams"); loc >= 0)
         glUniform3f(loc, grade_.saturation, grade_.contrast, std::exp2(grade_.exposure));
     setVec3(p, "rv_GradeTint", rgb(grade_.tint));
+    // A variant that grades per vertex mixes the fog in graded colours.
+    setVec3(p, "rv_FogColorGraded", rgb(grade_.apply(env.fogColor)));
 }
 
 std::size_t GlRenderBackend::drawCamera(const CameraView& view, const Environment& env, std::span<const DrawItem> items,
