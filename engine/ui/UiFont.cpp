@@ -69,7 +69,12 @@ struct UiFont::Impl {
     int faceSize[2] = {0, 0};
     std::unordered_map<GlyphKey, Glyph, GlyphKeyHash> glyphs;
     std::unordered_map<std::uint64_t, Metrics> metrics;
-    std::unordered_map<std::uint64_t, std::pair<int, Vec4>> sprites;  // by texture id: page (-1: too big), uv
+    struct PlacedSprite {
+        int page = -1;  // -1: drawn from its own texture (too big, no room, or it changes)
+        Vec4 uv{0.0f};
+        std::uint64_t version = 0;  // of the picture copied in
+    };
+    std::unordered_map<std::uint64_t, PlacedSprite> sprites;  // by texture id
     // Shelf packing on the newest page.
     int shelfX = 0, shelfY = 0, shelfH = 0;
 
@@ -159,8 +164,11 @@ int UiFont::allocate(int w, int h, int pad, int& x, int& y) {
 bool UiFont::placeSprite(const UiTexture& sprite, int& page, Vec4& uv) {
     Impl& m = *impl_;
     if (auto it = m.sprites.find(sprite.id); it != m.sprites.end()) {
-        page = it->second.first;
-        uv = it->second.second;
+        // A picture that changed after it was placed changes often (a live map): its own
+        // small texture is uploaded on each change, not a whole page.
+        if (it->second.version != sprite.version) it->second.page = -1;
+        page = it->second.page;
+        uv = it->second.uv;
         return page >= 0;
     }
     int x = 0, y = 0;
@@ -185,7 +193,7 @@ bool UiFont::placeSprite(const UiTexture& sprite, int& page, Vec4& uv) {
         uv = {static_cast<float>(x) * inv, static_cast<float>(y) * inv, static_cast<float>(x + sprite.width) * inv,
               static_cast<float>(y + sprite.height) * inv};
     }
-    m.sprites.emplace(sprite.id, std::make_pair(page, uv));
+    m.sprites.emplace(sprite.id, Impl::PlacedSprite{page, uv, sprite.version});
     return page >= 0;
 }
 

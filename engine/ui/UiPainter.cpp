@@ -114,6 +114,7 @@ struct UiPainter::Gl {
         GLuint name = 0;
         std::uint64_t version = 0;
         std::uint64_t lastUse = 0;
+        int width = 0, height = 0, channels = 0;  // of the storage made by the last full upload
     };
     std::unordered_map<std::uint64_t, Tex> textures;
     std::uint64_t frame = 0;
@@ -202,18 +203,32 @@ struct UiPainter::Gl {
         }
         if (tex.version != t->version) {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            if (t->channels == 1) {
+            GLint internal = GL_RGBA8;
+            GLenum format = GL_RGBA;
+            const std::uint8_t* data = t->pixels.data();
 #ifdef __EMSCRIPTEN__
-                // WebGL2 has no texture swizzle: white with the coverage as alpha, spelt out.
-                std::vector<std::uint8_t> rgba(t->pixels.size() * 4, 255);
+            // WebGL2 has no texture swizzle: white with the coverage as alpha, spelt out.
+            std::vector<std::uint8_t> rgba;
+            if (t->channels == 1) {
+                rgba.assign(t->pixels.size() * 4, 255);
                 for (std::size_t i = 0; i < t->pixels.size(); ++i) rgba[i * 4 + 3] = t->pixels[i];
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+                data = rgba.data();
+            }
 #else
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t->width, t->height, 0, GL_RED, GL_UNSIGNED_BYTE, t->pixels.data());
+            if (t->channels == 1) {
+                internal = GL_R8;
+                format = GL_RED;
+            }
 #endif
-            } else
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
+            if (tex.width == t->width && tex.height == t->height && tex.channels == t->channels)
+                // The same storage refilled: no second copy while the old one may still be in use.
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width, t->height, format, GL_UNSIGNED_BYTE, data);
+            else
+                glTexImage2D(GL_TEXTURE_2D, 0, internal, t->width, t->height, 0, format, GL_UNSIGNED_BYTE, data);
             tex.version = t->version;
+            tex.width = t->width;
+            tex.height = t->height;
+            tex.channels = t->channels;
         }
         return tex.name;
     }
