@@ -61,6 +61,15 @@ struct Metrics {
     float ascender = 0, lineHeight = 0;
 };
 
+// A page holds its rows from the top down to the lowest one used (new rows are transparent),
+// rounded up to 64 rows so it grows seldom.
+void holdRows(UiTexture& page, int rows) {
+    if (rows <= page.rowsHeld()) return;
+    rows = std::min(page.height, (rows + 63) / 64 * 64);
+    page.pixels.resize(static_cast<std::size_t>(page.width) * static_cast<std::size_t>(rows) * 4, 0);
+    page.rows = rows;
+}
+
 } // namespace
 
 struct UiFont::Impl {
@@ -136,7 +145,13 @@ int UiFont::allocate(int w, int h, int pad, int& x, int& y) {
     if (w + 2 * pad >= kPageSize || h + 2 * pad >= kPageSize) return -1;
     auto newPage = [&]() -> bool {
         if (static_cast<int>(pages_.size()) >= kMaxPages) return false;
-        auto page = std::make_unique<UiTexture>(kPageSize, kPageSize, 4);
+        auto page = std::make_unique<UiTexture>();
+        page->width = page->height = kPageSize;
+        page->channels = 4;
+        page->rows = 0;
+        // Room for the whole page up front, so growing never moves it; only rows in use are touched.
+        page->pixels.reserve(static_cast<std::size_t>(kPageSize) * kPageSize * 4);
+        holdRows(*page, 3);
         for (int py = 0; py < 3; ++py)
             for (int px = 0; px < 3; ++px)
                 for (int c = 0; c < 4; ++c) page->pixels[(static_cast<std::size_t>(py) * kPageSize + px) * 4 + c] = 255;
@@ -158,6 +173,7 @@ int UiFont::allocate(int w, int h, int pad, int& x, int& y) {
     y = m.shelfY + pad;
     m.shelfX += w + 2 * pad;
     m.shelfH = std::max(m.shelfH, h + 2 * pad);
+    holdRows(*pages_.back(), m.shelfY + m.shelfH);
     return static_cast<int>(pages_.size()) - 1;
 }
 

@@ -50,7 +50,7 @@ public:
     bool placeSprite(const UiTexture& sprite, int& page, Vec4& uv);
 
     /// Atlas pages (RGBA; glyphs are white with their coverage as alpha). Each holds a small
-    /// white square for plain quads.
+    /// white square for plain quads, and only the rows it has filled so far (UiTexture::rows).
     const std::vector<std::unique_ptr<UiTexture>>& pages() const { return pages_; }
     /// A page to draw plain quads from (its white square); made when there is none yet.
     const UiTexture* whitePage();

@@ -220,11 +220,15 @@ struct UiPainter::Gl {
                 format = GL_RED;
             }
 #endif
-            if (tex.width == t->width && tex.height == t->height && tex.channels == t->channels)
-                // The same storage refilled: no second copy while the old one may still be in use.
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width, t->height, format, GL_UNSIGNED_BYTE, data);
-            else
-                glTexImage2D(GL_TEXTURE_2D, 0, internal, t->width, t->height, 0, format, GL_UNSIGNED_BYTE, data);
+            // Rows a page does not hold yet are left unset (never drawn from, and not touched).
+            const int rows = std::clamp(t->rowsHeld(), 0, t->height);
+            const bool whole = rows == t->height;
+            const bool fresh = tex.width != t->width || tex.height != t->height || tex.channels != t->channels;
+            if (fresh)
+                glTexImage2D(GL_TEXTURE_2D, 0, internal, t->width, t->height, 0, format, GL_UNSIGNED_BYTE, whole ? data : nullptr);
+            // Else the same storage is refilled: no second copy while the old one may still be in use.
+            if ((!fresh || !whole) && rows > 0)
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width, rows, format, GL_UNSIGNED_BYTE, data);
             tex.version = t->version;
             tex.width = t->width;
             tex.height = t->height;
