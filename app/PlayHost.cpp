@@ -33,6 +33,7 @@
 #include <map>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include <sys/resource.h>
 #include <time.h>
@@ -569,13 +570,16 @@ int PlayHost::run() {
     Impl& m = *impl_;
     Engine& engine = m.engine();
     FrameTimes times;
-    std::string shownScene;  // a scene just loaded, reported when its first frame is shown
+    // A scene loads at the end of a frame, after that frame was drawn: it is first shown at the
+    // end of the next one.
+    std::string loadedScene;  // loaded at the end of this frame
+    std::string shownScene;  // loaded at the end of the last frame: shown at the end of this one
     std::string startingScene;  // reported when its first second is over
-    engine.scenes().sceneLoaded.push_back([&times, &shownScene, &startingScene](Scene& scene, LoadMode) {
+    engine.scenes().sceneLoaded.push_back([&times, &loadedScene, &startingScene](Scene& scene, LoadMode) {
         times.sceneStart = Clock::now();
         times.startMaxMs = 0;
         times.startFrames = 0;
-        shownScene = startingScene = scene.name();
+        loadedScene = startingScene = scene.name();
     });
     engine.scenes().loadScene(m.options.startScene);  // the launch
     Clock::time_point last = Clock::now();
@@ -623,6 +627,7 @@ int PlayHost::run() {
                       << std::chrono::duration<double, std::milli>(Clock::now() - m.opened).count() << " ms after the window opened\n";
             shownScene.clear();
         }
+        if (!loadedScene.empty()) shownScene = std::exchange(loadedScene, std::string());
         if (m.options.printStats && !startingScene.empty() && Clock::now() - times.sceneStart >= std::chrono::seconds(1)) {
             // A hitch when a scene starts (shaders, uploads) shows as the first second's longest frame.
             std::cerr << "play: " << startingScene << " first second: " << times.startFrames << " frames, the longest "
