@@ -1,6 +1,7 @@
 #include "app/PlayHost.h"
 #include "app/UiOverlayContext.h"
 
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/AssetProblems.h"
 #include "engine/core/Log.h"
@@ -16,6 +17,8 @@
 #include "engine/ui/UiPainter.h"
 #include "engine/ui/UiText.h"
 #include "game/level/InGameCanvasManager.h"
+#include "game/platform/SceneIndices.h"
+#include "game/settings/GameSounds.h"
 #include "game/vehicle/DesktopInput.h"
 
 #include <SDL.h>
@@ -506,6 +509,8 @@ bool PlayHost::open(std::string* error, bool* fatal) {
     Impl& m = *impl_;
     if (fatal) *fatal = false;
     m.opened = Clock::now();
+    // A launch goes to the main menu: its music is made on another core while the window opens.
+    if (m.options.startScene == game::scenes::Start) AudioClip::prepare(game::sounds::MenuMusic);
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers come as fingers only
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {

@@ -95,7 +95,9 @@ AudioClipPtr makeHorn() {
 }
 
 AudioClipPtr makeMenuMusic() {
-    // Sixteen bars of I-V-vi-IV in C at 120 beats a minute: bass, pad and an arpeggio.
+    // I-V-vi-IV in C at 120 beats a minute (bass, pad and an arpeggio), four bars that its
+    // source loops: the same samples as spelling the progression out four times over, in a
+    // quarter of the time and memory.
     constexpr float beat = 0.5f;
     constexpr float bar = 4 * beat;
     const std::array<std::array<float, 3>, 4> chords{{
@@ -104,8 +106,8 @@ AudioClipPtr makeMenuMusic() {
         {220.0f, 261.6f, 329.6f},  // Am
         {174.6f, 220.0f, 261.6f},  // F
     }};
-    ClipSynth s(16 * bar);
-    for (int b = 0; b < 16; ++b) {
+    ClipSynth s(4 * bar);
+    for (int b = 0; b < 4; ++b) {
         const auto& c = chords[static_cast<std::size_t>(b % 4)];
         float t0 = static_cast<float>(b) * bar;
         s.tone(t0, bar, c[0] / 2, c[0] / 2, 0.35f, Wave::Triangle, 0.01f, 0.3f);
