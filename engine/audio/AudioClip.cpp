@@ -32,18 +32,20 @@ Library& library() {
 
 void AudioClip::registerGenerator(std::string name, Generator make) {
     Library& lib = library();
-    std::lock_guard lock(lib.mutex);
+    decltype(lib.making)::node_type stale;  // what an earlier generator is making no longer counts;
+    std::lock_guard lock(lib.mutex);        // dropped (waited for) after the lock, declared before it
     lib.clips.erase(name);
-    lib.making.erase(name);  // what an earlier generator is making no longer counts
+    stale = lib.making.extract(name);
     lib.generators[std::move(name)] = std::move(make);
 }
 
 void AudioClip::add(Ptr clip) {
     if (!clip) return;
     Library& lib = library();
+    decltype(lib.making)::node_type stale;  // waited for after the lock, as above
     std::lock_guard lock(lib.mutex);
     lib.generators.erase(clip->name());
-    lib.making.erase(clip->name());
+    stale = lib.making.extract(clip->name());
     lib.clips[clip->name()] = std::move(clip);
 }
 
