@@ -95,9 +95,9 @@ AudioClipPtr makeHorn() {
 }
 
 AudioClipPtr makeMenuMusic() {
-    // I-V-vi-IV in C at 120 beats a minute (bass, pad and an arpeggio), four bars that its
-    // source loops: the same samples as spelling the progression out four times over, in a
-    // quarter of the time and memory.
+    // Sixteen bars of I-V-vi-IV in C at 120 beats a minute: bass, pad and an arpeggio. Each
+    // tone starts and ends inside its bar, so the progression's four bars come out the same
+    // samples every time: they are made once and repeated (a quarter of the work at launch).
     constexpr float beat = 0.5f;
     constexpr float bar = 4 * beat;
     const std::array<std::array<float, 3>, 4> chords{{
@@ -117,7 +117,7 @@ AudioClipPtr makeMenuMusic() {
             s.tone(t0 + static_cast<float>(i) * beat / 2, beat / 2, f, f, 0.12f, Wave::Square, 0.003f, 0.2f);
         }
     }
-    return s.normalise(0.6f).build(MenuMusic);
+    return s.normalise(0.6f).repeat(4).build(MenuMusic);
 }
 } // namespace
 
