@@ -158,6 +158,7 @@ std::optional<RoadGraph> RoadGraph::parse(std::string_view text, std::string* er
         edge.speedKmh = e.value("speedKmh", 50.0f);
         if (!(edge.width > 0) || !(edge.speedKmh > 0)) return bad(at + ": \"width\" and \"speedKmh\" must be positive");
         edge.style = e.value("style", std::string());
+        edge.traffic = e.value("traffic", true);
         std::vector<Vec3> control{g.nodes_[static_cast<std::size_t>(edge.from)].position};
         if (e.contains("via")) {
             if (!e["via"].is_array()) return bad(at + ": \"via\" must be a list of [x, y, z]");

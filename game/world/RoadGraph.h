@@ -13,7 +13,9 @@
 //                 "width": 7,                  asphalt width
 //                 "speedKmh": 50,              what traffic drives at
 //                 "oneWay": false,             true: only from → to
-//                 "style": "town"}, … ]        what the road looks like (kerbs, verges, props)
+//                 "style": "town",             what the road looks like (kerbs, verges, props)
+//                 "traffic": false}, … ]       optional: no traffic drives it or parks by it (a
+//                                              lane too narrow for a car to pass a truck)
 //   }
 // A node joined by three or more edges is a junction; a roundabout is a ring of one-way edges.
 // Traffic drives on the right: lane 0 of a direction is the one next to the centre line.
@@ -53,6 +55,7 @@ struct RoadEdge {
     float speedKmh = 50;
     bool oneWay = false;
     std::string style;
+    bool traffic = true;  ///< traffic cars drive it and park by it
 
     float length() const { return distances.empty() ? 0.0f : distances.back(); }
     /// The centre line s metres from `from` (clamped to the edge).

@@ -65,7 +65,7 @@ void RoadTraffic::start() {
     std::vector<int> roads;
     float total = 0;
     for (std::size_t i = 0; i < g->edges().size(); ++i)
-        if (g->edges()[i].style != "bay" && g->edges()[i].length() > 30) roads.push_back(static_cast<int>(i)), total += g->edges()[i].length();
+        if (g->edges()[i].style != "bay" && g->edges()[i].traffic && g->edges()[i].length() > 30) roads.push_back(static_cast<int>(i)), total += g->edges()[i].length();
     if (roads.empty()) return;
     auto pickEdge = [&] {
         float x = uni(0, total);
