@@ -300,6 +300,13 @@ RoadPoint RoadGraph::nearest(const Vec3& p, const Vec3& heading) const {
     Vec2 h(heading.x, heading.z);
     bool along = glm::length(h) > 1e-4f;
     if (along) h = glm::normalize(h);
+    // Only within a junction's box, where the roads cross, does the heading tell them apart.
+    auto inBox = [&](const Vec3& q) {
+        for (const RoadNode& n : nodes_)
+            if (n.junction() && flatDistance(q, n.position) < n.radius) return true;
+        return false;
+    };
+    bool crossing = along && inBox(p);
     for (std::size_t ei = 0; ei < edges_.size(); ++ei) {
         const RoadEdge& e = edges_[ei];
         for (std::size_t i = 1; i < e.points.size(); ++i) {
@@ -309,7 +316,7 @@ RoadPoint RoadGraph::nearest(const Vec3& p, const Vec3& heading) const {
             float t = len2 > 0 ? std::clamp(glm::dot(ap, ab) / len2, 0.0f, 1.0f) : 0.0f;
             Vec3 q = glm::mix(a, b, t);
             float d = flatDistance(p, q), score = d;
-            if (along && len2 > 0) score += laneWidth_ * (1 - std::fabs(glm::dot(ab, h)) / std::sqrt(len2));
+            if (crossing && len2 > 0) score += laneWidth_ * (1 - std::fabs(glm::dot(ab, h)) / std::sqrt(len2));
             if (score < bestScore) {
                 bestD = d, bestScore = score;
                 best = {static_cast<int>(ei), e.distances[i - 1] + t * (e.distances[i] - e.distances[i - 1]), q, d};

@@ -136,9 +136,10 @@ public:
     /// false when the zone is not a bend of that lane's edge.
     bool bendOnLane(int zone, const LaneRef& lane, float& enter, float& leave) const;
 
-    /// The closest point on any centre line (horizontal distance). With a heading, a road
-    /// running across it counts as up to a lane's width further away: a vehicle just past the
-    /// middle of a junction is on the road it drives along, not on the side road it is nearer.
+    /// The closest point on any centre line (horizontal distance). With a heading, inside a
+    /// junction's box a road running across it counts as up to a lane's width further away: a
+    /// vehicle just past the middle of a junction is on the road it drives along, not on the
+    /// side road it is nearer.
     RoadPoint nearest(const Vec3& p, const Vec3& heading = Vec3(0)) const;
     /// The shortest drive from `from` to `to` along the lanes, obeying one-way roads. With a
     /// heading (non-zero), setting off against it costs as much as `turnPenalty` extra metres,
