@@ -152,7 +152,7 @@ void RoadTraffic::start() {
         bool nearJunction = false;
         for (int ni : {first.from, g->edges()[static_cast<std::size_t>(road.pieces->back())].to})
             nearJunction = nearJunction || glm::length(Vec2(p.x, p.z) - Vec2(g->nodes()[static_cast<std::size_t>(ni)].position.x,
-                                                                                g->nodes()[static_cast<std::size_t>(ni)].position.z)) < 20;
+                                                                                g->nodes()[static_cast<std::size_t>(ni)].position.z)) < parkedJunctionClearance;
         if (nearJunction) continue;
         SceneNode* car = sc->instantiate(parkedTemplate, &node());
         if (!car) return;
@@ -175,6 +175,7 @@ RV_REFLECT(RoadTraffic) {
     c.field("player", &RoadTraffic::player);
     c.field("keepClear", &RoadTraffic::keepClear);
     c.field("startClearance", &RoadTraffic::startClearance);
+    c.field("parkedJunctionClearance", &RoadTraffic::parkedJunctionClearance);
 }
 
 } // namespace rv::game
