@@ -57,13 +57,13 @@ std::string Autopilot::via() const {
     return panel() ? "panel" : "channels";
 }
 
-Vec3 Autopilot::target() const {
+Vec3 Autopilot::target(float within) const {
     if (waypoints.empty()) return node().position();
     auto last = static_cast<int>(waypoints.size()) - 1;
     int i = std::clamp(currentWaypoint, 0, last);
     if (followGuidance && vehicle_ && !reversing()) {
         // Aim a little way down the route rather than at the next close point: a smooth line.
-        float look = (followGuidance ? 9 : 7) + vehicle_->currentSpeed / 3.6f * 0.5f;
+        float look = std::min((followGuidance ? 9 : 7) + vehicle_->currentSpeed / 3.6f * 0.5f, within);
         Vec3 here = node().position();
         // Not on past where it is to stop and back up.
         if (reverseFrom > 0 && currentWaypoint < reverseFrom) last = std::min(last, reverseFrom - 1);
@@ -153,7 +153,22 @@ Autopilot::Controls Autopilot::drive() {
         else c.handbrake = 1;
         return c;
     }
-    Vec3 local = node().inverseTransformPoint(target());
+    // Up to a junction or a tight bend that a traffic car is going through, keep to the lane:
+    // aimed round the corner, the nose would cut into the other lane, in that car's way.
+    float held = -1;
+    std::vector<std::pair<Vec3, float>> way;
+    std::size_t i = static_cast<std::size_t>(std::clamp(currentWaypoint, 0, static_cast<int>(waypoints.size()) - 1));
+    float reach = 12 + speed / 3.6f * 2.2f;
+    if (followGuidance) {
+        Vec3 here = node().position();
+        float along = 0;
+        for (std::size_t k = i + 1; k < waypoints.size() && along < reach; ++k) {
+            along += std::hypot(waypoints[k].x - waypoints[k - 1].x, waypoints[k].z - waypoints[k - 1].z);
+            way.push_back({waypoints[k], along + std::hypot(waypoints[i].x - here.x, waypoints[i].z - here.z)});
+        }
+        if (RoadNetwork* net = RoadNetwork::find(); net && net->roads()) held = heldZoneAhead(*net->roads(), node(), *vehicle_, way);
+    }
+    Vec3 local = node().inverseTransformPoint(target(held >= 0 ? held + halfLength(*vehicle_) : 1e9f));
     float angle = std::atan2(local.x, local.z);
     if (followGuidance)
         if (auto* body = node().getComponent<Rigidbody>()) {
@@ -185,7 +200,6 @@ Autopilot::Controls Autopilot::drive() {
         // Slow before the bend ahead: how far round the route lies 12 and 24 m on.
         Vec3 here = node().position(), f = node().forward();
         float turn = 0, walked = 0;
-        std::size_t i = static_cast<std::size_t>(std::clamp(currentWaypoint, 0, static_cast<int>(waypoints.size()) - 1));
         for (std::size_t k = i + 1; k < waypoints.size() && walked < 24; ++k) {
             walked += std::hypot(waypoints[k].x - waypoints[k - 1].x, waypoints[k].z - waypoints[k - 1].z);
             Vec3 d = waypoints[k] - here;
@@ -198,21 +212,11 @@ Autopilot::Controls Autopilot::drive() {
         wanted = std::min(wanted, std::max(12.0f, speedKmh * (1 - turn * 0.75f)));
         // Keep a distance from the traffic ahead, to a stop behind it.
         auto traffic = [](const VehicleController& v) { return !v.aiDriven; };
-        float reach = 12 + speed / 3.6f * 2.2f;
         Sighting seen = lookAhead(node(), vehicle_, target() - here, reach, traffic);
-        std::vector<std::pair<Vec3, float>> way;
-        float along = 0;
-        for (std::size_t k = i + 1; k < waypoints.size() && along < reach; ++k) {
-            along += std::hypot(waypoints[k].x - waypoints[k - 1].x, waypoints[k].z - waypoints[k - 1].z);
-            way.push_back({waypoints[k], along + std::hypot(waypoints[i].x - here.x, waypoints[i].z - here.z)});
-        }
         Sighting crossing = onTheWay(node(), vehicle_, way, traffic);
         if (crossing.gap >= 0 && (seen.gap < 0 || crossing.gap < seen.gap)) seen = crossing;
         // And short of a junction or a tight bend that a traffic car is going through.
-        if (RoadNetwork* net = RoadNetwork::find(); net && net->roads()) {
-            float box = heldZoneAhead(*net->roads(), node(), *vehicle_, way);
-            if (box >= 0 && (seen.gap < 0 || box + 4 < seen.gap)) seen = Sighting{box + 4, nullptr, false};
-        }
+        if (held >= 0 && (seen.gap < 0 || held + 4 < seen.gap)) seen = Sighting{held + 4, nullptr, false};
         // Swung off the line (out of a tight turn), its body sweeps another lane: slow to a
         // crawl for whatever stands across the straight ahead of it, and stop just short of it.
         if (offLine > 0.8f || offHeading > glm::radians(15.0f)) {

@@ -53,7 +53,8 @@ private:
     struct Controls {
         float gas = 0, brake = 0, steer = 0, handbrake = 0;
     };
-    Vec3 target() const;
+    /// The place it steers for; `within`: metres at most ahead along the route.
+    Vec3 target(float within = 1e9f) const;
     void replan();
     void countTraffic();
     bool advance();
