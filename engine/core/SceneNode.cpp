@@ -138,8 +138,11 @@ void SceneNode::touchSubtree() {
 
 const SceneNode::WorldCache& SceneNode::world() const {
     if (!world_.stale) return world_;
-    const Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                       glm::scale(Mat4(1.0f), localScale_);
+    // Translation * rotation * scale, written out: the products with the identity's zeros and
+    // ones leave these same numbers.
+    const glm::mat3 turn = glm::mat3_cast(localRotation_);
+    const Mat4 local(Vec4(turn[0] * localScale_.x, 0.0f), Vec4(turn[1] * localScale_.y, 0.0f),
+                     Vec4(turn[2] * localScale_.z, 0.0f), Vec4(localPosition_, 1.0f));
     if (parent_) {
         const WorldCache& up = parent_->world();
         world_.matrix = up.matrix * local;

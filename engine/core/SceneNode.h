@@ -127,6 +127,7 @@ public:
 
 private:
     friend class Scene;
+    friend class Component;  // switching one on or off touches its subtree version
     friend class Lifecycle;
     friend class Engine;
     friend class SceneManager;
