@@ -94,7 +94,12 @@ void BillboardRegion::Regenerate() {
     const rv::Mesh* last = nullptr;
     rv::Vec3 half(0.0f);
     std::size_t lastVertices = 0, lastIndices = 0;
-    for (Pose& p : poses_) {
+    // The filters lie scattered in memory, one per billboard: asking for one well ahead lets
+    // the reads overlap instead of waiting for each in turn.
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t i = 0; i < poses_.size(); ++i) {
+        if (i + kAhead < poses_.size()) __builtin_prefetch(&poses_[i + kAhead].filter->mesh);
+        Pose& p = poses_[i];
         const rv::Mesh* mesh = p.mesh = p.filter->mesh.get();
         if (!mesh) continue;
         if (mesh != last) {  // billboards mostly share one mesh
