@@ -2,9 +2,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Reflection.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/control/OnFootController.h"
 #include "game/level/GameManager.h"
 #include "game/level/TriggerDetector.h"
 #include "game/vehicle/VehicleController.h"
@@ -70,7 +70,7 @@ std::vector<Vec3> Guidance::walkWay(const Vec3& from) const {
     // up no step the character cannot take.
     Walker w;
     if (SceneNode* ch = character.get()) {
-        if (auto* feet = ch->getComponent<OnFootController>()) w.radius = feet->radius, w.height = feet->height;
+        if (auto* capsule = ch->getComponent<CapsuleCollider>()) w.radius = capsule->radius(), w.height = capsule->height();
         if (auto* body = ch->getComponent<Rigidbody>()) {
             w.self = body;
             w.layers = 0;
