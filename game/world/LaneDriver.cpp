@@ -46,6 +46,9 @@ LaneRef LaneDriver::pickNext(const LaneRef& from) {
     std::vector<LaneRef> roads;
     for (const LaneRef& w : ways)
         if (graph_->edges()[static_cast<std::size_t>(w.edge)].style != "bay") roads.push_back(w);
+    // Past a bay's mouth the road just runs on: no choice to make (and no draw, so a bay added
+    // beside a road leaves the traffic's turns elsewhere as they were).
+    if (roads.size() == 1 && graph_->nodes()[static_cast<std::size_t>(graph_->laneEnd(from))].onRoad) return roads.front();
     if (roads.empty()) {
         LaneRef back = from;  // a dead end: turn round on the same road
         back.forward = !from.forward;

@@ -119,6 +119,7 @@ std::optional<RoadGraph> RoadGraph::load(const std::string& assetPath, std::stri
 std::optional<RoadGraph> RoadGraph::parse(std::string_view text, std::string* error) {
     json doc = json::parse(text.begin(), text.end(), nullptr, false);
     RoadGraph g;
+    std::vector<std::pair<std::string, int>> onEdge;  // nodes placed on a road: edge id, node
     auto bad = [&](std::string why) {
         fail(error, std::move(why));
         return std::optional<RoadGraph>();
@@ -136,7 +137,46 @@ std::optional<RoadGraph> RoadGraph::parse(std::string_view text, std::string* er
         node.id = n["id"].get<std::string>();
         if (g.nodeIndex(node.id) >= 0) return bad("node '" + node.id + "' is listed twice");
         if (!n.contains("at") || !readVec3(n["at"], node.position)) return bad("node '" + node.id + "' needs \"at\": [x, y, z]");
+        if (n.contains("on")) {
+            if (!n["on"].is_string()) return bad("node '" + node.id + "': \"on\" must name an edge");
+            node.onRoad = true;
+            onEdge.push_back({n["on"].get<std::string>(), static_cast<int>(g.nodes_.size())});
+        }
         g.nodes_.push_back(std::move(node));
+    }
+    // The centre line of a listed edge, sampled from its nodes and "via" points; empty when
+    // the edge is malformed (the edge loop below says why).
+    auto curveOf = [&](const json& e) {
+        std::vector<Vec3> control;
+        for (const char* end : {"from", "to"})
+            if (!e.contains(end) || !e[end].is_string() || g.nodeIndex(e[end].get<std::string>()) < 0) return control;
+        control.push_back(g.nodes_[static_cast<std::size_t>(g.nodeIndex(e["from"].get<std::string>()))].position);
+        if (e.contains("via")) {
+            if (!e["via"].is_array()) return std::vector<Vec3>{};
+            for (const json& v : e["via"]) {
+                Vec3 p;
+                if (!readVec3(v, p)) return std::vector<Vec3>{};
+                control.push_back(p);
+            }
+        }
+        control.push_back(g.nodes_[static_cast<std::size_t>(g.nodeIndex(e["to"].get<std::string>()))].position);
+        return sampleCurve(control);
+    };
+    // A node placed on a road (where a bay leaves it) moves onto the road's own centre line, so
+    // the road keeps its exact curve when it is cut there.
+    for (auto& [edgeId, ni] : onEdge) {
+        RoadNode& node = g.nodes_[static_cast<std::size_t>(ni)];
+        const json* road = nullptr;
+        for (const json& e : doc["edges"])
+            if (e.is_object() && e.contains("id") && e["id"] == edgeId) road = &e;
+        if (!road) return bad("node '" + node.id + "' is on edge '" + edgeId + "', which is not listed");
+        std::vector<Vec3> pts = curveOf(*road);
+        std::size_t best = 0;
+        for (std::size_t k = 1; k + 1 < pts.size(); ++k)
+            if (best == 0 || flatDistance(pts[k], node.position) < flatDistance(pts[best], node.position)) best = k;
+        if (best == 0 || flatDistance(pts[best], node.position) > 3)
+            return bad("node '" + node.id + "' is not on edge '" + edgeId + "' (more than 3 m off its centre line)");
+        node.position = pts[best];
     }
     for (const json& e : doc["edges"]) {
         RoadEdge edge;
@@ -158,26 +198,50 @@ std::optional<RoadGraph> RoadGraph::parse(std::string_view text, std::string* er
         edge.speedKmh = e.value("speedKmh", 50.0f);
         if (!(edge.width > 0) || !(edge.speedKmh > 0)) return bad(at + ": \"width\" and \"speedKmh\" must be positive");
         edge.style = e.value("style", std::string());
-        std::vector<Vec3> control{g.nodes_[static_cast<std::size_t>(edge.from)].position};
-        if (e.contains("via")) {
-            if (!e["via"].is_array()) return bad(at + ": \"via\" must be a list of [x, y, z]");
-            for (const json& v : e["via"]) {
-                Vec3 p;
-                if (!readVec3(v, p)) return bad(at + ": \"via\" must be a list of [x, y, z]");
-                control.push_back(p);
-            }
-        }
-        control.push_back(g.nodes_[static_cast<std::size_t>(edge.to)].position);
-        edge.points = sampleCurve(control);
+        edge.points = curveOf(e);
+        if (edge.points.empty()) return bad(at + ": \"via\" must be a list of [x, y, z]");
         edge.distances.assign(1, 0.0f);
         for (std::size_t i = 1; i < edge.points.size(); ++i)
             edge.distances.push_back(edge.distances.back() + glm::length(edge.points[i] - edge.points[i - 1]));
         if (edge.length() < 1) return bad(at + " is shorter than a metre");
-        int index = static_cast<int>(g.edges_.size());
-        g.nodes_[static_cast<std::size_t>(edge.from)].edges.push_back(index);
-        g.nodes_[static_cast<std::size_t>(edge.to)].edges.push_back(index);
-        g.edges_.push_back(std::move(edge));
+        // Cut where nodes lie on it: the pieces follow each other in the list, the first keeps
+        // the edge's id and each further one is named after the node it starts at.
+        std::vector<std::pair<std::size_t, int>> cuts;
+        for (auto& [edgeId, ni] : onEdge) {
+            if (edgeId != edge.id) continue;
+            if (ni == edge.from || ni == edge.to) return bad(at + " starts or ends at node '" + g.nodes_[static_cast<std::size_t>(ni)].id + "', which lies on it");
+            const Vec3& p = g.nodes_[static_cast<std::size_t>(ni)].position;
+            std::size_t k = 1;
+            for (std::size_t i = 1; i + 1 < edge.points.size(); ++i)
+                if (flatDistance(edge.points[i], p) < flatDistance(edge.points[k], p)) k = i;
+            cuts.push_back({k, ni});
+        }
+        std::sort(cuts.begin(), cuts.end());
+        cuts.push_back({edge.points.size() - 1, edge.to});
+        std::size_t first = 0;
+        int startNode = edge.from;
+        g.roads_.emplace_back();
+        for (auto& [k, ni] : cuts) {
+            RoadEdge piece = edge;
+            if (first > 0) piece.id = edge.id + "-" + g.nodes_[static_cast<std::size_t>(startNode)].id;
+            piece.from = startNode;
+            piece.to = ni;
+            piece.points.assign(edge.points.begin() + static_cast<std::ptrdiff_t>(first), edge.points.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+            piece.distances.clear();
+            for (std::size_t i = first; i <= k; ++i) piece.distances.push_back(edge.distances[i] - edge.distances[first]);
+            if (piece.length() < 1) return bad(at + ": node '" + g.nodes_[static_cast<std::size_t>(ni)].id + "' cuts it less than a metre from the last cut");
+            int index = static_cast<int>(g.edges_.size());
+            g.nodes_[static_cast<std::size_t>(piece.from)].edges.push_back(index);
+            g.nodes_[static_cast<std::size_t>(piece.to)].edges.push_back(index);
+            g.edges_.push_back(std::move(piece));
+            g.roads_.back().push_back(index);
+            first = k;
+            startNode = ni;
+        }
     }
+    for (auto& [edgeId, ni] : onEdge)
+        if (g.nodes_[static_cast<std::size_t>(ni)].edges.size() < 2)
+            return bad("node '" + g.nodes_[static_cast<std::size_t>(ni)].id + "' is on edge '" + edgeId + "' but no road cut there");
     for (RoadNode& n : g.nodes_) {
         // The widest road's half plus a margin: where a way across the junction can meet another.
         if (!n.junction()) continue;

@@ -7,6 +7,9 @@
 //   {
 //     "laneWidth": 3.5,                       default lane width when an edge gives no "width"
 //     "nodes": [ {"id": "a", "at": [x, y, z]}, … ],
+//                 {"id": "m", "at": […], "on": "main1"}   a node on a road: the road is cut
+//                                        there (its curve kept) and runs on through it, e.g.
+//                                        where a parking bay or a lay-by leaves it
 //     "edges": [ {"id": "main1", "from": "a", "to": "b",
 //                 "via": [[x, y, z], …],       optional points the road bends through
 //                 "lanes": 2,                  total lanes (two-way: half each way)
@@ -15,7 +18,9 @@
 //                 "oneWay": false,             true: only from → to
 //                 "style": "town"}, … ]        what the road looks like (kerbs, verges, props)
 //   }
-// A node joined by three or more edges is a junction; a roundabout is a ring of one-way edges.
+// A node joined by three or more edges is a junction (unless it lies on a road); a roundabout is
+// a ring of one-way edges. The pieces of a cut road follow each other in `edges()`: the first
+// keeps its id, the next are named "main1-m" after the node they start at.
 // Traffic drives on the right: lane 0 of a direction is the one next to the centre line.
 //
 // API (all queries are const and cheap enough to call on demand, not per vehicle per frame):
@@ -40,7 +45,8 @@ struct RoadNode {
     Vec3 position{0};
     std::vector<int> edges;  ///< every edge that starts or ends here
     float radius = 0;        ///< a junction's box: metres round the node where crossing ways meet
-    bool junction() const { return edges.size() >= 3; }
+    bool onRoad = false;     ///< placed on a road ("on"): the road runs straight on, no crossing
+    bool junction() const { return edges.size() >= 3 && !onRoad; }
 };
 
 struct RoadEdge {
@@ -104,6 +110,9 @@ public:
     /// Index of a node or edge by id, -1 when missing.
     int nodeIndex(std::string_view id) const;
     int edgeIndex(std::string_view id) const;
+    /// The roads as the file lists them, in its order: each the edges it is made of (one, or
+    /// the pieces of a road cut by nodes on it, from its start to its end).
+    const std::vector<std::vector<int>>& roads() const { return roads_; }
     /// Metres of road centre line in the graph.
     float totalLength() const;
 
@@ -147,6 +156,7 @@ private:
     std::vector<RoadNode> nodes_;
     std::vector<RoadEdge> edges_;
     std::vector<RoadBend> bends_;
+    std::vector<std::vector<int>> roads_;
     float laneWidth_ = 3.5f;
 };
 

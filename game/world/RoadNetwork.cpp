@@ -148,6 +148,44 @@ float clearRadius(const RoadGraph& g, int node) {
     return w * 0.5f + 3.5f;
 }
 
+/// Horizontal metres from `p` to the nearest asphalt of the roads meeting `e` at its ends (not
+/// `e` itself); negative inside it.
+float toRoadsAt(const RoadGraph& g, const RoadEdge& e, const Vec3& p) {
+    float best = 1e9f;
+    for (int node : {e.from, e.to})
+        for (int oi : g.nodes()[static_cast<std::size_t>(node)].edges) {
+            const RoadEdge& o = g.edges()[static_cast<std::size_t>(oi)];
+            if (&o == &e || o.style == "bay") continue;
+            for (std::size_t k = 1; k < o.points.size(); ++k) {
+                Vec2 a(o.points[k - 1].x, o.points[k - 1].z), ab = Vec2(o.points[k].x, o.points[k].z) - a, q(p.x, p.z);
+                float l2 = glm::dot(ab, ab);
+                float u = l2 > 0 ? std::clamp(glm::dot(q - a, ab) / l2, 0.0f, 1.0f) : 0.0f;
+                best = std::min(best, glm::length(q - (a + ab * u)) - o.width / 2);
+            }
+        }
+    return best;
+}
+
+/// A parking bay's marks: white side lines and kerbs up to where it leaves the road, and a
+/// stop line across a dead end, so a player sees the place to park from the road.
+void bayMarks(Build& lines, Build& kerbs, const RoadGraph& g, const RoadEdge& e) {
+    float hw = e.width / 2;
+    for (float side : {-1.0f, 1.0f}) {
+        auto clearOfRoad = [&](float o) {
+            return [&, o](float s) { return toRoadsAt(g, e, e.pointAt(s) + rightOf(e.directionAt(s)) * o) > 0.3f; };
+        };
+        float l0 = side * (hw - 0.4f), l1 = side * (hw - 0.25f), k0 = side * hw, k1 = side * (hw + 0.25f);
+        band(lines, e, std::min(l0, l1), std::max(l0, l1), kMarkLift, kMarkLift, clearOfRoad(l0));
+        band(kerbs, e, std::min(k0, k1), std::max(k0, k1), kRoadLift + 0.14f, kRoadLift + 0.14f, clearOfRoad(k1));
+    }
+    if (g.nodes()[static_cast<std::size_t>(e.to)].edges.size() != 1) return;
+    Vec3 end = e.points.back(), dir = e.directionAt(e.length()), r = rightOf(dir), up(0, 1, 0);
+    Vec3 a = end - dir * 0.6f, b = end - dir * 0.25f;
+    lines.quad(a - r * (hw - 0.25f) + up * kMarkLift, b - r * (hw - 0.25f) + up * kMarkLift, b + r * (hw - 0.25f) + up * kMarkLift,
+               a + r * (hw - 0.25f) + up * kMarkLift);
+    kerbs.box(end + dir * 0.15f + up * (kRoadLift + 0.07f), Vec3(e.width + 0.5f, 0.14f, 0.3f), std::atan2(dir.x, dir.z));
+}
+
 } // namespace
 
 RoadNetwork* RoadNetwork::find() {
@@ -177,6 +215,7 @@ void RoadNetwork::buildRoads() {
         auto open = [&](float s) { return s > clearFrom && s < e.length() - clearTo; };
         auto all = [](float) { return true; };
         band(asphalt, e, -hw, hw, kRoadLift, kRoadLift, all);
+        if (e.style == "bay") bayMarks(lines, kerbs, g, e);
         if (look.edgeLines) {
             band(lines, e, -hw + 0.25f, -hw + 0.4f, kMarkLift, kMarkLift, open);
             band(lines, e, hw - 0.4f, hw - 0.25f, kMarkLift, kMarkLift, open);

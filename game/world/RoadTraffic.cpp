@@ -12,6 +12,7 @@
 #include "game/world/RoadNetwork.h"
 #include "game/world/TrafficSense.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -62,18 +63,36 @@ void RoadTraffic::start() {
     if (!sc) return;
     std::mt19937 rng(static_cast<std::uint32_t>(seed));
     auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
-    std::vector<int> roads;
+    // Places are drawn along the roads as the file lists them, a cut road (a bay's mouth on
+    // it) as one: adding a bay leaves the traffic where it was.
+    struct Road {
+        const std::vector<int>* pieces;
+        float length;
+    };
+    std::vector<Road> roads;
     float total = 0;
-    for (std::size_t i = 0; i < g->edges().size(); ++i)
-        if (g->edges()[i].style != "bay" && g->edges()[i].length() > 30) roads.push_back(static_cast<int>(i)), total += g->edges()[i].length();
+    for (const std::vector<int>& r : g->roads()) {
+        float len = 0;
+        for (int e : r) len += g->edges()[static_cast<std::size_t>(e)].length();
+        if (g->edges()[static_cast<std::size_t>(r.front())].style != "bay" && len > 30) roads.push_back({&r, len}), total += len;
+    }
     if (roads.empty()) return;
-    auto pickEdge = [&] {
+    auto pickRoad = [&]() -> const Road& {
         float x = uni(0, total);
-        for (int e : roads) {
-            x -= g->edges()[static_cast<std::size_t>(e)].length();
-            if (x <= 0) return e;
+        for (const Road& r : roads) {
+            x -= r.length;
+            if (x <= 0) return r;
         }
         return roads.back();
+    };
+    // The piece of a road `along` metres from its start, and the metres along that piece.
+    auto pieceAt = [&](const Road& r, float along) {
+        for (int e : *r.pieces) {
+            float len = g->edges()[static_cast<std::size_t>(e)].length();
+            if (along <= len || e == r.pieces->back()) return std::pair{e, std::min(along, len)};
+            along -= len;
+        }
+        return std::pair{r.pieces->back(), 0.0f};
     };
     std::vector<Vec3> used;
     if (SceneNode* p = player.get()) used.push_back(p->position());
@@ -88,12 +107,16 @@ void RoadTraffic::start() {
 
     int made = 0;
     for (int tries = 0; made < cars && tries < cars * 40; ++tries) {
-        int e = pickEdge();
+        const Road& road = pickRoad();
+        int e = road.pieces->front();
         bool fw = uni(0, 1) < 0.5f;
         if (g->lanes(e, fw) == 0) fw = !fw;
-        LaneRef lane{e, fw, static_cast<int>(uni(0, static_cast<float>(g->lanes(e, fw)) - 0.01f))};
-        float len = g->laneLength(lane);
+        int laneIndex = static_cast<int>(uni(0, static_cast<float>(g->lanes(e, fw)) - 0.01f));
+        float len = road.length;
         float s = uni(10, std::max(len - 10, 10.5f));
+        auto [piece, at] = pieceAt(road, fw ? s : len - s);
+        LaneRef lane{piece, fw, laneIndex};
+        s = fw ? at : g->laneLength(lane) - at;
         Vec3 p = g->lanePoint(lane, s);
         if (!far(p, used.empty() ? 0 : startClearance, {used.front()}) || !far(p, 35, used)) continue;
         SceneNode* car = sc->instantiate(movingTemplate, &node());
@@ -111,10 +134,11 @@ void RoadTraffic::start() {
     }
     int still = 0;
     for (int tries = 0; still < parked && tries < parked * 40; ++tries) {
-        int e = pickEdge();
+        const Road& road = pickRoad();
+        const RoadEdge& first = g->edges()[static_cast<std::size_t>(road.pieces->front())];
+        if (first.style != "town" && first.style != "village" && first.style != "port" && first.style != "country") continue;
+        auto [e, s] = pieceAt(road, uni(20, std::max(road.length - 20, 20.5f)));
         const RoadEdge& edge = g->edges()[static_cast<std::size_t>(e)];
-        if (edge.style != "town" && edge.style != "village" && edge.style != "port" && edge.style != "country") continue;
-        float s = uni(20, std::max(edge.length() - 20, 20.5f));
         Vec3 c = edge.pointAt(s), dir = edge.directionAt(s);
         if (c.y > 0.6f) continue;  // not on an embankment
         float side = uni(0, 1) < 0.5f ? -1.0f : 1.0f;
@@ -122,9 +146,10 @@ void RoadTraffic::start() {
         right = glm::normalize(right + Vec3(1e-6f, 0, 0));
         Vec3 p = c + right * side * (edge.width / 2 + 1.6f);
         RoadPoint q = g->nearest(p);
-        if (q.edge != e || !far(p, 30, markers) || !far(p, 12, used)) continue;  // another road runs there
+        bool onIt = std::find(road.pieces->begin(), road.pieces->end(), q.edge) != road.pieces->end();
+        if (!onIt || !far(p, 30, markers) || !far(p, 12, used)) continue;  // another road runs there
         bool nearJunction = false;
-        for (int ni : {edge.from, edge.to})
+        for (int ni : {first.from, g->edges()[static_cast<std::size_t>(road.pieces->back())].to})
             nearJunction = nearJunction || glm::length(Vec2(p.x, p.z) - Vec2(g->nodes()[static_cast<std::size_t>(ni)].position.x,
                                                                                 g->nodes()[static_cast<std::size_t>(ni)].position.z)) < 20;
         if (nearJunction) continue;

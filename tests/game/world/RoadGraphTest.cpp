@@ -102,6 +102,57 @@ TEST(RoadGraph, ExitsLeaveOutTheWayBackUnlessItIsTheOnlyOne) {
     EXPECT_EQ(fromD[0].edge, g.edgeIndex("da"));
 }
 
+// A bent road a → b with two bays leaving it at m and n (given a little off its centre line).
+constexpr const char* kCutRoad = R"({
+  "nodes": [{"id": "a", "at": [0, 0, 0]}, {"id": "b", "at": [100, 0, 60]},
+            {"id": "m", "at": [31, 0, -3.4], "on": "ab"}, {"id": "n", "at": [72.4, 0, 23.6], "on": "ab"},
+            {"id": "mb", "at": [38, 0, -16]}, {"id": "nb", "at": [60, 0, 34]}],
+  "edges": [{"id": "ab", "from": "a", "to": "b", "via": [[50, 0, 0]], "lanes": 2, "width": 7},
+            {"id": "bay1", "from": "m", "to": "mb", "lanes": 1, "oneWay": true, "width": 5, "style": "bay"},
+            {"id": "bay2", "from": "n", "to": "nb", "lanes": 1, "oneWay": true, "width": 5, "style": "bay"}]
+})";
+
+TEST(RoadGraph, ANodeOnARoadCutsItWhereItRunsOn) {
+    std::string error;
+    auto cut = RoadGraph::parse(kCutRoad, &error);
+    ASSERT_TRUE(cut) << error;
+    // The same road uncut: the pieces must lie on its very curve.
+    auto whole = RoadGraph::parse(R"({"nodes": [{"id": "a", "at": [0, 0, 0]}, {"id": "b", "at": [100, 0, 60]}],
+        "edges": [{"id": "ab", "from": "a", "to": "b", "via": [[50, 0, 0]], "lanes": 2, "width": 7}]})");
+    ASSERT_TRUE(whole);
+    const RoadEdge& road = whole->edges()[0];
+
+    struct Piece {
+        const char* id;
+        const char* from;
+        const char* to;
+    };
+    const Piece pieces[] = {{"ab", "a", "m"}, {"ab-m", "m", "n"}, {"ab-n", "n", "b"}};
+    ASSERT_EQ(cut->roads().size(), 3u);  // the road, then each bay
+    ASSERT_EQ(cut->roads()[0].size(), 3u);
+    float length = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const RoadEdge& e = cut->edges()[static_cast<std::size_t>(cut->roads()[0][k])];
+        EXPECT_EQ(cut->roads()[0][k], static_cast<int>(k)) << "pieces follow each other";
+        EXPECT_EQ(e.id, pieces[k].id);
+        EXPECT_EQ(e.from, cut->nodeIndex(pieces[k].from)) << e.id;
+        EXPECT_EQ(e.to, cut->nodeIndex(pieces[k].to)) << e.id;
+        for (const Vec3& p : e.points) EXPECT_LT(whole->nearest(p).distance, 0.01f) << e.id;
+        length += e.length();
+    }
+    EXPECT_NEAR(length, road.length(), 0.01f);
+    for (const char* id : {"m", "n"}) {
+        const RoadNode& n = cut->nodes()[static_cast<std::size_t>(cut->nodeIndex(id))];
+        EXPECT_LT(whole->nearest(n.position).distance, 0.01f) << id << " moved onto the centre line";
+        EXPECT_EQ(n.edges.size(), 3u) << id;
+        EXPECT_FALSE(n.junction()) << id << ": the road runs on, nothing crosses";
+    }
+    // The drive from before the first bay into the second goes along the road and into it.
+    RoadPath p = cut->shortestPath(road.pointAt(5), {60, 0, 34});
+    ASSERT_TRUE(p.found);
+    EXPECT_LT(std::hypot(p.points.back().x - 60, p.points.back().z - 34), 1.0f);
+}
+
 TEST(RoadGraph, RefusesBadFilesWithTheReason) {
     struct Case {
         const char* text;
@@ -117,6 +168,15 @@ TEST(RoadGraph, RefusesBadFilesWithTheReason) {
              "edges": [{"id": "e", "from": "a", "to": "b", "lanes": 3}]})", "\"lanes\" must be 1 to 8, and even"},
         {R"({"nodes": [{"id": "a", "at": [0, 0, 0]}, {"id": "b", "at": [9, 0, 0]}],
              "edges": [{"id": "e", "from": "a", "to": "b", "via": [[1, "x", 0]]}]})", "\"via\" must be a list"},
+        {R"({"nodes": [{"id": "a", "at": [0, 0, 0]}, {"id": "b", "at": [90, 0, 0]}, {"id": "m", "at": [40, 0, 0], "on": "x"}],
+             "edges": [{"id": "e", "from": "a", "to": "b"}]})", "node 'm' is on edge 'x', which is not listed"},
+        {R"({"nodes": [{"id": "a", "at": [0, 0, 0]}, {"id": "b", "at": [90, 0, 0]}, {"id": "m", "at": [40, 0, 9], "on": "e"}],
+             "edges": [{"id": "e", "from": "a", "to": "b"}]})", "node 'm' is not on edge 'e'"},
+        {R"({"nodes": [{"id": "a", "at": [0, 0, 0]}, {"id": "b", "at": [90, 0, 0]}, {"id": "m", "at": [40, 0, 0], "on": "e"},
+                       {"id": "n", "at": [40, 0, 0.5], "on": "e"}],
+             "edges": [{"id": "e", "from": "a", "to": "b"}]})", "cuts it less than a metre from the last cut"},
+        {R"({"nodes": [{"id": "a", "at": [0, 0, 0]}, {"id": "b", "at": [90, 0, 0]}, {"id": "m", "at": [40, 0, 0], "on": 3}],
+             "edges": [{"id": "e", "from": "a", "to": "b"}]})", "\"on\" must name an edge"},
     };
     for (const Case& c : cases) {
         std::string error;
