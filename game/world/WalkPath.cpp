@@ -31,6 +31,7 @@ public:
         top_ = std::max(from.y, to.y) + kAbove;
         fromY_ = from.y;
         cells_.resize(static_cast<std::size_t>(nx_) * static_cast<std::size_t>(nz_));
+        halves_.assign(static_cast<std::size_t>(2 * nx_) * static_cast<std::size_t>(2 * nz_), std::numeric_limits<float>::quiet_NaN());
     }
 
     int nx() const { return nx_; }
@@ -50,11 +51,18 @@ public:
     float ground(int k) { return look(k).ground; }
     /// Whether the walker stands at the point without touching a solid (the start always).
     bool free(int k) { return k == start() || look(k).free; }
-    /// Whether the walker gets from one point to the next one beside it.
+    /// Whether the walker gets from one point to the next one beside it. The ground is looked
+    /// at half-way too, which tells a slope (rising in both halves: it walks up one of up to
+    /// about 38 degrees) from a step (all of the rise in one half: no higher than it takes).
     bool step(int a, int b) {
         if (!free(a) || !free(b)) return false;
-        float rise = ground(b) - ground(a);
-        return rise <= w_.stepUp && rise >= -w_.stepDown;
+        auto fits = [&](float from, float to, float halves) {
+            return to - from <= halves * w_.stepUp && from - to <= halves * w_.stepDown;
+        };
+        float ga = ground(a), gb = ground(b);
+        if (!fits(ga, gb, 2)) return false;  // more than both halves together take
+        float gm = halfway(a, b);
+        return fits(ga, gm, 1) && fits(gm, gb, 1);
     }
     /// Whether the straight way from point a to point b is clear: every grid point it crosses
     /// free, with no step too high between them.
@@ -87,6 +95,19 @@ private:
         float ground = 0;
     };
 
+    /// The ground half-way between two points beside each other.
+    float halfway(int a, int b) {
+        int fi = col(a) + col(b), fj = row(a) + row(b);  // on the grid of half steps
+        std::size_t k = static_cast<std::size_t>(fj) * static_cast<std::size_t>(2 * nx_) + static_cast<std::size_t>(fi);
+        float& g = halves_[k];
+        if (std::isnan(g)) {
+            Vec3 p(origin_.x + static_cast<float>(fi) * kCell / 2, 0, origin_.z + static_cast<float>(fj) * kCell / 2);
+            auto hit = world_.raycast(Vec3(p.x, top_, p.z), Vec3(0, -1, 0), kRayLength, w_.layers, w_.self);
+            g = hit ? hit->point.y : -std::numeric_limits<float>::infinity();
+        }
+        return g;
+    }
+
     Vec3 flatCentre(int k) const { return Vec3(origin_.x + static_cast<float>(col(k)) * kCell, 0, origin_.z + static_cast<float>(row(k)) * kCell); }
 
     const Cell& look(int k) {
@@ -114,6 +135,7 @@ private:
     int i0_ = 0, j0_ = 0, nx_ = 0, nz_ = 0;
     float top_ = 0, fromY_ = 0;
     std::vector<Cell> cells_;
+    std::vector<float> halves_;  // ground heights on the grid of half steps, NaN until looked at
 };
 
 /// A* over the grid from the start to the first point within `reach` of `to` from which `to`

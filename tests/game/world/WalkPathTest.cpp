@@ -41,6 +41,17 @@ protected:
         return n;
     }
 
+    /// A ramp `width` wide rising from the ground at z0 to `height` at z1.
+    SceneNode* ramp(float x, float z0, float z1, float height, float width) {
+        const float thick = 0.4f, angle = std::atan2(height, z1 - z0);
+        Vec3 top(x, height / 2, (z0 + z1) / 2), normal(0, std::cos(angle), -std::sin(angle));
+        SceneNode* n = scene.createNode("Ramp");
+        n->setPosition(top - normal * (thick / 2));
+        n->setEulerAngles({-glm::degrees(angle), 0, 0});
+        n->addComponent<BoxCollider>()->setSize({width, thick, std::hypot(height, z1 - z0) + 0.3f});
+        return n;
+    }
+
     SceneNode* walker(Vec3 at, float yaw = 0) {
         SceneNode* n = scene.createNode("Character");
         n->setPosition(at);
@@ -144,6 +155,13 @@ TEST_F(WalkPathTest, TheWayGoesRoundWhatStandsInItAndTheCharacterWalksIt) {
                          block("Ledge", {7, 0, 12}, {2, 0.18f, 12});
                      },
                      Vec3(0, 0, 0), Vec3(0, 0.35f, 12), 0});
+    cases.push_back({"a terrace up a 30 degree slope",
+                     [this] {
+                         // A 1.2 m terrace, far too high a step, with a ramp up its front.
+                         block("Terrace", {0, 0, 14}, {8, 1.2f, 8});
+                         ramp(-2, 10 - 1.2f / std::tan(glm::radians(30.0f)), 10, 1.2f, 2.5f);
+                     },
+                     Vec3(3, 0, 2), Vec3(2, 1.2f, 14), 0});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
