@@ -73,9 +73,8 @@ void BM_MinimapPicture(benchmark::State& state) {
 BENCHMARK(BM_MinimapPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);  // 0: the empty disc
 
 void BM_WalkWay(benchmark::State& state) {
-    // Section 22's bay, the truck where the heaviest one stops after the route (4 m past the
-    // marker, 2.5 m to its right, turned 13 degrees): the house lies beyond its far side and the
-    // yard's edge.
+    // Section 22's bay, the truck where the heaviest one stops after the route (7.3 m short of
+    // the marker, 1.1 m to its right, turned 33 degrees right): the house lies off its far side.
     auto e = levelEngine(3, 22, 514);
     SceneNode* truck = e ? e->findNode("/TruckAndCargo/Truck") : nullptr;
     SceneNode* bay = e ? e->findNode("/Parking") : nullptr;
@@ -85,8 +84,8 @@ void BM_WalkWay(benchmark::State& state) {
     Vec3 f = bay->forward();
     f = glm::normalize(Vec3(f.x, 0, f.z));
     Vec3 r(f.z, 0, -f.x);
-    truck->setPosition(bay->position() + f * 4.1f + r * 2.5f);
-    truck->setRotation(quatFromEuler(Vec3(0, glm::degrees(std::atan2(f.x, f.z)) + 13.1f, 0)));
+    truck->setPosition(bay->position() - f * 7.3f + r * 1.1f);
+    truck->setRotation(quatFromEuler(Vec3(0, glm::degrees(std::atan2(f.x, f.z)) + 33.2f, 0)));
     for (int k = 0; k < 60; ++k) e->frame(1.0f / 60);
     PhysicsWorld& world = *e->system<PhysicsWorld>();
     std::size_t corners = 0;
