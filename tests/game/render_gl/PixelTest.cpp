@@ -422,7 +422,9 @@ TEST_F(PixelTest, MaterialWithoutAPictureDrawsAsWithAWhiteOne) {
         {"unlit", true, false, false, false},
         {"fogged", false, true, false, false},
         {"instanced", false, false, true, false},
-        {"graded", false, true, false, true},
+        {"graded", false, true, false, true},  // graded per vertex without a picture, per pixel with one
+        {"graded, unlit", true, true, false, true},
+        {"graded, instanced", false, true, true, true},
     };
     auto white = std::make_shared<Texture>(Image{1, 1, {255, 255, 255, 255}});
     auto material = std::make_shared<Material>("standard");
