@@ -191,6 +191,7 @@ std::optional<RoadGraph> RoadGraph::parse(std::string_view text, std::string* er
         edge.to = g.nodeIndex(e["to"].get<std::string>());
         if (edge.from == edge.to) return bad(at + " starts and ends at the same node");
         edge.oneWay = e.value("oneWay", false);
+        edge.reverseIn = e.value("reverseIn", false);
         edge.lanes = e.value("lanes", edge.oneWay ? 1 : 2);
         if (edge.lanes < 1 || edge.lanes > 8 || (!edge.oneWay && edge.lanes % 2 != 0))
             return bad(at + ": \"lanes\" must be 1 to 8, and even on a two-way road");

@@ -16,6 +16,7 @@
 //                 "width": 7,                  asphalt width
 //                 "speedKmh": 50,              what traffic drives at
 //                 "oneWay": false,             true: only from → to
+//                 "reverseIn": false,          true: a dock that is backed into
 //                 "style": "town",             what the road looks like (kerbs, verges, props)
 //                 "traffic": false}, … ]       optional: no traffic drives it or parks by it (a
 //                                              lane too narrow for a car to pass a truck)
@@ -63,6 +64,7 @@ struct RoadEdge {
     float width = 7;
     float speedKmh = 50;
     bool oneWay = false;
+    bool reverseIn = false;  ///< a dock a vehicle backs into ("reverseIn": true)
     std::string style;
     bool traffic = true;  ///< traffic cars drive it and park by it
 
