@@ -16,6 +16,16 @@
 namespace rv {
 namespace {
 
+/// Whether a query (a ray, an overlap) looks at the object behind `proxy`.
+bool queried(const btBroadphaseProxy* proxy, std::uint32_t mask, const Rigidbody* ignore, bool triggers) {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    auto* s = static_cast<const PhysicsBodySlot*>(o->getUserPointer());
+    if (!s) return false;
+    if (s->trigger && !triggers) return false;
+    if (ignore && s->ownerBody == ignore) return false;
+    return (mask >> s->layer) & 1u;
+}
+
 // A contact point at or inside this distance starts a contact; the pair then lasts until
 // Bullet drops its last point (beyond its breaking threshold), so resting contacts that
 // jitter around zero do not start again.
@@ -751,14 +761,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
         const Rigidbody* ignore;
         bool triggers;
         Callback(const btVector3& f, const btVector3& t) : ClosestRayResultCallback(f, t) {}
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            auto* s = static_cast<const PhysicsBodySlot*>(o->getUserPointer());
-            if (!s) return false;
-            if (s->trigger && !triggers) return false;
-            if (ignore && s->ownerBody == ignore) return false;
-            return (mask >> s->layer) & 1u;
-        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override { return queried(proxy, mask, ignore, triggers); }
     } cb(from, to);
     cb.mask = layerMask;
     cb.ignore = ignore;
@@ -776,6 +779,31 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     hit.node = s->node;
     if (s->body && s->children.size() == 1) hit.collider = s->children.front();
     return hit;
+}
+
+bool PhysicsWorld::overlapsCapsule(Vec3 base, float radius, float height, std::uint32_t layerMask,
+                                   const Rigidbody* ignore) {
+    if (!(radius > 0) || !(height >= 2 * radius)) return false;
+    if (impl_->structureDirty || impl_->syncedSceneVersion != SceneNode::anyTransformVersion()) impl_->syncFromScene();
+    btCapsuleShape shape(radius, height - 2 * radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(base + Vec3(0, height / 2, 0))));
+    struct Callback : btCollisionWorld::ContactResultCallback {
+        std::uint32_t mask = kAllLayers;
+        const Rigidbody* ignore = nullptr;
+        bool hit = false;
+        bool needsCollision(btBroadphaseProxy* proxy) const override { return !hit && queried(proxy, mask, ignore, false); }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*,
+                                 int, int) override {
+            if (cp.getDistance() < 0) hit = true;  // Bullet also reports points just short of touching
+            return 0;
+        }
+    } cb;
+    cb.mask = layerMask;
+    cb.ignore = ignore;
+    impl_->world.contactTest(&probe, cb);
+    return cb.hit;
 }
 
 std::size_t PhysicsWorld::objectCount() const { return static_cast<std::size_t>(impl_->world.getNumCollisionObjects()); }

@@ -42,6 +42,10 @@ public:
     std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                       std::uint32_t layerMask = kAllLayers, const Rigidbody* ignore = nullptr,
                                       bool hitTriggers = false);
+    /// Whether a solid collider (static or a body's, never a trigger) overlaps an upright
+    /// capsule whose lowest point is `base`; `height` is the whole length, at least 2 × radius.
+    bool overlapsCapsule(Vec3 base, float radius, float height, std::uint32_t layerMask = kAllLayers,
+                         const Rigidbody* ignore = nullptr);
 
     /// Applies pending scene changes to the Bullet world now (each step does this first).
     void sync();

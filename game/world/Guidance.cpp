@@ -2,10 +2,14 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Reflection.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/level/GameManager.h"
 #include "game/level/TriggerDetector.h"
 #include "game/vehicle/VehicleController.h"
 #include "game/world/RoadNetwork.h"
+#include "game/world/WalkPath.h"
 
 #include <cmath>
 
@@ -59,19 +63,22 @@ std::vector<Vec3> Guidance::roadWay(const SceneNode& body, const Vec3& to, float
 }
 
 std::vector<Vec3> Guidance::walkWay(const Vec3& from) const {
-    std::vector<Vec3> out{from};
     Vec3 to = finish->position();
-    // Round the front of the cab when the house lies on the far side of the truck.
-    if (SceneNode* truck = vehicle.get()) {
-        Vec3 a = truck->inverseTransformPoint(from), b = truck->inverseTransformPoint(to);
-        if (std::fabs(a.z) < 9 && std::fabs(a.x) < 6 && a.x * b.x < 0) {
-            float side = a.x < 0 ? -1.0f : 1.0f;
-            out.push_back(truck->transformPoint(Vec3(side * 2.8f, 0, 8)));
-            out.push_back(truck->transformPoint(Vec3(-side * 2.8f, 0, 8)));
+    PhysicsWorld* world = engine().system<PhysicsWorld>();
+    if (!world) return {from, to};
+    // Round whatever stands in the way (the parked truck, whatever its size; the scenery) and
+    // up no step the character cannot take.
+    Walker w;
+    if (SceneNode* ch = character.get()) {
+        if (auto* capsule = ch->getComponent<CapsuleCollider>()) w.radius = capsule->radius(), w.height = capsule->height();
+        if (auto* body = ch->getComponent<Rigidbody>()) {
+            w.self = body;
+            w.layers = 0;
+            for (int layer = 0; layer < kLayerCount; ++layer)
+                if (world->layersCollide(body->layer(), layer)) w.layers |= 1u << layer;
         }
     }
-    out.push_back(to);
-    return out;
+    return findWalk(*world, from, to, w).points;
 }
 
 Guidance::Plan Guidance::plan() const {
@@ -82,7 +89,8 @@ Guidance::Plan Guidance::plan() const {
     if (p.goal == "finish" || body == character.get()) {
         Vec3 to = p.goal == "finish" ? finish->position() : (p.goal == "parking" ? parking->position() : checkpoint->position());
         if (p.goal == "finish") {
-            p.path = walkWay(body->position());
+            // Still at the wheel: the walk starts at the door the character gets out by.
+            p.path = walkWay(character ? character->position() : body->position());
             for (std::size_t i = 1; i < p.path.size(); ++i) p.distance += flat(p.path[i - 1], p.path[i]);
             return p;
         }

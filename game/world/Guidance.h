@@ -2,7 +2,8 @@
 // Where the player is to go next and the way there along the roads: the checkpoint until it
 // is passed, then the parking place, then (on the levels that end on foot) the house. The path
 // runs from whatever the player controls (the vehicle, or the character on foot) along the
-// lanes of the road graph; on foot the last stretch to the house is walked round the cab.
+// lanes of the road graph; on foot the last stretch to the house is walked round the truck and
+// whatever else stands in the way.
 // Read by the harness, the autopilot and whatever draws the way.
 #include "engine/core/Behaviour.h"
 #include "engine/core/SceneNode.h"
@@ -20,7 +21,7 @@ public:
     Ref<SceneNode> parking;
     Ref<SceneNode> finish;
     Ref<SceneNode> character;
-    Ref<SceneNode> vehicle;  ///< the truck: the cab the character walks round
+    Ref<SceneNode> vehicle;  ///< the truck
 
     struct Plan {
         std::string goal;         ///< "checkpoint", "parking", "finish", or "" when there is none

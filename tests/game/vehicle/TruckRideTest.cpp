@@ -181,9 +181,8 @@ TEST_F(TruckRideTest, NormalDrivingKeepsEveryPieceOn) {
              EXPECT_LT(t.car->currentSpeed, 0.5f) << "stopped on the slope";
          }},
     };
-    // The lightest truck with its lightest-but-one load and the heaviest with the heaviest; the
-    // others lie between them in mass, pull and brakes.
-    for (int k : {0, VehicleTuning::kGarageTrucks - 1}) {
+    // Each of the five trucks with its own load.
+    for (int k = 0; k < VehicleTuning::kGarageTrucks; ++k) {
         for (const Row& r : rows) {
             SCOPED_TRACE(testing::Message() << "truck " << k << ", " << r.name);
             load(k);
@@ -199,30 +198,32 @@ TEST_F(TruckRideTest, NormalDrivingKeepsEveryPieceOn) {
 
 TEST_F(TruckRideTest, HardCrashDropsCargoAGentleKnockDoesNot) {
     // A solid wall lower than the bed: the truck's body stops dead, the load carries on. The
-    // pieces hold by friction up to about 0.8 g; a stop from 25 km/h or more throws the front
-    // piece forward off the bed, from 30 km/h both.
+    // pieces hold by friction up to about 0.8 g; with every truck a stop from 20 km/h keeps both,
+    // one from 22-24 km/h throws the front piece forward off the bed, from 30 km/h both go.
     struct Row {
         float kmh;
-        bool cargoKept;
+        int onBoard;
     };
-    const Row rows[] = {{15, true}, {45, false}};
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.kmh);
-        load(2);
-        SceneNode* wall = scene->createNode("Wall");
-        wall->setPosition(truck->position() + Vec3(0, 0.75f, 150));
-        wall->addComponent<BoxCollider>()->setSize({8, 1.5f, 1});
-        speedUpTo(r.kmh);
-        float impact = 0;
-        run(30, [&](float) { pedals(car->currentSpeed < r.kmh ? 1.0f : 0.0f, 0); },
-            [&] {
-                impact = std::max(impact, car->currentSpeed);
-                return car->currentSpeed < impact - 5;  // the wall took the speed
-            });
-        EXPECT_GT(impact, r.kmh - 2) << "hit at speed";
-        run(4, [&](float) { pedals(0, 1); });
-        EXPECT_LT(truck->position().z, wall->position().z) << "stopped by the wall";
-        EXPECT_EQ(cargo->cargoOnBoard() == 2, r.cargoKept);
+    const Row rows[] = {{15, 2}, {20, 2}, {30, 0}, {45, 0}};
+    for (int k = 0; k < VehicleTuning::kGarageTrucks; ++k) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(testing::Message() << "truck " << k << " at " << r.kmh << " km/h");
+            load(k);
+            SceneNode* wall = scene->createNode("Wall");
+            wall->setPosition(truck->position() + Vec3(0, 0.75f, 150));
+            wall->addComponent<BoxCollider>()->setSize({8, 1.5f, 1});
+            speedUpTo(r.kmh);
+            float impact = 0;
+            run(30, [&](float) { pedals(car->currentSpeed < r.kmh ? 1.0f : 0.0f, 0); },
+                [&] {
+                    impact = std::max(impact, car->currentSpeed);
+                    return car->currentSpeed < impact - 5;  // the wall took the speed
+                });
+            EXPECT_GT(impact, r.kmh - 2) << "hit at speed";
+            run(4, [&](float) { pedals(0, 1); });
+            EXPECT_LT(truck->position().z, wall->position().z) << "stopped by the wall";
+            EXPECT_EQ(cargo->cargoOnBoard(), r.onBoard);
+        }
     }
 }
 
