@@ -1,6 +1,7 @@
 #include "app/PlayHost.h"
 #include "app/UiOverlayContext.h"
 
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/AssetProblems.h"
 #include "engine/core/Log.h"
@@ -16,6 +17,8 @@
 #include "engine/ui/UiPainter.h"
 #include "engine/ui/UiText.h"
 #include "game/level/InGameCanvasManager.h"
+#include "game/platform/SceneIndices.h"
+#include "game/settings/GameSounds.h"
 #include "game/vehicle/DesktopInput.h"
 
 #include <SDL.h>
@@ -33,6 +36,7 @@
 #include <map>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include <sys/resource.h>
 #include <time.h>
@@ -505,6 +509,8 @@ bool PlayHost::open(std::string* error, bool* fatal) {
     Impl& m = *impl_;
     if (fatal) *fatal = false;
     m.opened = Clock::now();
+    // A launch goes to the main menu: its music is made on another core while the window opens.
+    if (m.options.startScene == game::scenes::Start) AudioClip::prepare(game::sounds::MenuMusic);
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers come as fingers only
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
@@ -569,13 +575,16 @@ int PlayHost::run() {
     Impl& m = *impl_;
     Engine& engine = m.engine();
     FrameTimes times;
-    std::string shownScene;  // a scene just loaded, reported when its first frame is shown
+    // A scene loads at the end of a frame, after that frame was drawn: it is first shown at the
+    // end of the next one.
+    std::string loadedScene;  // loaded at the end of this frame
+    std::string shownScene;  // loaded at the end of the last frame: shown at the end of this one
     std::string startingScene;  // reported when its first second is over
-    engine.scenes().sceneLoaded.push_back([&times, &shownScene, &startingScene](Scene& scene, LoadMode) {
+    engine.scenes().sceneLoaded.push_back([&times, &loadedScene, &startingScene](Scene& scene, LoadMode) {
         times.sceneStart = Clock::now();
         times.startMaxMs = 0;
         times.startFrames = 0;
-        shownScene = startingScene = scene.name();
+        loadedScene = startingScene = scene.name();
     });
     engine.scenes().loadScene(m.options.startScene);  // the launch
     Clock::time_point last = Clock::now();
@@ -623,6 +632,7 @@ int PlayHost::run() {
                       << std::chrono::duration<double, std::milli>(Clock::now() - m.opened).count() << " ms after the window opened\n";
             shownScene.clear();
         }
+        if (!loadedScene.empty()) shownScene = std::exchange(loadedScene, std::string());
         if (m.options.printStats && !startingScene.empty() && Clock::now() - times.sceneStart >= std::chrono::seconds(1)) {
             // A hitch when a scene starts (shaders, uploads) shows as the first second's longest frame.
             std::cerr << "play: " << startingScene << " first second: " << times.startFrames << " frames, the longest "

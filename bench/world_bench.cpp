@@ -1,5 +1,6 @@
 // A level as the player sees it (chase view behind the truck of level 501), drawn offscreen at
-// 1280 x 720, against the same level with its batchers and billboard regions taken out of the
+// 1280 x 720, and the main menu over its depot backdrop (run from another folder holding an
+// assets/scenes copy to compare two backdrops), against the same level with its batchers and billboard regions taken out of the
 // scene files (every batched part and every tree then drawn on its own). Counters: draw calls
 // and visible renderers of the frame. A headless frame (no drawing) of both is the baseline.
 // CPU time is the whole process's (the rasteriser's threads included); ROADVANE_ASSETS set to
@@ -112,6 +113,31 @@ BENCHMARK(levelFrame)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()  // software GL draws on threads of its own
     ->MinTime(2.0);
+
+// The main menu as a returning player sees it: the depot backdrop, the menu truck and the panel.
+void menuFrame(benchmark::State& state) {
+    Log::setEcho(false);
+    std::string error;
+    auto e = std::make_unique<Engine>();
+    e->setPrefs(std::make_unique<MemoryPrefStore>());
+    e->installSystems();
+    e->scenes().setScenesFolder(scenesFolder());
+    if (!e->scenes().loadBuildTable()) return state.SkipWithError("no scene table");
+    e->scenes().loadScene(1);
+    auto backend = GlRenderBackend::createOffscreen(1280, 720, &error);
+    if (!backend) return state.SkipWithError(error.c_str());
+    e->system<Renderer>()->setBackend(std::move(backend));
+    for (int k = 0; k < 90; ++k) e->frame(1.0f / 60);  // past the opening fade
+    Renderer& renderer = *e->system<Renderer>();
+    for (auto _ : state) {
+        e->frame(1.0f / 60);
+        renderer.backend().finish();
+    }
+    const FrameStats& s = renderer.lastFrame();
+    state.counters["drawCalls"] = double(s.drawCalls);
+    state.counters["triangles"] = double(s.triangles);
+}
+BENCHMARK(menuFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->MinTime(2.0);
 
 } // namespace
 

@@ -22,6 +22,7 @@ namespace {
 
 constexpr float kBrakeDecel = 2.5f;  // m/s² the vehicle plans to slow down with before the end
 constexpr float kStoppedKmh = 1.0f;
+constexpr float kRearAxle = 3.5f;  // metres behind the origin: what steers round when backing up
 
 void press(const Ref<TouchButton>& b, float v) {
     if (TouchButton* button = b.get()) button->touchValue = std::clamp(v, 0.0f, 1.0f);
@@ -56,14 +57,16 @@ std::string Autopilot::via() const {
     return panel() ? "panel" : "channels";
 }
 
-Vec3 Autopilot::target() const {
+Vec3 Autopilot::target(float within) const {
     if (waypoints.empty()) return node().position();
     auto last = static_cast<int>(waypoints.size()) - 1;
     int i = std::clamp(currentWaypoint, 0, last);
-    if (followGuidance && vehicle_) {
+    if (followGuidance && vehicle_ && !reversing()) {
         // Aim a little way down the route rather than at the next close point: a smooth line.
-        float look = (followGuidance ? 9 : 7) + vehicle_->currentSpeed / 3.6f * 0.5f;
+        float look = std::min((followGuidance ? 9 : 7) + vehicle_->currentSpeed / 3.6f * 0.5f, within);
         Vec3 here = node().position();
+        // Not on past where it is to stop and back up.
+        if (reverseFrom > 0 && currentWaypoint < reverseFrom) last = std::min(last, reverseFrom - 1);
         while (i < last && std::hypot(waypoints[static_cast<std::size_t>(i)].x - here.x,
                                       waypoints[static_cast<std::size_t>(i)].z - here.z) < look)
             ++i;
@@ -81,10 +84,11 @@ bool Autopilot::advance() {
     // Returns whether there is still a place to go to.
     while (!arrived && currentWaypoint < static_cast<int>(waypoints.size())) {
         Vec3 local = node().inverseTransformPoint(target());
+        if (reversing()) local.z += kRearAxle;  // backing up: the way is the rear axles'
         float d = std::hypot(local.x, local.z);
         bool last = currentWaypoint + 1 == static_cast<int>(waypoints.size());
-        // Reached, or passed close by (behind and near): on to the next one.
-        bool passed = !last && local.z < 0 && d < reachRadius * 2;
+        // Reached, or passed close by (behind and near; ahead when backing up): on to the next one.
+        bool passed = !last && (reversing() ? local.z > 0 : local.z < 0) && d < reachRadius * 2;
         if (!atEnd_ && d >= reachRadius && !passed) return true;
         if (last) {
             // A vehicle that is to stop there has arrived once it stands still.
@@ -99,7 +103,43 @@ bool Autopilot::advance() {
     return !arrived;
 }
 
+bool Autopilot::reversing() const { return vehicle_ && reverseFrom >= 0 && currentWaypoint >= reverseFrom; }
+
+Autopilot::Controls Autopilot::reverse() {
+    // Backing into a dock: stop first, then back up slowly, steering the rear axle after a place
+    // a few metres on along the way (the brake pedal backs up, the gas pedal slows).
+    Controls c;
+    const VehicleTuning& t = vehicle_->tuning;
+    float speed = vehicle_->currentSpeed;
+    if (!advance()) {
+        if (speed > kStoppedKmh) c.gas = 0.6f;
+        else c.handbrake = 1;
+        return c;
+    }
+    if (vehicle_->gear > 0 && speed > kStoppedKmh) {
+        c.brake = 1;
+        return c;
+    }
+    Vec3 rear = node().transformPoint(Vec3(0, 0, -kRearAxle));
+    std::size_t i = static_cast<std::size_t>(currentWaypoint);
+    while (i + 1 < waypoints.size() && std::hypot(waypoints[i].x - rear.x, waypoints[i].z - rear.z) < 5) ++i;
+    Vec3 local = node().inverseTransformPoint(waypoints[i]);
+    local.z += kRearAxle;
+    float angle = std::atan2(local.x, -local.z);
+    c.steer = std::clamp(angle / glm::radians(std::max(t.maxSteerDegrees, 1.0f)), -1.0f, 1.0f);
+    float rest = 0;
+    for (std::size_t k = static_cast<std::size_t>(currentWaypoint); k < waypoints.size(); ++k) {
+        const Vec3& a = k == static_cast<std::size_t>(currentWaypoint) ? rear : waypoints[k - 1];
+        rest += std::hypot(waypoints[k].x - a.x, waypoints[k].z - a.z);
+    }
+    float wanted = std::min(6.0f, std::sqrt(2 * kBrakeDecel * std::max(rest - reachRadius * 0.5f, 0.0f)) * 3.6f + 1);
+    if (speed < wanted) c.brake = std::clamp((wanted - speed) / 4 + 0.3f, 0.0f, 1.0f);
+    else if (speed > wanted + 1) c.gas = std::clamp((speed - wanted) / 4, 0.0f, 1.0f);
+    return c;
+}
+
 Autopilot::Controls Autopilot::drive() {
+    if (reversing()) return reverse();
     Controls c;
     bool waitForTraffic = false;
     float offLine = 0, offHeading = 0;  // metres off the guided line, and the aim's angle off the nose
@@ -113,7 +153,22 @@ Autopilot::Controls Autopilot::drive() {
         else c.handbrake = 1;
         return c;
     }
-    Vec3 local = node().inverseTransformPoint(target());
+    // Up to a junction or a tight bend that a traffic car is going through, keep to the lane:
+    // aimed round the corner, the nose would cut into the other lane, in that car's way.
+    float held = -1;
+    std::vector<std::pair<Vec3, float>> way;
+    std::size_t i = static_cast<std::size_t>(std::clamp(currentWaypoint, 0, static_cast<int>(waypoints.size()) - 1));
+    float reach = 12 + speed / 3.6f * 2.2f;
+    if (followGuidance) {
+        Vec3 here = node().position();
+        float along = 0;
+        for (std::size_t k = i + 1; k < waypoints.size() && along < reach; ++k) {
+            along += std::hypot(waypoints[k].x - waypoints[k - 1].x, waypoints[k].z - waypoints[k - 1].z);
+            way.push_back({waypoints[k], along + std::hypot(waypoints[i].x - here.x, waypoints[i].z - here.z)});
+        }
+        if (RoadNetwork* net = RoadNetwork::find(); net && net->roads()) held = heldZoneAhead(*net->roads(), node(), *vehicle_, way);
+    }
+    Vec3 local = node().inverseTransformPoint(target(held >= 0 ? held + halfLength(*vehicle_) : 1e9f));
     float angle = std::atan2(local.x, local.z);
     if (followGuidance)
         if (auto* body = node().getComponent<Rigidbody>()) {
@@ -145,7 +200,6 @@ Autopilot::Controls Autopilot::drive() {
         // Slow before the bend ahead: how far round the route lies 12 and 24 m on.
         Vec3 here = node().position(), f = node().forward();
         float turn = 0, walked = 0;
-        std::size_t i = static_cast<std::size_t>(std::clamp(currentWaypoint, 0, static_cast<int>(waypoints.size()) - 1));
         for (std::size_t k = i + 1; k < waypoints.size() && walked < 24; ++k) {
             walked += std::hypot(waypoints[k].x - waypoints[k - 1].x, waypoints[k].z - waypoints[k - 1].z);
             Vec3 d = waypoints[k] - here;
@@ -158,21 +212,11 @@ Autopilot::Controls Autopilot::drive() {
         wanted = std::min(wanted, std::max(12.0f, speedKmh * (1 - turn * 0.75f)));
         // Keep a distance from the traffic ahead, to a stop behind it.
         auto traffic = [](const VehicleController& v) { return !v.aiDriven; };
-        float reach = 12 + speed / 3.6f * 2.2f;
         Sighting seen = lookAhead(node(), vehicle_, target() - here, reach, traffic);
-        std::vector<std::pair<Vec3, float>> way;
-        float along = 0;
-        for (std::size_t k = i + 1; k < waypoints.size() && along < reach; ++k) {
-            along += std::hypot(waypoints[k].x - waypoints[k - 1].x, waypoints[k].z - waypoints[k - 1].z);
-            way.push_back({waypoints[k], along + std::hypot(waypoints[i].x - here.x, waypoints[i].z - here.z)});
-        }
         Sighting crossing = onTheWay(node(), vehicle_, way, traffic);
         if (crossing.gap >= 0 && (seen.gap < 0 || crossing.gap < seen.gap)) seen = crossing;
         // And short of a junction or a tight bend that a traffic car is going through.
-        if (RoadNetwork* net = RoadNetwork::find(); net && net->roads()) {
-            float box = heldZoneAhead(*net->roads(), node(), *vehicle_, way);
-            if (box >= 0 && (seen.gap < 0 || box + 4 < seen.gap)) seen = Sighting{box + 4, nullptr, false};
-        }
+        if (held >= 0 && (seen.gap < 0 || held + 4 < seen.gap)) seen = Sighting{held + 4, nullptr, false};
         // Swung off the line (out of a tight turn), its body sweeps another lane: slow to a
         // crawl for whatever stands across the straight ahead of it, and stop just short of it.
         if (offLine > 0.8f || offHeading > glm::radians(15.0f)) {
@@ -189,6 +233,20 @@ Autopilot::Controls Autopilot::drive() {
             waitForTraffic = waitForTraffic || wanted < 1;
         }
         if (sweepGap >= 0 && (trafficGap < 0 || sweepGap < trafficGap)) trafficGap = sweepGap;
+    }
+    if (reverseFrom > 0 && reverseFrom <= static_cast<int>(waypoints.size())) {
+        // Stop where it backs up from: the way left from the nearest place on it.
+        Vec3 here = node().position();
+        int j = currentWaypoint;
+        for (int k = currentWaypoint; k < reverseFrom; ++k)
+            if (std::hypot(waypoints[static_cast<std::size_t>(k)].x - here.x, waypoints[static_cast<std::size_t>(k)].z - here.z) <
+                std::hypot(waypoints[static_cast<std::size_t>(j)].x - here.x, waypoints[static_cast<std::size_t>(j)].z - here.z))
+                j = k;
+        float rest = std::hypot(waypoints[static_cast<std::size_t>(j)].x - here.x, waypoints[static_cast<std::size_t>(j)].z - here.z);
+        for (int k = j + 1; k < reverseFrom; ++k)
+            rest += std::hypot(waypoints[static_cast<std::size_t>(k)].x - waypoints[static_cast<std::size_t>(k - 1)].x,
+                               waypoints[static_cast<std::size_t>(k)].z - waypoints[static_cast<std::size_t>(k - 1)].z);
+        wanted = std::min(wanted, std::sqrt(2 * kBrakeDecel * std::max(rest - reachRadius * 0.5f, 0.0f)) * 3.6f + 3);
     }
     if (stopAtEnd) {
         // Plan the stop: the speed from which the rest of the way is enough to brake.
@@ -257,8 +315,27 @@ void Autopilot::applyOnFoot() {
 
 void Autopilot::replan() {
     replanIn_ = 0.5f;
+    // Near a dock it backs into, the way is kept as planned: from past the mouth the road graph
+    // would send it round the block.
+    if (reverseFrom > 0 && reverseFrom <= static_cast<int>(waypoints.size())) {
+        const Vec3& pullUp = waypoints[static_cast<std::size_t>(reverseFrom - 1)];
+        Vec3 here = node().position();
+        if (std::hypot(pullUp.x - here.x, pullUp.z - here.z) < 45) {
+            // On from the nearest place of the kept way (the way runs from where it was planned).
+            int end = reversing() ? static_cast<int>(waypoints.size()) : reverseFrom;
+            int j = currentWaypoint;
+            for (int k = currentWaypoint; k < end; ++k)
+                if (std::hypot(waypoints[static_cast<std::size_t>(k)].x - here.x, waypoints[static_cast<std::size_t>(k)].z - here.z) <
+                    std::hypot(waypoints[static_cast<std::size_t>(j)].x - here.x, waypoints[static_cast<std::size_t>(j)].z - here.z))
+                    j = k;
+            currentWaypoint = j;
+            return;
+        }
+    }
     Guidance* g = Guidance::instance.get();
-    std::vector<Vec3> way = g ? g->route(node(), walker_ && !vehicle_) : std::vector<Vec3>{};
+    int backFrom = -1;
+    std::vector<Vec3> way = g ? g->route(node(), walker_ && !vehicle_, &backFrom) : std::vector<Vec3>{};
+    reverseFrom = way.empty() ? -1 : backFrom;
     if (way.empty()) {
         // No goal left that this one can reach: stop where it is.
         if (!atEnd_) waypoints = {node().position()}, currentWaypoint = 0;
@@ -330,6 +407,7 @@ void Autopilot::engageGuidance() {
 void Autopilot::engage(std::vector<Vec3> places) {
     release();
     followGuidance = false;
+    reverseFrom = -1;
     carsMet = 0;
     met_.clear();
     trafficGap = -1;
@@ -352,6 +430,7 @@ RV_REFLECT(Autopilot) {
     c.field("steps", &Autopilot::steps);
     c.field("followGuidance", &Autopilot::followGuidance);
     c.field("carsMet", &Autopilot::carsMet);
+    c.field("reverseFrom", &Autopilot::reverseFrom);
     c.op("release", &Autopilot::release);
 }
 

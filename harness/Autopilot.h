@@ -29,6 +29,7 @@ public:
     bool followGuidance = false;  ///< keeps to the guidance route (re-planned as it goes) to the last goal
     int carsMet = 0;              ///< moving traffic cars that came within 25 m on the way
     float trafficGap = -1;        ///< metres to the traffic ahead it keeps its distance from (-1: none)
+    int reverseFrom = -1;         ///< first place driven to backwards (a dock backed into), -1: none
 
     /// "vehicle" or "onFoot" (what the node carries), "" when it carries neither.
     std::string mode() const;
@@ -52,11 +53,14 @@ private:
     struct Controls {
         float gas = 0, brake = 0, steer = 0, handbrake = 0;
     };
-    Vec3 target() const;
+    /// The place it steers for; `within`: metres at most ahead along the route.
+    Vec3 target(float within = 1e9f) const;
     void replan();
     void countTraffic();
     bool advance();
     Controls drive();
+    Controls reverse();
+    bool reversing() const;
     void applyVehicle(const Controls& c);
     void applyOnFoot();
     MobileButtons* panel() const;

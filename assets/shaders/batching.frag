@@ -2,7 +2,7 @@
 #include "common.glsl"
 
 in vec2 v_uv;
-in vec3 v_light;
+in vec3 v_light;  // the lit colour under RV_GRADE_PER_VERTEX
 in vec3 v_eye;
 out vec4 fragColor;
 
@@ -11,10 +11,12 @@ void main() {
 #ifdef ALPHA_TEST
     if (albedo.a < rv_Cutoff) discard;
 #endif
-#ifdef UNLIT
+#if defined(RV_GRADE_PER_VERTEX)
+    vec3 colour = v_light;
+#elif defined(UNLIT)
     vec3 colour = albedo.rgb;
 #else
     vec3 colour = albedo.rgb * v_light;
 #endif
-    fragColor = rvOutput(rvFog(colour, rvFogFactor(length(v_eye))), albedo.a);
+    fragColor = rvOutput(colour, albedo.a, v_eye);
 }

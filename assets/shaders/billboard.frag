@@ -8,5 +8,10 @@ out vec4 fragColor;
 void main() {
     vec4 albedo = rvAlbedo(v_uv);
     if (albedo.a < rv_Cutoff) discard;
-    fragColor = rvOutput(rvFog(albedo.rgb, rvFogFactor(length(v_eye))), albedo.a);
+#ifdef RV_GRADE_PER_VERTEX
+    vec3 colour = rvGrade(albedo.rgb);  // no vertex colour here: a billboard is one picture
+#else
+    vec3 colour = albedo.rgb;
+#endif
+    fragColor = rvOutput(colour, albedo.a, v_eye);
 }

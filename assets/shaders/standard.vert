@@ -13,7 +13,7 @@ uniform mat3 rv_NormalMatrix;
 #endif
 
 out vec2 v_uv;
-out vec3 v_light;  // ambient and sun at this vertex
+out vec3 v_light;  // ambient and sun at this vertex; under RV_GRADE_PER_VERTEX the lit colour, graded
 out vec3 v_eye;    // eye-space position: the fog distance is taken per pixel
 
 void main() {
@@ -27,9 +27,14 @@ void main() {
     vec4 eye = rv_View * (model * vec4(a_position, 1.0));
     gl_Position = rv_Projection * eye;
 #ifdef UNLIT
-    v_light = vec3(1.0);
+    vec3 light = vec3(1.0);
 #else
-    v_light = rvLight(normalize(normalMatrix * a_normal));
+    vec3 light = rvLight(normalize(normalMatrix * a_normal));
+#endif
+#ifdef RV_GRADE_PER_VERTEX
+    v_light = rvGrade(rv_Color.rgb * light);
+#else
+    v_light = light;
 #endif
     v_uv = a_uv;
     v_eye = eye.xyz;

@@ -33,8 +33,13 @@ public:
     static void registerGenerator(std::string name, Generator make);
     /// Adds a ready clip under its own name (replaces an earlier one).
     static void add(Ptr clip);
-    /// The clip of that name, generated on first use; nullptr when there is none.
+    /// The clip of that name, generated on first use; nullptr when there is none. A clip being
+    /// made by prepare() is waited for.
     static Ptr find(std::string_view name);
+    /// Starts generating the clip on a thread of its own, so a later find() finds it made
+    /// (the launch asks for the menu music while the window opens). Does nothing for a clip
+    /// already made or being made, a name with no generator, or in a build without threads.
+    static void prepare(std::string_view name);
     /// Names of every registered clip and generator, sorted.
     static std::vector<std::string> names();
 

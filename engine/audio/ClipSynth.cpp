@@ -94,6 +94,17 @@ ClipSynth& ClipSynth::normalise(float peak) {
     return *this;
 }
 
+ClipSynth& ClipSynth::repeat(int times) {
+    const std::size_t n = samples_.size();
+    if (times <= 1 || n == 0) {
+        if (times <= 0) samples_.clear();
+        return *this;
+    }
+    samples_.resize(n * static_cast<std::size_t>(times));
+    for (int k = 1; k < times; ++k) std::copy_n(samples_.begin(), n, samples_.begin() + static_cast<std::ptrdiff_t>(n * k));
+    return *this;
+}
+
 AudioClipPtr ClipSynth::build(std::string name) const {
     std::vector<float> out = samples_;
     for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);

@@ -29,6 +29,8 @@ public:
     ClipSynth& makeLoopable(float seconds);
     /// Scales so the loudest sample is `peak` (no-op on silence).
     ClipSynth& normalise(float peak);
+    /// Plays the buffer `times` times in a row (a phrase spelt out once, repeated sample for sample).
+    ClipSynth& repeat(int times);
 
     const std::vector<float>& samples() const { return samples_; }
     int sampleRate() const { return sampleRate_; }

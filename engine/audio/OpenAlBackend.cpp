@@ -4,6 +4,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -73,7 +74,9 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::create() {
         log("audio: no sound output could be opened; running silent");
         return nullptr;
     }
-    impl->context = alcCreateContext(impl->device, nullptr);
+    // No effect sends: the game uses none, and each of the library's voices keeps state for them.
+    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    impl->context = alcCreateContext(impl->device, attributes);
     if (!impl->context || !alcMakeContextCurrent(impl->context)) {
         log("audio: OpenAL context failed; running silent");
         if (impl->context) alcDestroyContext(impl->context);

@@ -89,6 +89,15 @@ struct VehicleSlot {
     std::unique_ptr<btRaycastVehicle> vehicle;
 };
 
+// Bullet's pools of contact manifolds and pair algorithms: its default of 4096 each is 4 MB
+// filled up front, where a level keeps a few hundred pairs; past the pool it allocates.
+btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+
 } // namespace
 
 struct PhysicsWorld::Impl : btOverlapFilterCallback {
@@ -114,7 +123,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
 
     Engine& engine;
     PhysicsWorld* owner;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -290,7 +290,8 @@ struct SqlitePrefStore::Impl {
 
     fs::path file;
     Saving saving = kDefaultSaving;
-    // Used by one thread at a time: the opening one, then the one that saves (writer or flush()).
+    // Used by one thread at a time: the opening one, then the one that saves (the writer or a
+    // flush(), whichever set `committing`).
     sqlite3* db = nullptr;
     bool walRoomMade = false;  // the log of this connection has its room (or needs none)
     Statement upsertInt;
@@ -309,6 +310,7 @@ struct SqlitePrefStore::Impl {
     std::uint64_t failures = 0;    // failed attempts so far
     std::string lastError;
     bool newWrites = false, retryWanted = false, stopping = false, failing = false;
+    bool committing = false;  // a thread (the writer or a flush()) is saving: only it uses db
     bool failureLogged = false;  // a "could not save" line since the last success
     std::atomic<bool> writable{false};
     std::thread writer;
@@ -621,9 +623,17 @@ struct SqlitePrefStore::Impl {
             } else {
                 wake.wait(lock, ready);
             }
+            if (committing) {
+                // A flush() is saving on its own thread; what it leaves is seen when it is done.
+                done.wait(lock, [&] { return !committing; });
+                continue;
+            }
             const bool last = stopping;
             if (last && pending.empty()) break;
+            committing = true;
             saveBatch(lock, last);
+            committing = false;
+            done.notify_all();
             if (last) break;
         }
     }
@@ -675,11 +685,24 @@ struct SqlitePrefStore::Impl {
             saveBatch(lock, false);
             return durableSeq >= target && writable ? "" : lastError;
         }
+        // The caller commits itself when no other commit is on its way: an acknowledged write
+        // then costs its own sync, without two hand-overs between threads (each a wake-up that
+        // can wait for a core on a busy machine). A commit already running may hold the write
+        // (then it is waited for) or not (then the next one is this caller's).
         const std::uint64_t failuresBefore = failures;
-        retryWanted = true;
-        wake.notify_one();
-        done.wait(lock, [&] { return (durableSeq >= target && writable) || (failures > failuresBefore && failedSeq >= target); });
-        return durableSeq >= target && writable ? "" : lastError;
+        for (;;) {
+            if (durableSeq >= target && writable) return "";
+            if (failures > failuresBefore && failedSeq >= target) return lastError;
+            if (!committing) {
+                committing = true;
+                saveBatch(lock, false);
+                committing = false;
+                done.notify_all();
+                if (!pending.empty()) wake.notify_one();  // written meanwhile: the writer's turn
+                return durableSeq >= target && writable ? "" : lastError;
+            }
+            done.wait(lock);
+        }
     }
 };
 

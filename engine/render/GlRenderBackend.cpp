@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 namespace rv {
 
@@ -251,10 +252,23 @@ void GlRenderBackend::setCameraUniforms(GlProgram& p, const CameraView& view, co
     if (int loc = p.location("rv_FogColor"); loc >= 0)
         glUniform4f(loc, env.fogColor.r, env.fogColor.g, env.fogColor.b, env.fogColor.a);
     setVec3(p, "rv_FogParams", {env.fogDensity, env.fogStart, env.fogEnd});
+    // Linear fog, (end - distance) / (end - start), as one multiply-add per pixel.
+    const float span = std::max(env.fogEnd - env.fogStart, 1e-4f);
+    if (int loc = p.location("rv_FogLinear"); loc >= 0) glUniform2f(loc, -1.0f / span, env.fogEnd / span);
     if (int loc = p.location("rv_MainTex"); loc >= 0) glUniform1i(loc, 0);
     if (int loc = p.location("rv_GradeParams"); loc >= 0)
         glUniform3f(loc, grade_.saturation, grade_.contrast, std::exp2(grade_.exposure));
     setVec3(p, "rv_GradeTint", rgb(grade_.tint));
+    // A variant that grades per vertex mixes the fog in graded colours.
+    setVec3(p, "rv_FogColorGraded", rgb(grade_.apply(env.fogColor)));
+}
+
+Bounds GlRenderBackend::drawBox(const DrawItem& item, std::span<const Mat4> models) {
+    if (!item.mesh || item.modelCount == 0 || item.firstModel + item.modelCount > models.size()) return {};
+    const Bounds local = item.mesh->bounds();
+    Bounds box = local.transformed(models[item.firstModel]);
+    for (std::size_t m = 1; m < item.modelCount; ++m) box.encapsulate(local.transformed(models[item.firstModel + m]));
+    return box;
 }
 
 std::size_t GlRenderBackend::drawCamera(const CameraView& view, const Environment& env, std::span<const DrawItem> items,
@@ -279,7 +293,19 @@ std::size_t GlRenderBackend::drawCamera(const CameraView& view, const Environmen
     }
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    // Nearest first under a strict depth test draws the picture the given order draws under
+    // "less or equal" (see DrawOrder). A camera that keeps the depth of the one before it
+    // draws in the given order, so that it still wins where it meets that one's pixels.
+    const bool arranged = view.clear != CameraClear::Nothing;
+    glDepthFunc(arranged ? GL_LESS : GL_LEQUAL);
+    order_.resize(items.size());
+    if (arranged) {
+        boxes_.resize(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) boxes_[i] = drawBox(items[i], models);
+        drawOrder_.arrange(boxes_, view.position, order_);
+    } else {
+        std::iota(order_.begin(), order_.end(), 0u);
+    }
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -304,7 +330,8 @@ std::size_t GlRenderBackend::drawCamera(const CameraView& view, const Environmen
         }
     std::size_t calls = 0;
     GlProgram* bound = nullptr;
-    for (const DrawItem& item : items) {
+    for (const std::uint32_t index : order_) {
+        const DrawItem& item = items[index];
         if (!item.mesh || !item.material || item.subMesh >= item.mesh->subMeshCount()) continue;
         const Material& mat = *item.material;
         const bool instanced = item.modelCount > 1;

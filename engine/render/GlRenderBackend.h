@@ -4,6 +4,7 @@
 // grade is applied by the scene shaders as they draw (and to the clear colours here), so no
 // pass goes over the finished picture. Meshes and textures are copied to the GPU on first use
 // and again when their version changes; copies unused for a few seconds of frames are freed.
+#include "engine/render/DrawOrder.h"
 #include "engine/render/GlContext.h"
 #include "engine/render/GlShaderCache.h"
 #include "engine/render/RenderBackend.h"
@@ -71,6 +72,8 @@ private:
     /// Clears the whole target once per frame unless a camera's own clear covered it.
     void clearFrameOnce();
     void setCameraUniforms(GlProgram& p, const CameraView& view, const Environment& env);
+    /// The world box of a draw (all its instances).
+    static Bounds drawBox(const DrawItem& item, std::span<const Mat4> models);
     void evictUnused();
 
     std::unique_ptr<GlContext> context_;
@@ -87,6 +90,9 @@ private:
     std::int64_t frame_ = 0;
     std::uint64_t cameraSerial_ = 0;
     std::vector<float> uiVertices_;
+    DrawOrder drawOrder_;
+    std::vector<Bounds> boxes_;
+    std::vector<std::uint32_t> order_;
     std::vector<std::string> defines_[2][2];  // a camera's internal defines by [no texture][instanced]
 };
 

@@ -61,6 +61,15 @@ struct Metrics {
     float ascender = 0, lineHeight = 0;
 };
 
+// A page holds its rows from the top down to the lowest one used (new rows are transparent),
+// rounded up to 64 rows so it grows seldom.
+void holdRows(UiTexture& page, int rows) {
+    if (rows <= page.rowsHeld()) return;
+    rows = std::min(page.height, (rows + 63) / 64 * 64);
+    page.pixels.resize(static_cast<std::size_t>(page.width) * static_cast<std::size_t>(rows) * 4, 0);
+    page.rows = rows;
+}
+
 } // namespace
 
 struct UiFont::Impl {
@@ -69,7 +78,12 @@ struct UiFont::Impl {
     int faceSize[2] = {0, 0};
     std::unordered_map<GlyphKey, Glyph, GlyphKeyHash> glyphs;
     std::unordered_map<std::uint64_t, Metrics> metrics;
-    std::unordered_map<std::uint64_t, std::pair<int, Vec4>> sprites;  // by texture id: page (-1: too big), uv
+    struct PlacedSprite {
+        int page = -1;  // -1: drawn from its own texture (too big, no room, or it changes)
+        Vec4 uv{0.0f};
+        std::uint64_t version = 0;  // of the picture copied in
+    };
+    std::unordered_map<std::uint64_t, PlacedSprite> sprites;  // by texture id
     // Shelf packing on the newest page.
     int shelfX = 0, shelfY = 0, shelfH = 0;
 
@@ -131,7 +145,13 @@ int UiFont::allocate(int w, int h, int pad, int& x, int& y) {
     if (w + 2 * pad >= kPageSize || h + 2 * pad >= kPageSize) return -1;
     auto newPage = [&]() -> bool {
         if (static_cast<int>(pages_.size()) >= kMaxPages) return false;
-        auto page = std::make_unique<UiTexture>(kPageSize, kPageSize, 4);
+        auto page = std::make_unique<UiTexture>();
+        page->width = page->height = kPageSize;
+        page->channels = 4;
+        page->rows = 0;
+        // Room for the whole page up front, so growing never moves it; only rows in use are touched.
+        page->pixels.reserve(static_cast<std::size_t>(kPageSize) * kPageSize * 4);
+        holdRows(*page, 3);
         for (int py = 0; py < 3; ++py)
             for (int px = 0; px < 3; ++px)
                 for (int c = 0; c < 4; ++c) page->pixels[(static_cast<std::size_t>(py) * kPageSize + px) * 4 + c] = 255;
@@ -153,14 +173,18 @@ int UiFont::allocate(int w, int h, int pad, int& x, int& y) {
     y = m.shelfY + pad;
     m.shelfX += w + 2 * pad;
     m.shelfH = std::max(m.shelfH, h + 2 * pad);
+    holdRows(*pages_.back(), m.shelfY + m.shelfH);
     return static_cast<int>(pages_.size()) - 1;
 }
 
 bool UiFont::placeSprite(const UiTexture& sprite, int& page, Vec4& uv) {
     Impl& m = *impl_;
     if (auto it = m.sprites.find(sprite.id); it != m.sprites.end()) {
-        page = it->second.first;
-        uv = it->second.second;
+        // A picture that changed after it was placed changes often (a live map): its own
+        // small texture is uploaded on each change, not a whole page.
+        if (it->second.version != sprite.version) it->second.page = -1;
+        page = it->second.page;
+        uv = it->second.uv;
         return page >= 0;
     }
     int x = 0, y = 0;
@@ -185,7 +209,7 @@ bool UiFont::placeSprite(const UiTexture& sprite, int& page, Vec4& uv) {
         uv = {static_cast<float>(x) * inv, static_cast<float>(y) * inv, static_cast<float>(x + sprite.width) * inv,
               static_cast<float>(y + sprite.height) * inv};
     }
-    m.sprites.emplace(sprite.id, std::make_pair(page, uv));
+    m.sprites.emplace(sprite.id, Impl::PlacedSprite{page, uv, sprite.version});
     return page >= 0;
 }
 

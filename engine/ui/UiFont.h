@@ -44,12 +44,13 @@ public:
                 Layout& out);
 
     /// Copies a sprite (at most kMaxSpriteSize each way) into the pages once; false when it is
-    /// too big or there is no room (draw it from its own texture then). `uv` is its rectangle
+    /// too big, there is no room or its picture changed since (draw it from its own texture
+    /// then; the UI painter uploads a changed picture again). `uv` is its rectangle
     /// in the page (u0, v0 top, u1, v1 bottom).
     bool placeSprite(const UiTexture& sprite, int& page, Vec4& uv);
 
     /// Atlas pages (RGBA; glyphs are white with their coverage as alpha). Each holds a small
-    /// white square for plain quads.
+    /// white square for plain quads, and only the rows it has filled so far (UiTexture::rows).
     const std::vector<std::unique_ptr<UiTexture>>& pages() const { return pages_; }
     /// A page to draw plain quads from (its white square); made when there is none yet.
     const UiTexture* whitePage();

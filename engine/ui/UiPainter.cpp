@@ -51,10 +51,11 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScale;
+uniform vec2 uUvScale;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-    vUv = aUv;
+    vUv = aUv * uUvScale;
     vColor = aColor;
     gl_Position = vec4(aPos * uScale - 1.0, 0.0, 1.0);
 }
@@ -108,12 +109,13 @@ GLuint link(GLuint vs, const char* fragmentSource) {
 
 struct UiPainter::Gl {
     GLuint program = 0, plainProgram = 0, vao = 0, vbo = 0, ibo = 0, white = 0;
-    GLint scaleLoc = -1, plainScaleLoc = -1;
+    GLint scaleLoc = -1, plainScaleLoc = -1, uvScaleLoc = -1;
     std::size_t indexQuads = 0;
     struct Tex {
         GLuint name = 0;
         std::uint64_t version = 0;
         std::uint64_t lastUse = 0;
+        int width = 0, height = 0, channels = 0;  // of the GL storage
     };
     std::unordered_map<std::uint64_t, Tex> textures;
     std::uint64_t frame = 0;
@@ -127,6 +129,10 @@ struct UiPainter::Gl {
         plainScaleLoc = glGetUniformLocation(plainProgram, "uScale");
         glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+        uvScaleLoc = glGetUniformLocation(program, "uUvScale");
+        glUniform2f(uvScaleLoc, 1, 1);
+        glUseProgram(plainProgram);
+        glUniform2f(glGetUniformLocation(plainProgram, "uUvScale"), 1, 1);
         glGenVertexArrays(1, &vao);
         glGenBuffers(1, &vbo);
         glGenBuffers(1, &ibo);
@@ -179,7 +185,19 @@ struct UiPainter::Gl {
         indexQuads = n;
     }
 
-    GLuint bind(const UiTexture* t) {
+    // The GL storage of a texture: a page that holds only its top rows gets a texture as high
+    // as the next power of two above them (grown as it fills), drawn with its texture
+    // coordinates scaled by that power of two, so every sample lands where it did.
+    static int storageHeight(const UiTexture& t) {
+        if (t.rows < 0 || t.rows >= t.height) return t.height;
+        int h = 1;
+        while (h < t.rows) h *= 2;
+        return std::min(h, t.height);
+    }
+
+    /// Binds the texture (uploading what changed); vScale: its texture coordinates' scale.
+    GLuint bind(const UiTexture* t, float& vScale) {
+        vScale = 1;
         if (!t) return white;
         Tex& tex = textures[t->id];
         tex.lastUse = frame;
@@ -202,19 +220,37 @@ struct UiPainter::Gl {
         }
         if (tex.version != t->version) {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            if (t->channels == 1) {
+            GLint internal = GL_RGBA8;
+            GLenum format = GL_RGBA;
+            const std::uint8_t* data = t->pixels.data();
 #ifdef __EMSCRIPTEN__
-                // WebGL2 has no texture swizzle: white with the coverage as alpha, spelt out.
-                std::vector<std::uint8_t> rgba(t->pixels.size() * 4, 255);
+            // WebGL2 has no texture swizzle: white with the coverage as alpha, spelt out.
+            std::vector<std::uint8_t> rgba;
+            if (t->channels == 1) {
+                rgba.assign(t->pixels.size() * 4, 255);
                 for (std::size_t i = 0; i < t->pixels.size(); ++i) rgba[i * 4 + 3] = t->pixels[i];
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+                data = rgba.data();
+            }
 #else
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t->width, t->height, 0, GL_RED, GL_UNSIGNED_BYTE, t->pixels.data());
+            if (t->channels == 1) {
+                internal = GL_R8;
+                format = GL_RED;
+            }
 #endif
-            } else
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
+            const int high = storageHeight(*t);
+            const int rows = std::clamp(t->rowsHeld(), 0, high);
+            const bool fresh = tex.width != t->width || tex.height != high || tex.channels != t->channels;
+            if (fresh)
+                glTexImage2D(GL_TEXTURE_2D, 0, internal, t->width, high, 0, format, GL_UNSIGNED_BYTE, rows == high ? data : nullptr);
+            // Else the same storage is refilled: no second copy while the old one may still be in use.
+            if ((!fresh || rows < high) && rows > 0)
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width, rows, format, GL_UNSIGNED_BYTE, data);
             tex.version = t->version;
+            tex.width = t->width;
+            tex.height = high;
+            tex.channels = t->channels;
         }
+        vScale = static_cast<float>(t->height) / static_cast<float>(std::max(1, tex.height));
         return tex.name;
     }
 
@@ -442,6 +478,7 @@ void UiPainter::draw() {
         glUniform2f(g.plainScaleLoc, sx, sy);
         glUseProgram(g.program);
         glUniform2f(g.scaleLoc, sx, sy);
+        glUniform2f(g.uvScaleLoc, 1, 1);
         glBindVertexArray(g.vao);
         g.ensureIndices(vertices_.size() / 4);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
@@ -450,10 +487,15 @@ void UiPainter::draw() {
                      GL_STREAM_DRAW);
         glActiveTexture(GL_TEXTURE0);
         bool plain = false, blend = true;
+        float uvScale = 1;  // the textured program's uUvScale
         for (const Batch& b : batches_) {
             if (b.plain != plain) glUseProgram((plain = b.plain) ? g.plainProgram : g.program);
             if (b.opaque == blend) (blend = !b.opaque) ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
-            if (!b.plain) glBindTexture(GL_TEXTURE_2D, g.bind(b.texture));
+            if (!b.plain) {
+                float vScale = 1;
+                glBindTexture(GL_TEXTURE_2D, g.bind(b.texture, vScale));
+                if (vScale != uvScale) glUniform2f(g.uvScaleLoc, 1, uvScale = vScale);
+            }
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(b.firstQuad * 6 * sizeof(std::uint32_t)));
         }

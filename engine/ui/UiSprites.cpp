@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <unordered_map>
@@ -74,7 +75,16 @@ UiSpriteView UiSprites::find(const std::string& name) {
     Store& s = store();
     std::lock_guard lock(s.mutex);
     Copy& copy = s.copies[tex.get()];
-    if (copy.source.lock() != tex || copy.version != tex->version() || !copy.pixels) {
+    const bool sameTexture = copy.pixels && copy.source.lock() == tex;
+    if (sameTexture && copy.version != tex->version() && copy.pixels->width == tex->width() &&
+        copy.pixels->height == tex->height()) {
+        // A picture redrawn in place (the minimap, ten times a second) keeps its copy and id:
+        // a new copy each time would be placed in the atlas pages again and again, filling
+        // a 4 MB page every few seconds and uploading it whole each time.
+        std::copy(tex->image().rgba.begin(), tex->image().rgba.end(), copy.pixels->pixels.begin());
+        ++copy.pixels->version;
+        copy.version = tex->version();
+    } else if (!sameTexture || copy.version != tex->version()) {
         auto t = std::make_shared<UiTexture>();
         t->width = tex->width();
         t->height = tex->height();

@@ -15,6 +15,10 @@ struct UiTexture {
     int width = 0, height = 0;
     int channels = 4;  ///< 1 (alpha coverage) or 4 (RGBA)
     std::vector<std::uint8_t> pixels;
+    /// Rows held in `pixels`, from the top; -1: all `height`. A glyph atlas page holds only the
+    /// rows it has filled so far (the rest is never drawn from), so an empty page costs little.
+    int rows = -1;
+    int rowsHeld() const { return rows < 0 ? height : rows; }
     std::uint64_t version = 1;
     const std::uint64_t id;  ///< unique per texture for the life of the process
 

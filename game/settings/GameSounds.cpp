@@ -95,7 +95,9 @@ AudioClipPtr makeHorn() {
 }
 
 AudioClipPtr makeMenuMusic() {
-    // Sixteen bars of I-V-vi-IV in C at 120 beats a minute: bass, pad and an arpeggio.
+    // Sixteen bars of I-V-vi-IV in C at 120 beats a minute: bass, pad and an arpeggio. Each
+    // tone starts and ends inside its bar, so the progression's four bars come out the same
+    // samples every time: they are made once and repeated (a quarter of the work at launch).
     constexpr float beat = 0.5f;
     constexpr float bar = 4 * beat;
     const std::array<std::array<float, 3>, 4> chords{{
@@ -104,8 +106,8 @@ AudioClipPtr makeMenuMusic() {
         {220.0f, 261.6f, 329.6f},  // Am
         {174.6f, 220.0f, 261.6f},  // F
     }};
-    ClipSynth s(16 * bar);
-    for (int b = 0; b < 16; ++b) {
+    ClipSynth s(4 * bar);
+    for (int b = 0; b < 4; ++b) {
         const auto& c = chords[static_cast<std::size_t>(b % 4)];
         float t0 = static_cast<float>(b) * bar;
         s.tone(t0, bar, c[0] / 2, c[0] / 2, 0.35f, Wave::Triangle, 0.01f, 0.3f);
@@ -115,7 +117,7 @@ AudioClipPtr makeMenuMusic() {
             s.tone(t0 + static_cast<float>(i) * beat / 2, beat / 2, f, f, 0.12f, Wave::Square, 0.003f, 0.2f);
         }
     }
-    return s.normalise(0.6f).build(MenuMusic);
+    return s.normalise(0.6f).repeat(4).build(MenuMusic);
 }
 } // namespace
 

@@ -152,8 +152,13 @@ void VehicleController::fixedUpdate() {
 
     float speedShare = std::clamp(currentSpeed / std::max(tuning.topSpeedKmh, 1.0f), 0.0f, 1.0f);
     float lock = glm::radians(tuning.maxSteerDegrees) * (1 + (tuning.highSpeedSteerFactor - 1) * speedShare);
+    float widest = std::max(tuning.maxSteerDegrees, tuning.manoeuvreSteerDegrees);
+    if (tuning.manoeuvreSteerDegrees > tuning.maxSteerDegrees && tuning.manoeuvreSteerKmh > 0) {
+        float slow = std::clamp(2 * (1 - currentSpeed / tuning.manoeuvreSteerKmh), 0.0f, 1.0f);
+        lock += (glm::radians(tuning.manoeuvreSteerDegrees) - lock) * slow;
+    }
     float target = st * lock;
-    float rate = tuning.steerRate * glm::radians(tuning.maxSteerDegrees) * dt;
+    float rate = tuning.steerRate * glm::radians(widest) * dt;
     steerAngle_ += std::clamp(target - steerAngle_, -rate, rate);
 
     for (std::size_t w = 0; w < n; ++w) {

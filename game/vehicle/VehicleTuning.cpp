@@ -78,6 +78,10 @@ VehicleTuning VehicleTuning::garageTruck(int k) {
     t.dampingCompression = 3.0f;
     t.dampingRelaxation = 4.0f;
     t.rollInfluence = 1.5f;
+    // Full manoeuvring lock to 16 km/h, the road lock from 32 km/h: a right turn in a town
+    // street at turning speed stays in its lane.
+    t.manoeuvreSteerDegrees = 45;
+    t.manoeuvreSteerKmh = 32;
     return t;
 }
 

@@ -18,6 +18,11 @@ struct VehicleTuning {
     float maxSteerDegrees = 35;        ///< wheel angle at full lock, standing still
     float highSpeedSteerFactor = 0.35f;///< share of the lock left at top speed
     float steerRate = 3.0f;            ///< lock fractions per second the wheels turn
+    /// A wider lock for manoeuvring (0: none): the wheels turn this far up to half of
+    /// `manoeuvreSteerKmh`, narrowing to the road lock by that speed, so a long vehicle takes a
+    /// town corner in its lane without the lock it would have at speed.
+    float manoeuvreSteerDegrees = 0;
+    float manoeuvreSteerKmh = 0;
     /// Share of top speed each forward gear reaches; the force shrinks in the higher gears.
     std::vector<float> gearTopShare{0.25f, 0.45f, 0.65f, 0.85f, 1.0f};
     float boostTopSpeedShare = 0.15f;  ///< extra top speed per unit of boost above 1

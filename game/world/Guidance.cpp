@@ -102,7 +102,55 @@ Guidance::Plan Guidance::plan() const {
     return p;
 }
 
-std::vector<Vec3> Guidance::route(const SceneNode& body, bool onFoot) const {
+namespace {
+// Metres a truck pulls up past a dock's mouth before it backs into it.
+constexpr float kPullUp = 18.0f;
+constexpr float kBackRadius = 9.0f;  // metres: the curve the rear takes into the dock
+constexpr float kRearAxle = 3.5f;    // metres behind a truck's origin that its rear axles steer round
+
+/// Turns a way that ends in a dock backed into: along the road to the mouth, on past it, then
+/// backwards into the dock. Returns the index of the first place driven backwards (-1: the way
+/// does not pass the mouth, left as it was).
+int backIn(std::vector<Vec3>& way, const RoadGraph& g, const RoadEdge& dock, float parkS) {
+    const RoadNode& mouth = g.nodes()[static_cast<std::size_t>(dock.from)];
+    std::size_t k = 0;
+    for (std::size_t i = 1; i < way.size(); ++i)
+        if (flat(way[i], mouth.position) < flat(way[k], mouth.position)) k = i;
+    if (k < 1 || flat(way[k], mouth.position) > 8) return -1;
+    // The road's way on through the mouth, the one the route comes along.
+    Vec3 come = way[k] - way[k >= 4 ? k - 4 : 0], h(0);
+    float laneOffset = 0;
+    for (int ei : mouth.edges) {
+        const RoadEdge& e = g.edges()[static_cast<std::size_t>(ei)];
+        if (&e == &dock || e.style == "bay") continue;
+        Vec3 d = e.to == dock.from ? e.directionAt(e.length()) : -e.directionAt(0);
+        if (glm::dot(Vec2(d.x, d.z), Vec2(come.x, come.z)) > glm::dot(Vec2(h.x, h.z), Vec2(come.x, come.z)))
+            h = d, laneOffset = e.width / static_cast<float>(e.lanes) * 0.5f;
+    }
+    h.y = 0;
+    if (glm::length(h) < 1e-3f) return -1;
+    h = glm::normalize(h);
+    Vec3 right(h.z, 0, -h.x), from = mouth.position + right * laneOffset;
+    // On the road up to the mouth, then on past it.
+    while (k > 0 && glm::dot(Vec2(way[k].x - from.x, way[k].z - from.z), Vec2(h.x, h.z)) > -2) --k;
+    way.resize(k + 1);
+    for (float a = 0; a <= kPullUp; a += 2) way.push_back(from + h * a);
+    int reverseFrom = static_cast<int>(way.size());
+    // Back for the rear axles: along the lane, round a curve into the dock (tangent to both, the
+    // corner between them as its control point) and down the dock until the truck stands on the
+    // parking place.
+    Vec3 bd = dock.directionAt(0), corner = mouth.position + right * laneOffset;
+    Vec3 t1 = corner + h * kBackRadius, t2 = mouth.position + bd * (laneOffset + kBackRadius);
+    for (float a = kPullUp - 2; a > kBackRadius; a -= 2) way.push_back(from + h * a);
+    for (float u = 0; u <= 1.001f; u += 0.125f) way.push_back(t1 * (1 - u) * (1 - u) + corner * 2.0f * u * (1 - u) + t2 * u * u);
+    for (float s = laneOffset + kBackRadius + 2; s < parkS + kRearAxle; s += 2) way.push_back(dock.pointAt(s));
+    way.push_back(dock.pointAt(parkS + kRearAxle));
+    return reverseFrom;
+}
+} // namespace
+
+std::vector<Vec3> Guidance::route(const SceneNode& body, bool onFoot, int* reverseFrom) const {
+    if (reverseFrom) *reverseFrom = -1;
     std::string g = goal();
     if (g.empty()) return {};
     if (onFoot) return g == "finish" ? walkWay(body.position()) : std::vector<Vec3>{};
@@ -117,6 +165,15 @@ std::vector<Vec3> Guidance::route(const SceneNode& body, bool onFoot) const {
             way.insert(way.end(), more.points.begin(), more.points.end());
         }
         way.push_back(parking->position());
+    }
+    RoadNetwork* net = RoadNetwork::find();
+    if (const RoadGraph* gr = net ? net->roads() : nullptr; gr && live(parking)) {
+        RoadPoint at = gr->nearest(parking->position());
+        const RoadEdge* dock = at.edge >= 0 ? &gr->edges()[static_cast<std::size_t>(at.edge)] : nullptr;
+        if (dock && dock->reverseIn) {
+            int from = backIn(way, *gr, *dock, at.s);
+            if (reverseFrom) *reverseFrom = from;
+        }
     }
     return way;
 }

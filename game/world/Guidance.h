@@ -35,7 +35,10 @@ public:
     Plan plan() const;
     /// The way through every goal still ahead that `body` can reach as it is (a vehicle: the
     /// checkpoint and the parking place; on foot: the house), for following to the end.
-    std::vector<Vec3> route(const SceneNode& body, bool onFoot) const;
+    /// A parking place in a dock that is backed into (`reverseIn` bay): the way runs on past the
+    /// dock's mouth and then back into it; `reverseFrom` gets the index of the first place driven
+    /// to backwards (-1 when the whole way is driven forwards).
+    std::vector<Vec3> route(const SceneNode& body, bool onFoot, int* reverseFrom = nullptr) const;
     /// What the player controls now: the character when on foot, else the driven vehicle.
     SceneNode* playerBody() const;
 

@@ -42,10 +42,13 @@ void LaneDriver::place(const RoadGraph& graph, const LaneRef& lane, float s) {
 
 LaneRef LaneDriver::pickNext(const LaneRef& from) {
     std::vector<LaneRef> ways = graph_->exits(graph_->laneEnd(from), from);
-    // Parking bays are the player's: traffic passes them by unless there is no other way.
+    // Parking bays are the player's, and some lanes are too narrow to pass a truck in: traffic
+    // passes them by unless there is no other way.
     std::vector<LaneRef> roads;
-    for (const LaneRef& w : ways)
-        if (graph_->edges()[static_cast<std::size_t>(w.edge)].style != "bay") roads.push_back(w);
+    for (const LaneRef& w : ways) {
+        const RoadEdge& e = graph_->edges()[static_cast<std::size_t>(w.edge)];
+        if (e.style != "bay" && e.traffic) roads.push_back(w);
+    }
     // Past a bay's mouth the road just runs on: no choice to make (and no draw, so a bay added
     // beside a road leaves the traffic's turns elsewhere as they were).
     if (roads.size() == 1 && graph_->nodes()[static_cast<std::size_t>(graph_->laneEnd(from))].onRoad) return roads.front();
@@ -91,8 +94,15 @@ float LaneDriver::zoneGap(float speed) {
     int end = graph_->laneEnd(lane_);
     const RoadNode& n = graph_->nodes()[static_cast<std::size_t>(end)];
     if (n.junction() && len - s_ - n.radius < entry) entry = std::max(len - s_ - n.radius, 0.0f), next = end;
-    if (next < 0 || holding_ == next) return -1;
+    if (next < 0) return -1;
     float mps = speed / 3.6f;
+    if (holding_ == next) {
+        // Taken while the player's vehicle was further off. Now that it is coming up to the zone
+        // too, give it back if there is still room to stop short of it: waiting at its edge for
+        // the player, who waits for it, would hold both for ever.
+        if (entry - half <= mps * mps / (2 * kComfortDecel) + 0.5f || !playerClaimsZone(*graph_, next)) return -1;
+        holding_ = -1;
+    }
     if (entry > half + 14 + mps * mps / (2 * kComfortDecel)) return -1;  // not near yet
     if (holding_ < 0 && !zoneHolder(next, this) && !playerClaimsZone(*graph_, next)) {
         holding_ = next;

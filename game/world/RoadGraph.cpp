@@ -191,6 +191,7 @@ std::optional<RoadGraph> RoadGraph::parse(std::string_view text, std::string* er
         edge.to = g.nodeIndex(e["to"].get<std::string>());
         if (edge.from == edge.to) return bad(at + " starts and ends at the same node");
         edge.oneWay = e.value("oneWay", false);
+        edge.reverseIn = e.value("reverseIn", false);
         edge.lanes = e.value("lanes", edge.oneWay ? 1 : 2);
         if (edge.lanes < 1 || edge.lanes > 8 || (!edge.oneWay && edge.lanes % 2 != 0))
             return bad(at + ": \"lanes\" must be 1 to 8, and even on a two-way road");
@@ -198,6 +199,7 @@ std::optional<RoadGraph> RoadGraph::parse(std::string_view text, std::string* er
         edge.speedKmh = e.value("speedKmh", 50.0f);
         if (!(edge.width > 0) || !(edge.speedKmh > 0)) return bad(at + ": \"width\" and \"speedKmh\" must be positive");
         edge.style = e.value("style", std::string());
+        edge.traffic = e.value("traffic", true);
         edge.points = curveOf(e);
         if (edge.points.empty()) return bad(at + ": \"via\" must be a list of [x, y, z]");
         edge.distances.assign(1, 0.0f);
@@ -357,9 +359,19 @@ std::vector<LaneRef> RoadGraph::exits(int node, const LaneRef& arriving) const {
     return out.empty() ? back : out;
 }
 
-RoadPoint RoadGraph::nearest(const Vec3& p) const {
+RoadPoint RoadGraph::nearest(const Vec3& p, const Vec3& heading) const {
     RoadPoint best;
-    float bestD = std::numeric_limits<float>::max();
+    float bestD = std::numeric_limits<float>::max(), bestScore = bestD;
+    Vec2 h(heading.x, heading.z);
+    bool along = glm::length(h) > 1e-4f;
+    if (along) h = glm::normalize(h);
+    // Only within a junction's box, where the roads cross, does the heading tell them apart.
+    auto inBox = [&](const Vec3& q) {
+        for (const RoadNode& n : nodes_)
+            if (n.junction() && flatDistance(q, n.position) < n.radius) return true;
+        return false;
+    };
+    bool crossing = along && inBox(p);
     for (std::size_t ei = 0; ei < edges_.size(); ++ei) {
         const RoadEdge& e = edges_[ei];
         for (std::size_t i = 1; i < e.points.size(); ++i) {
@@ -368,9 +380,10 @@ RoadPoint RoadGraph::nearest(const Vec3& p) const {
             float len2 = glm::dot(ab, ab);
             float t = len2 > 0 ? std::clamp(glm::dot(ap, ab) / len2, 0.0f, 1.0f) : 0.0f;
             Vec3 q = glm::mix(a, b, t);
-            float d = flatDistance(p, q);
-            if (d < bestD) {
-                bestD = d;
+            float d = flatDistance(p, q), score = d;
+            if (crossing && len2 > 0) score += laneWidth_ * (1 - std::fabs(glm::dot(ab, h)) / std::sqrt(len2));
+            if (score < bestScore) {
+                bestD = d, bestScore = score;
                 best = {static_cast<int>(ei), e.distances[i - 1] + t * (e.distances[i] - e.distances[i - 1]), q, d};
             }
         }
@@ -394,7 +407,7 @@ void RoadGraph::appendLane(RoadPath& path, int edge, bool forward, float s0, flo
 
 RoadPath RoadGraph::shortestPath(const Vec3& from, const Vec3& to, const Vec3& heading, float turnPenalty) const {
     RoadPath path;
-    RoadPoint a = nearest(from), b = nearest(to);
+    RoadPoint a = nearest(from, heading), b = nearest(to);
     if (a.edge < 0 || b.edge < 0) return path;
     const RoadEdge& ea = edges_[static_cast<std::size_t>(a.edge)];
     const RoadEdge& eb = edges_[static_cast<std::size_t>(b.edge)];

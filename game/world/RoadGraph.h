@@ -16,7 +16,10 @@
 //                 "width": 7,                  asphalt width
 //                 "speedKmh": 50,              what traffic drives at
 //                 "oneWay": false,             true: only from → to
-//                 "style": "town"}, … ]        what the road looks like (kerbs, verges, props)
+//                 "reverseIn": false,          true: a dock that is backed into
+//                 "style": "town",             what the road looks like (kerbs, verges, props)
+//                 "traffic": false}, … ]       optional: no traffic drives it or parks by it (a
+//                                              lane too narrow for a car to pass a truck)
 //   }
 // A node joined by three or more edges is a junction (unless it lies on a road); a roundabout is
 // a ring of one-way edges. The pieces of a cut road follow each other in `edges()`: the first
@@ -58,7 +61,9 @@ struct RoadEdge {
     float width = 7;
     float speedKmh = 50;
     bool oneWay = false;
+    bool reverseIn = false;  ///< a dock a vehicle backs into ("reverseIn": true)
     std::string style;
+    bool traffic = true;  ///< traffic cars drive it and park by it
 
     float length() const { return distances.empty() ? 0.0f : distances.back(); }
     /// The centre line s metres from `from` (clamped to the edge).
@@ -142,8 +147,11 @@ public:
     /// false when the zone is not a bend of that lane's edge.
     bool bendOnLane(int zone, const LaneRef& lane, float& enter, float& leave) const;
 
-    /// The closest point on any centre line (horizontal distance).
-    RoadPoint nearest(const Vec3& p) const;
+    /// The closest point on any centre line (horizontal distance). With a heading, inside a
+    /// junction's box a road running across it counts as up to a lane's width further away: a
+    /// vehicle just past the middle of a junction is on the road it drives along, not on the
+    /// side road it is nearer.
+    RoadPoint nearest(const Vec3& p, const Vec3& heading = Vec3(0)) const;
     /// The shortest drive from `from` to `to` along the lanes, obeying one-way roads. With a
     /// heading (non-zero), setting off against it costs as much as `turnPenalty` extra metres,
     /// so a vehicle is sent the way it faces unless turning round is much shorter.

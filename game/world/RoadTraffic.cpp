@@ -74,7 +74,8 @@ void RoadTraffic::start() {
     for (const std::vector<int>& r : g->roads()) {
         float len = 0;
         for (int e : r) len += g->edges()[static_cast<std::size_t>(e)].length();
-        if (g->edges()[static_cast<std::size_t>(r.front())].style != "bay" && len > 30) roads.push_back({&r, len}), total += len;
+        const RoadEdge& first = g->edges()[static_cast<std::size_t>(r.front())];
+        if (first.style != "bay" && first.traffic && len > 30) roads.push_back({&r, len}), total += len;
     }
     if (roads.empty()) return;
     auto pickRoad = [&]() -> const Road& {
@@ -151,7 +152,7 @@ void RoadTraffic::start() {
         bool nearJunction = false;
         for (int ni : {first.from, g->edges()[static_cast<std::size_t>(road.pieces->back())].to})
             nearJunction = nearJunction || glm::length(Vec2(p.x, p.z) - Vec2(g->nodes()[static_cast<std::size_t>(ni)].position.x,
-                                                                                g->nodes()[static_cast<std::size_t>(ni)].position.z)) < 20;
+                                                                                g->nodes()[static_cast<std::size_t>(ni)].position.z)) < parkedJunctionClearance;
         if (nearJunction) continue;
         SceneNode* car = sc->instantiate(parkedTemplate, &node());
         if (!car) return;
@@ -174,6 +175,7 @@ RV_REFLECT(RoadTraffic) {
     c.field("player", &RoadTraffic::player);
     c.field("keepClear", &RoadTraffic::keepClear);
     c.field("startClearance", &RoadTraffic::startClearance);
+    c.field("parkedJunctionClearance", &RoadTraffic::parkedJunctionClearance);
 }
 
 } // namespace rv::game

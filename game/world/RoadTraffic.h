@@ -21,6 +21,9 @@ public:
     Ref<SceneNode> player;      ///< no car starts within `startClearance` of it
     Ref<SceneNode> keepClear;   ///< no parked car near any of this node's children (the markers)
     float startClearance = 70;
+    /// Metres a parked car keeps from the road's ends (its junctions): a long truck coming out
+    /// of a turn is still straightening up there.
+    float parkedJunctionClearance = 20;
 
     void start() override;
 

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using namespace rv;
@@ -150,6 +154,52 @@ TEST_F(AudioTest, ClipFieldsResolveByNameInSceneFiles) {
     Scene& s3 = engine.scenes().createScene("Bad");
     EXPECT_FALSE(bad && SceneFile::build(bad, s3, &error));
     EXPECT_NE(error.find("nope"), std::string::npos) << error;
+}
+
+TEST(AudioClipPrepare, MadeOnceOnAnotherThreadAndWaitedForByFind) {
+    // The generator is held until the caller lets it go, so find() must wait for the clip
+    // being made (not start a second one, not return nothing).
+    std::atomic<int> made{0};
+    std::atomic<bool> release{false};
+    std::thread::id madeOn;
+    AudioClip::registerGenerator("prepared", [&] {
+        madeOn = std::this_thread::get_id();
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++made;
+        return clipOf("prepared", 0.25f);
+    });
+    AudioClip::prepare("prepared");
+    AudioClip::prepare("prepared");  // already being made
+    AudioClip::prepare("no such clip");
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        release = true;
+    });
+    AudioClipPtr clip = AudioClip::find("prepared");
+    letGo.join();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(made, 1);
+    EXPECT_NE(madeOn, std::this_thread::get_id());
+    EXPECT_EQ(AudioClip::find("prepared"), clip) << "kept like a clip made on first use";
+    AudioClip::prepare("prepared");  // made already: nothing to do
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(AudioClip::find("no such clip"), nullptr);
+
+    // A generator registered again while the old one is still making drops what it makes.
+    release = false;
+    AudioClip::registerGenerator("replaced", [&] {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return clipOf("old", 0.25f);
+    });
+    AudioClip::prepare("replaced");
+    std::thread letGoAgain([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        release = true;
+    });
+    AudioClip::registerGenerator("replaced", [] { return clipOf("new", 0.25f); });  // waits for the old one
+    letGoAgain.join();
+    ASSERT_NE(AudioClip::find("replaced"), nullptr);
+    EXPECT_EQ(AudioClip::find("replaced")->name(), "new");
 }
 
 TEST(AudioFallback, WithoutASystemMasterStateStillHolds) {

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <thread>
 
 namespace rv {
 namespace {
@@ -422,6 +423,33 @@ TEST(SqlitePrefStore, TwoStoresOnOneFileNeverSkipAWriteTheOtherOverwrote) {
     a.reset();
     b.reset();
     EXPECT_EQ(SqlitePrefStore::open(file)->getInt("Money"), 5);
+}
+
+// A flush() commits on its caller's thread when no commit is on its way, else waits for the
+// one running: every acknowledgement, from any thread, races the writer thread and still
+// means the value is in the file.
+TEST(SqlitePrefStore, FlushesFromSeveralThreadsAcknowledgeOnlyWhatIsInTheFile) {
+    test::ScratchDir dir;
+    const fs::path file = dir.path() / "prefs.sqlite";
+    auto store = SqlitePrefStore::open(file);
+    constexpr int kThreads = 4, kWrites = 15;
+    std::vector<std::string> mismatches(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            const std::string key = "Egg" + std::to_string(t);
+            for (int i = 1; i <= kWrites; ++i) {
+                store->setInt(key, i);
+                store->setInt("Money", t * 100 + i);  // a key every thread writes, queued behind
+                if (const std::string error = store->flush(); !error.empty()) mismatches[t] += " flush: " + error;
+                if (intInFile(file, key) != i) mismatches[t] += " " + key + "=" + std::to_string(i) + " not in the file";
+            }
+        });
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(mismatches[t], "") << "thread " << t;
+    store.reset();
+    auto again = SqlitePrefStore::open(file);
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(again->getInt("Egg" + std::to_string(t)), kWrites);
 }
 
 TEST(SqlitePrefStore, OutOfRangeIntegersInTheFileReadClamped) {

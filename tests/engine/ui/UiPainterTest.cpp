@@ -4,6 +4,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/OffscreenGl.h"
 #include "engine/ui/UiButton.h"
+#include "engine/ui/UiFont.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiInputField.h"
 #include "engine/ui/UiPainter.h"
@@ -237,6 +238,35 @@ TEST_F(PainterFixture, SpritesWithABorderSliceAndPartSpritesShowTheirRectangle) 
     EXPECT_GT(p.r, 200);
     EXPECT_LT(p.b, 50);
     SpriteLibrary::remove("test/half");
+}
+
+TEST_F(PainterFixture, PictureRedrawnInPlaceShowsEachChangeWithoutFillingTheAtlas) {
+    // A live picture (the minimap's size, redrawn ten times a second): each new version shows,
+    // and the atlas neither takes a new copy of it per version nor grows.
+    const int side = 192;
+    auto solid = [&](std::array<std::uint8_t, 4> c) {
+        Image pic{side, side, {}};
+        for (int i = 0; i < side * side; ++i) pic.rgba.insert(pic.rgba.end(), c.begin(), c.end());
+        return pic;
+    };
+    const std::array<std::array<std::uint8_t, 4>, 3> colours{{{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}}};
+    auto tex = std::make_shared<Texture>(solid(colours[0]));
+    SpriteLibrary::add("test/live", Sprite::create(tex, {0, 0, static_cast<float>(side), static_cast<float>(side)}, {0.5f, 0.5f}));
+    node("Live", {640, 360}, {384, 384})->addComponent<UiImage>()->sprite = "test/live";
+    frame();
+    const std::size_t pages = UiFont::shared().pages().size();
+    const int rows = UiFont::shared().pages().back()->rowsHeld();
+    std::string wrong;
+    for (int i = 1; i <= 40; ++i) {
+        const auto& c = colours[static_cast<std::size_t>(i) % colours.size()];
+        tex->setImage(solid(c));
+        Px p = at(frame(), {640, 360});
+        if (p.r != c[0] || p.g != c[1] || p.b != c[2]) wrong += " " + std::to_string(i);
+    }
+    EXPECT_EQ(wrong, "") << "redraws that did not show";
+    EXPECT_EQ(UiFont::shared().pages().size(), pages);
+    EXPECT_EQ(UiFont::shared().pages().back()->rowsHeld(), rows);
+    SpriteLibrary::remove("test/live");
 }
 
 TEST_F(PainterFixture, FocusedFieldShowsABlinkingCaret) {

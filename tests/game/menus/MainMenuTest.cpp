@@ -2,7 +2,9 @@
 #include "MenusFixture.h"
 
 #include "engine/ui/Animator.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/UiButton.h"
+#include "engine/ui/UiRect.h"
 #include "game/menus/AnimationManager.h"
 #include "game/menus/FadeInOutManager.h"
 #include "game/menus/LevelSelection.h"
@@ -225,6 +227,33 @@ TEST_F(MainMenuTest, MenuMusicPlaysOnInTheMenuAndFadesInALevel) {
     EXPECT_TRUE(MainMenuMusicFade::instance) << "fading over 1.5 s";
     frames(90);
     EXPECT_FALSE(MainMenuMusicFade::instance);
+}
+
+// The menu's dim and the black covers of its fades are the whole screen on any shape: cut to the
+// 16:9 design they left a darker band on a wide phone and uncovered strips on a tablet.
+TEST_F(MainMenuTest, DimAndCoversFillScreensOfEveryShape) {
+    loadMainMenu();
+    const char* covers[] = {"/Menus/MainMenuCanvas/Background", "/FadeCanvas/FadeImage", "/LevelStartCover/Cover"};
+    struct Screen {
+        int w, h;
+    } screens[] = {{1280, 720}, {2340, 1080}, {2400, 1080}, {1024, 768}};
+    for (const Screen& s : screens) {
+        for (const char* path : covers) {
+            SCOPED_TRACE(std::string(path) + " on " + std::to_string(s.w) + "x" + std::to_string(s.h));
+            SceneNode* n = node(path);
+            SceneNode* root = n;
+            while (root->parent()) root = root->parent();
+            auto* canvas = root->getComponent<Canvas>();
+            ASSERT_NE(canvas, nullptr);
+            canvas->fitTo(s.w, s.h);  // as the layout does each frame, inactive canvases too
+            const Rect screen = canvas->rect();
+            const Rect r = n->getComponent<UiRect>()->canvasRect();
+            EXPECT_LE(r.x, screen.x + 0.05f);
+            EXPECT_LE(r.y, screen.y + 0.05f);
+            EXPECT_GE(r.x + r.w, screen.x + screen.w - 0.05f);
+            EXPECT_GE(r.y + r.h, screen.y + screen.h - 0.05f);
+        }
+    }
 }
 
 } // namespace

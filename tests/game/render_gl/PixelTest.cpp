@@ -277,6 +277,46 @@ TEST_F(PixelTest, FogAmbientColourEffectAndOverlay) {
     std::filesystem::remove(shot);
 }
 
+// Draws go out nearest first, yet where two meet at equal depth the later given one still
+// wins: here a small decal lying on a large quad in the same plane, the large one nearer to the
+// camera by its box and given first or second.
+TEST_F(PixelTest, CoplanarDrawsKeepTheirGivenOrderWhateverTheirDistance) {
+    auto plane = [&](const char* name) {
+        SceneNode* n = scene.createNode(name);
+        n->addComponent<MeshFilter>()->mesh = PrimitiveMesh::quad();
+        auto* r = n->addComponent<MeshRenderer>();
+        r->material = std::make_shared<Material>("standard");
+        r->material->enableKeyword("UNLIT");
+        return n;
+    };
+    SceneNode* given[2] = {plane("First"), plane("Second")};
+    auto count = [](const Image& img, int channel) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < img.rgba.size(); i += 4)
+            if (img.rgba[i + channel] > 200 && img.rgba[i + (channel + 1) % 3] < 50) ++n;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        int decal;  // which of the two given draws is the small green decal; the other is large and red
+        bool decalShows;
+    };
+    for (const Case& c : {Case{"decal given second", 1, true}, Case{"decal given first", 0, false}}) {
+        SceneNode* decal = given[c.decal];
+        SceneNode* large = given[1 - c.decal];
+        decal->setPosition({-2, 0, 0});  // off the camera's axis: its box is farther than the large one's
+        decal->setLocalScale({2, 2, 1});
+        decal->getComponent<MeshRenderer>()->material->color = {0, 1, 0, 1};
+        large->setPosition({0, 0, 0});
+        large->setLocalScale({20, 20, 1});
+        large->getComponent<MeshRenderer>()->material->color = {1, 0, 0, 1};
+        first = frame();
+        EXPECT_GT(count(first, 0), std::size_t(kW * kH / 4)) << c.name << ": the large quad shows";
+        if (c.decalShows) EXPECT_GT(count(first, 1), std::size_t(kW * kH / 200)) << c.name;
+        else EXPECT_EQ(count(first, 1), 0u) << c.name;
+    }
+}
+
 TEST_F(PixelTest, InstancedDrawingMatchesOneDrawPerObject) {
     auto shared = std::make_shared<Material>("standard");
     shared->color = {0.7f, 0.8f, 0.9f, 1};

@@ -257,6 +257,35 @@ TEST_F(TruckRideTest, TruckSlowsUnderEngineBrakingAndLeansInTurns) {
     EXPECT_GT(lowest, 0.95f) << "full lock at speed: it runs wide, it does not roll over";
 }
 
+TEST_F(TruckRideTest, TurnsATownCornerAtTurningSpeedAndKeepsTheRoadLockAtSpeed) {
+    // Full lock held at a steady speed: the radius the truck's middle turns on. A right turn from
+    // a town lane round a junction's corner needs about 8 m or less; at road speed the lock is the
+    // narrower one of the open road.
+    struct Row {
+        float kmh, minRadius, maxRadius;
+    };
+    const Row rows[] = {{12, 5, 8}, {20, 5, 8.5f}, {45, 11, 30}};
+    for (int k : {0, VehicleTuning::kGarageTrucks - 1}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(testing::Message() << "truck " << k << " at " << r.kmh << " km/h");
+            load(k);
+            minOnBoard = 1000;
+            speedUpTo(r.kmh);
+            float sum = 0;
+            int n = 0;
+            run(8, [&](float t) {
+                pedals(std::clamp((r.kmh - car->currentSpeed) * 0.5f + 0.3f, 0.0f, 1.0f), 0, 1);
+                if (t > 5) sum += car->currentSpeed / 3.6f / std::max(std::fabs(yawRate()), 1e-3f), ++n;
+            });
+            float radius = sum / static_cast<float>(n);
+            EXPECT_GT(radius, r.minRadius);
+            EXPECT_LT(radius, r.maxRadius);
+            EXPECT_EQ(minOnBoard, 2) << "every piece stayed on";
+            EXPECT_GT(truck->up().y, 0.95f) << "upright";
+        }
+    }
+}
+
 TEST_F(TruckRideTest, LadenTrucksAreHeavierAndEachTruckIsItsOwn) {
     std::vector<float> empty, laden, to50Laden;
     for (int k = 0; k < VehicleTuning::kGarageTrucks; ++k) {
@@ -281,3 +310,4 @@ TEST_F(TruckRideTest, LadenTrucksAreHeavierAndEachTruckIsItsOwn) {
 }
 
 } // namespace
+

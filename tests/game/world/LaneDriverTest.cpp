@@ -133,4 +133,33 @@ TEST_F(LaneDriverTest, ACarWaitsOutsideAZoneThePlayersVehicleIsIn) {
     }
 }
 
+TEST_F(LaneDriverTest, ACarGivesBackAJunctionItHasNotEnteredWhenThePlayersVehicleComesUpToIt) {
+    // The car takes the junction while the way is clear; then the player's vehicle comes up to it
+    // from the side. Had it kept it, a car held up at the box's edge (by the player's nose) and
+    // the player waiting for the car that holds the box would wait for each other for ever.
+    const int c = graph.nodeIndex("c");
+    const Vec3 centre = graph.nodes()[static_cast<std::size_t>(c)].position;
+    const float box = graph.nodes()[static_cast<std::size_t>(c)].radius;
+    LaneDriver* d = car("wc", 100, 4);
+    for (int i = 0; i < 30; ++i) engine.frame(1.0f / 60);
+    ASSERT_EQ(d->holding(), c) << "taken while the way was clear";
+    SceneNode* truck = scene.createNode("Player");
+    truck->setPosition({1.75f, 0.3f, -12.0f});  // facing the box from 4.4 m
+    auto* player = truck->addComponent<VehicleController>();
+    player->handbrake = 1;
+    engine.frame(1.0f / 60);
+    engine.frame(1.0f / 60);
+    EXPECT_EQ(d->holding(), -1) << "given back: it can still stop short";
+    float closest = 1e9f;
+    for (int i = 0; i < 60 * 6; ++i) {
+        engine.frame(1.0f / 60);
+        closest = std::min(closest, flat(d->node(), centre));
+    }
+    EXPECT_GT(closest, box) << "it waited outside";
+    EXPECT_TRUE(d->waiting);
+    truck->setActive(false);
+    for (int i = 0; i < 60 * 10; ++i) engine.frame(1.0f / 60);
+    EXPECT_GT(d->node().position().x, centre.x + box) << "through once the player has gone";
+}
+
 } // namespace

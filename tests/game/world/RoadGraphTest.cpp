@@ -89,6 +89,41 @@ TEST(RoadGraph, ShortestPathKeepsToOneWayRoadsAndTheHeading) {
     }
 }
 
+TEST(RoadGraph, AVehicleJustPastAJunctionKeepsToTheRoadItDrivesAlong) {
+    // A crossroads at o with a road round from the north arm to the east arm: the goal on it is
+    // nearer going right at o, but a vehicle already past o's middle going north drives on north.
+    auto g = RoadGraph::parse(R"({
+      "nodes": [{"id": "o", "at": [0, 0, 0]}, {"id": "n", "at": [0, 0, 100]}, {"id": "s", "at": [0, 0, -100]},
+                {"id": "e", "at": [100, 0, 0]}, {"id": "w", "at": [-100, 0, 0]}, {"id": "ne", "at": [100, 0, 100]}],
+      "edges": [{"id": "on", "from": "o", "to": "n"}, {"id": "os", "from": "o", "to": "s"},
+                {"id": "oe", "from": "o", "to": "e"}, {"id": "ow", "from": "o", "to": "w"},
+                {"id": "nne", "from": "n", "to": "ne"}, {"id": "ene", "from": "e", "to": "ne"}]
+    })");
+    ASSERT_TRUE(g);
+    struct Case {
+        const char* what;
+        Vec3 at, heading;
+        bool turns;  // whether the first 20 m of the way go east, round the corner
+    };
+    const Case cases[] = {
+        {"past the middle, facing north", {1.8f, 0, 0.5f}, {0, 0, 1}, false},
+        {"on the middle, facing north", {1.8f, 0, 0}, {0, 0, 1}, false},
+        {"short of it, facing north: the right turn", {1.75f, 0, -6}, {0, 0, 1}, true},
+    };
+    for (const Case& c : cases) {
+        RoadPath p = g->shortestPath(c.at, {100, 0, 60}, c.heading);
+        ASSERT_TRUE(p.found) << c.what;
+        float walked = 0, east = -1e9f;
+        for (std::size_t i = 1; i < p.points.size() && walked < 20; ++i) {
+            walked += glm::length(p.points[i] - p.points[i - 1]);
+            east = std::max(east, p.points[i].x);
+        }
+        if (c.turns) EXPECT_GT(east, 8) << c.what;
+        else EXPECT_LT(east, 3) << c.what;
+    }
+    EXPECT_EQ(g->nearest({1.8f, 0, 0.5f}).edge, g->edgeIndex("oe")) << "without a heading, the nearest line";
+}
+
 TEST(RoadGraph, ExitsLeaveOutTheWayBackUnlessItIsTheOnlyOne) {
     RoadGraph g = square();
     int b = g.nodeIndex("b");
