@@ -145,6 +145,8 @@ std::vector<Vec3> search(Grid& g, Vec3 from, Vec3 to, float reach) {
     const int goal = g.at(to);
     if (goal < 0) return {};
     const bool goalOpen = g.free(goal);
+    const int start = g.start();
+    if (goalOpen && g.clear(start, goal)) return {from, to};  // nothing in the way
     const auto n = static_cast<std::size_t>(g.nx() * g.nz());
     std::vector<float> cost(n, std::numeric_limits<float>::infinity());
     std::vector<int> parent(n, -1);
@@ -153,7 +155,6 @@ std::vector<Vec3> search(Grid& g, Vec3 from, Vec3 to, float reach) {
     auto h = [&](int k) { return std::hypot(static_cast<float>(g.col(k)) - gi, static_cast<float>(g.row(k)) - gj) * kCell; };
     using Entry = std::pair<float, int>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-    const int start = g.start();
     cost[static_cast<std::size_t>(start)] = 0;
     open.push({h(start), start});
     int end = -1;
