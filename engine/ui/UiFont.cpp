@@ -182,9 +182,10 @@ bool UiFont::placeSprite(const UiTexture& sprite, int& page, Vec4& uv) {
     if (auto it = m.sprites.find(sprite.id); it != m.sprites.end()) {
         // A picture that changed after it was placed changes often (a live map): its own
         // small texture is uploaded on each change, not a whole page.
+        // The caller's coordinates then stay those of the picture itself, not of its old place.
         if (it->second.version != sprite.version) it->second.page = -1;
         page = it->second.page;
-        uv = it->second.uv;
+        if (page >= 0) uv = it->second.uv;
         return page >= 0;
     }
     int x = 0, y = 0;

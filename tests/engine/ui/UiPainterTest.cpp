@@ -241,16 +241,22 @@ TEST_F(PainterFixture, SpritesWithABorderSliceAndPartSpritesShowTheirRectangle) 
 }
 
 TEST_F(PainterFixture, PictureRedrawnInPlaceShowsEachChangeWithoutFillingTheAtlas) {
-    // A live picture (the minimap's size, redrawn ten times a second): each new version shows,
-    // and the atlas neither takes a new copy of it per version nor grows.
+    // A live picture (the minimap's size, redrawn ten times a second): each new version shows
+    // whole, each quarter where it belongs, and the atlas neither takes a new copy of it per
+    // version nor grows.
     const int side = 192;
-    auto solid = [&](std::array<std::uint8_t, 4> c) {
+    const std::array<std::array<std::uint8_t, 4>, 4> colours{{{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}}};
+    // Quarters in reading order take colours shift, shift + 1, … (round the list).
+    auto quarters = [&](int shift) {
         Image pic{side, side, {}};
-        for (int i = 0; i < side * side; ++i) pic.rgba.insert(pic.rgba.end(), c.begin(), c.end());
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const auto& c = colours[static_cast<std::size_t>(shift + (y >= side / 2) * 2 + (x >= side / 2)) % colours.size()];
+                pic.rgba.insert(pic.rgba.end(), c.begin(), c.end());
+            }
         return pic;
     };
-    const std::array<std::array<std::uint8_t, 4>, 3> colours{{{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}}};
-    auto tex = std::make_shared<Texture>(solid(colours[0]));
+    auto tex = std::make_shared<Texture>(quarters(0));
     SpriteLibrary::add("test/live", Sprite::create(tex, {0, 0, static_cast<float>(side), static_cast<float>(side)}, {0.5f, 0.5f}));
     node("Live", {640, 360}, {384, 384})->addComponent<UiImage>()->sprite = "test/live";
     frame();
@@ -258,12 +264,16 @@ TEST_F(PainterFixture, PictureRedrawnInPlaceShowsEachChangeWithoutFillingTheAtla
     const int rows = UiFont::shared().pages().back()->rowsHeld();
     std::string wrong;
     for (int i = 1; i <= 40; ++i) {
-        const auto& c = colours[static_cast<std::size_t>(i) % colours.size()];
-        tex->setImage(solid(c));
-        Px p = at(frame(), {640, 360});
-        if (p.r != c[0] || p.g != c[1] || p.b != c[2]) wrong += " " + std::to_string(i);
+        tex->setImage(quarters(i));
+        Image shown = frame();
+        for (int q = 0; q < 4; ++q) {
+            const auto& c = colours[static_cast<std::size_t>(i + q) % colours.size()];
+            // The middle of each quarter of the 384-pixel square drawn round (640, 360).
+            Px p = at(shown, {640 + (q % 2 ? 96 : -96), 360 + (q / 2 ? -96 : 96)});  // canvas y points up
+            if (p.r != c[0] || p.g != c[1] || p.b != c[2]) wrong += " " + std::to_string(i) + "/" + std::to_string(q);
+        }
     }
-    EXPECT_EQ(wrong, "") << "redraws that did not show";
+    EXPECT_EQ(wrong, "") << "redraws (version/quarter) that did not show where they belong";
     EXPECT_EQ(UiFont::shared().pages().size(), pages);
     EXPECT_EQ(UiFont::shared().pages().back()->rowsHeld(), rows);
     SpriteLibrary::remove("test/live");
