@@ -3,7 +3,8 @@
 // the frame that draws them (scripts, culling, the batches' matrices and the submit); moving
 // the objects is left out. On the null backend that is the CPU submit alone; on the GL backend
 // (offscreen llvmpipe, frame finished each iteration) the drawing as well, so the difference
-// of the two is what the rasteriser costs.
+// of the two is what the rasteriser costs. The counters submitMs and finishMs split each
+// iteration into the frame itself and the wait for the drawing.
 // Merging a region of 100,000 billboards against a plain copy of the same bytes.
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -19,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -87,13 +89,25 @@ void movingObjects(benchmark::State& state) {
     move();
     engine.frame(0.016f);
     engine.frame(0.016f);
+    // Besides the whole time, the two parts: the frame (its submit; on the GL backend the
+    // driver's calls too) and the wait for the drawing to finish (none on the null backend).
+    using Clock = std::chrono::steady_clock;
+    Clock::duration submit{}, finish{};
     for (auto _ : state) {
         state.PauseTiming();
         move();
         state.ResumeTiming();
+        const auto t0 = Clock::now();
         engine.frame(0.016f);
+        const auto t1 = Clock::now();
         renderer->backend().finish();
+        const auto t2 = Clock::now();
+        submit += t1 - t0;
+        finish += t2 - t1;
     }
+    const auto perIteration = benchmark::Counter::kAvgIterations;
+    state.counters["submitMs"] = benchmark::Counter(std::chrono::duration<double, std::milli>(submit).count(), perIteration);
+    state.counters["finishMs"] = benchmark::Counter(std::chrono::duration<double, std::milli>(finish).count(), perIteration);
     state.counters["drawCalls"] = double(renderer->lastFrame().drawCalls);
     state.counters["visible"] = double(renderer->lastFrame().visibleRenderers);
     state.counters["objects"] = double(objects.size());

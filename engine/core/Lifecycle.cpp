@@ -97,8 +97,12 @@ void Lifecycle::destroyNode(SceneNode& node) {
             list.erase(it);
         }
     };
-    if (node.parent_) take(node.parent_->children_);
-    else if (node.scene_) take(node.scene_->roots_);
+    if (node.parent_) {
+        take(node.parent_->children_);
+        node.parent_->touchSubtree();
+    } else if (node.scene_) {
+        take(node.scene_->roots_);
+    }
     owned.reset();
 }
 
@@ -108,9 +112,11 @@ void Lifecycle::destroyComponent(Component& c) {
     deactivateComponent(c);
     c.destroying_ = true;
     if (c.awoken_) c.onDestroy();
-    auto& list = c.node().components_;
+    SceneNode& node = c.node();
+    auto& list = node.components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
-    if (it != list.end()) list.erase(it);
+    if (it != list.end()) list.erase(it);  // `c` is gone from here on
+    node.touchSubtree();
 }
 
 } // namespace rv

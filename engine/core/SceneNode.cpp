@@ -26,6 +26,7 @@ std::string_view Component::className() const {
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    if (node_) node_->touchSubtree();
     if (!node_ || !awoken_ || destroying_) return;
     if (on && node_->activeInHierarchy()) Lifecycle::activateComponent(*this);
     else if (!on) Lifecycle::deactivateComponent(*this);
@@ -44,6 +45,7 @@ SceneNode* SceneNode::createChild(std::string childName) {
     raw->scene_ = scene_;
     raw->parent_ = this;
     children_.push_back(std::move(child));
+    touchSubtree();
     return raw;
 }
 
@@ -67,12 +69,15 @@ void SceneNode::setParent(SceneNode* newParent, bool worldPositionStays) {
     if (it == from.end()) return;
     self = std::move(*it);
     from.erase(it);
+    if (parent_) parent_->touchSubtree();
     parent_ = newParent;
     Scene* target = newParent ? newParent->scene_ : scene_;
     if (newParent) newParent->children_.push_back(std::move(self));
     else target->roots_.push_back(std::move(self));
     if (target != scene_)
         setSceneRecursive(*this, target, [](SceneNode& n, Scene* s) { n.scene_ = s; });
+    markWorldStale();  // under its new parent before anything reads its world values
+    touchSubtree();
 
     if (worldPositionStays) {
         setPosition(worldPos);
@@ -99,6 +104,7 @@ void SceneNode::setActive(bool active) {
     if (activeSelf_ == active) return;
     bool before = activeInHierarchy();
     activeSelf_ = active;
+    touchSubtree();
     bool after = activeInHierarchy();
     if (before == after || destroying_ || (scene_ && scene_->building_)) return;
     if (after) Lifecycle::activateTree(*this);
@@ -107,20 +113,55 @@ void SceneNode::setActive(bool active) {
 
 namespace {
 std::atomic<std::uint64_t> anyTransformChange{0};
-}
+// Stamps for world versions and subtree versions: unique and growing.
+std::atomic<std::uint64_t> stamps{0};
+std::uint64_t nextStamp() { return stamps.fetch_add(1, std::memory_order_relaxed) + 1; }
+} // namespace
 
 void SceneNode::markTransformChanged() {
-    ++version_;
     anyTransformChange.fetch_add(1, std::memory_order_relaxed);
+    markWorldStale();
+    touchSubtree();
+}
+
+void SceneNode::markWorldStale() {
+    // A stale node's descendants are stale already, so a run of changes costs little.
+    if (world_.stale) return;
+    world_.stale = true;
+    for (auto& ch : children_) ch->markWorldStale();
+}
+
+void SceneNode::touchSubtree() {
+    const std::uint64_t stamp = nextStamp();
+    for (SceneNode* n = this; n; n = n->parent_) n->subtreeVersion_ = stamp;
+}
+
+const SceneNode::WorldCache& SceneNode::world() const {
+    if (!world_.stale) return world_;
+    // Translation * rotation * scale, written out: the products with the identity's zeros and
+    // ones leave these same numbers.
+    const glm::mat3 turn = glm::mat3_cast(localRotation_);
+    const Mat4 local(Vec4(turn[0] * localScale_.x, 0.0f), Vec4(turn[1] * localScale_.y, 0.0f),
+                     Vec4(turn[2] * localScale_.z, 0.0f), Vec4(localPosition_, 1.0f));
+    if (parent_) {
+        const WorldCache& up = parent_->world();
+        world_.matrix = up.matrix * local;
+        world_.rotation = up.rotation * localRotation_;
+        world_.scale = up.scale * localScale_;
+    } else {
+        world_.matrix = local;
+        world_.rotation = localRotation_;
+        world_.scale = localScale_;
+    }
+    world_.version = nextStamp();
+    world_.stale = false;
+    world_.inverseStale = true;
+    return world_;
 }
 
 std::uint64_t SceneNode::anyTransformVersion() { return anyTransformChange.load(std::memory_order_relaxed); }
 
-std::uint64_t SceneNode::transformVersion() const {
-    std::uint64_t v = 0;
-    for (const SceneNode* n = this; n; n = n->parent_) v += n->version_;
-    return v;
-}
+std::uint64_t SceneNode::transformVersion() const { return world().version; }
 
 void SceneNode::setLocalPosition(const Vec3& p) { localPosition_ = p; markTransformChanged(); }
 void SceneNode::setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); markTransformChanged(); }
@@ -128,12 +169,15 @@ void SceneNode::setLocalScale(const Vec3& s) { localScale_ = s; markTransformCha
 Vec3 SceneNode::localEulerAngles() const { return eulerFromQuat(localRotation_); }
 void SceneNode::setLocalEulerAngles(const Vec3& d) { setLocalRotation(quatFromEuler(d)); }
 
-Mat4 SceneNode::localToWorld() const {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorld() * local : local;
+const Mat4& SceneNode::localToWorld() const { return world().matrix; }
+const Mat4& SceneNode::worldToLocal() const {
+    world();
+    if (world_.inverseStale) {
+        world_.inverse = glm::inverse(world_.matrix);
+        world_.inverseStale = false;
+    }
+    return world_.inverse;
 }
-Mat4 SceneNode::worldToLocal() const { return glm::inverse(localToWorld()); }
 
 Vec3 SceneNode::position() const {
     return parent_ ? Vec3(parent_->localToWorld() * Vec4(localPosition_, 1.0f)) : localPosition_;
@@ -141,13 +185,13 @@ Vec3 SceneNode::position() const {
 void SceneNode::setPosition(const Vec3& p) {
     setLocalPosition(parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1.0f)) : p);
 }
-Quat SceneNode::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quat SceneNode::rotation() const { return world().rotation; }
 void SceneNode::setRotation(const Quat& q) {
     setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
 Vec3 SceneNode::eulerAngles() const { return eulerFromQuat(rotation()); }
 void SceneNode::setEulerAngles(const Vec3& d) { setRotation(quatFromEuler(d)); }
-Vec3 SceneNode::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vec3 SceneNode::lossyScale() const { return world().scale; }
 Vec3 SceneNode::forward() const { return rotation() * Vec3(0, 0, 1); }
 Vec3 SceneNode::right() const { return rotation() * Vec3(1, 0, 0); }
 Vec3 SceneNode::up() const { return rotation() * Vec3(0, 1, 0); }
@@ -158,6 +202,7 @@ void SceneNode::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->node_ = this;
     components_.push_back(std::move(c));
+    touchSubtree();
     if (activeInHierarchy() && !destroying_ && !(scene_ && scene_->building_)) Lifecycle::activateComponent(*raw);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 // A node of a scene: name, tag, active flag, transform, children and components.
+// The world transform is cached: a change of a local transform or of the parent marks the node
+// and its subtree stale (stopping at nodes already stale), and it is recomputed when read.
+// Scene nodes are used on the engine's thread only, so the cache needs no lock.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -55,8 +58,11 @@ public:
     Vec3 eulerAngles() const;
     void setEulerAngles(const Vec3& degrees);
     Vec3 lossyScale() const;
-    Mat4 localToWorld() const;
-    Mat4 worldToLocal() const;
+    /// The world matrix, kept until this node's or an ancestor's transform changes (a reference
+    /// into the node: copy it to keep a value across changes).
+    const Mat4& localToWorld() const;
+    /// Its inverse, kept the same way.
+    const Mat4& worldToLocal() const;
     Vec3 forward() const;
     Vec3 right() const;
     Vec3 up() const;
@@ -66,6 +72,12 @@ public:
     std::uint64_t transformVersion() const;
     /// Grows with every change of any node's transform: equal twice, nothing has moved between.
     static std::uint64_t anyTransformVersion();
+    /// Grows with every change below this node or of the node itself: a transform, a child or
+    /// component added or removed, a node moved in or out, activation, a component switched on
+    /// or off. Equal twice, the
+    /// subtree's contents and local transforms are as they were (a move of an ancestor is seen in
+    /// transformVersion instead).
+    std::uint64_t subtreeVersion() const { return subtreeVersion_; }
 
     // Components.
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -115,11 +127,26 @@ public:
 
 private:
     friend class Scene;
+    friend class Component;  // switching one on or off touches its subtree version
     friend class Lifecycle;
     friend class Engine;
     friend class SceneManager;
     void attach(std::unique_ptr<Component> c);
     void markTransformChanged();
+    void markWorldStale();
+    /// Records a change of this node's subtree on it and its ancestors.
+    void touchSubtree();
+
+    struct WorldCache {
+        Mat4 matrix{1.0f};
+        Mat4 inverse{1.0f};
+        Quat rotation{1, 0, 0, 0};
+        Vec3 scale{1.0f};
+        std::uint64_t version = 0;
+        bool stale = true;         // stale: so is every descendant's
+        bool inverseStale = true;
+    };
+    const WorldCache& world() const;
 
     Scene* scene_ = nullptr;
     SceneNode* parent_ = nullptr;
@@ -130,7 +157,8 @@ private:
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1.0f};
-    std::uint64_t version_ = 0;
+    std::uint64_t subtreeVersion_ = 0;
+    mutable WorldCache world_;
 };
 
 } // namespace rv

@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/EglOffscreenContext.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/SdlWindowContext.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
 
 namespace rv {
@@ -21,6 +23,18 @@ namespace rv {
 namespace {
 constexpr std::int64_t kEvictAfterFrames = 300;
 constexpr int kFloatsPerVertex = 12;  // position 3, normal 3, tangent 4, uv 2
+// A sub-mesh of at least this many triangles spread over at least this size (a whole area's
+// roads, verges or containers in one draw) is split by place into a grid of parts, each
+// culled on its own; at most this many cells across, none smaller than the least cell.
+constexpr std::size_t kPartMinTriangles = 512;
+constexpr float kPartMinSize = 120.0f;
+constexpr float kPartCellsAcross = 16.0f;
+constexpr float kPartMinCell = 40.0f;
+
+// The shaders that place each vertex where its position says (times the model matrix), so
+// that a part's box tells where its triangles are drawn; the batching and billboard shaders
+// move vertices by other channels.
+bool placesByPosition(const std::string& shader) { return shader == "standard"; }
 
 void setVec3(GlProgram& p, const char* name, const Vec3& v) {
     if (int loc = p.location(name); loc >= 0) glUniform3f(loc, v.x, v.y, v.z);
@@ -175,9 +189,11 @@ GlRenderBackend::GpuMesh* GlRenderBackend::gpuMesh(const Mesh& mesh) {
     std::vector<std::uint32_t> indices;
     indices.reserve(mesh.indexCount());
     g.ranges.clear();
+    g.parts.assign(mesh.subMeshCount(), {});
     for (std::size_t s = 0; s < mesh.subMeshCount(); ++s) {
         g.ranges.emplace_back(indices.size(), mesh.triangles(s).size());
         indices.insert(indices.end(), mesh.triangles(s).begin(), mesh.triangles(s).end());
+        splitIntoParts(mesh, indices, g.ranges.back().first, g.ranges.back().second, g.parts[s]);
     }
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
@@ -202,6 +218,52 @@ GlRenderBackend::GpuMesh* GlRenderBackend::gpuMesh(const Mesh& mesh) {
     }
     glBindVertexArray(0);
     return &g;
+}
+
+void GlRenderBackend::splitIntoParts(const Mesh& mesh, std::vector<std::uint32_t>& indices, std::size_t first,
+                                     std::size_t count, std::vector<GpuMesh::Part>& parts) {
+    parts.clear();
+    const Bounds& box = mesh.bounds();
+    const float reach = 2.0f * std::max(box.extents.x, box.extents.z);
+    if (count / 3 < kPartMinTriangles || reach < kPartMinSize) return;
+    const auto& v = mesh.vertices();
+    for (std::size_t i = first; i < first + count; ++i)
+        if (indices[i] >= v.size()) return;  // a faulty mesh is drawn whole, as it is
+    // A grid across the ground plane; each triangle goes to the cell of its centre.
+    const float cell = std::max(kPartMinCell, reach / kPartCellsAcross);
+    const Vec3 lo = box.min();
+    const int across = static_cast<int>(std::ceil(2.0f * box.extents.x / cell)) + 1;
+    const int down = static_cast<int>(std::ceil(2.0f * box.extents.z / cell)) + 1;
+    const std::size_t triangles = count / 3;
+    std::vector<std::uint32_t> cellOf(triangles);
+    std::vector<std::uint32_t> filled(static_cast<std::size_t>(across * down) + 1, 0);
+    for (std::size_t t = 0; t < triangles; ++t) {
+        const std::uint32_t* tri = &indices[first + t * 3];
+        const Vec3 centre = (v[tri[0]] + v[tri[1]] + v[tri[2]]) / 3.0f;
+        const int cx = std::clamp(static_cast<int>((centre.x - lo.x) / cell), 0, across - 1);
+        const int cz = std::clamp(static_cast<int>((centre.z - lo.z) / cell), 0, down - 1);
+        cellOf[t] = static_cast<std::uint32_t>(cz * across + cx);
+        ++filled[cellOf[t] + 1];
+    }
+    for (std::size_t c = 1; c < filled.size(); ++c) filled[c] += filled[c - 1];  // each cell's first triangle
+    std::vector<std::uint32_t> sorted(count);
+    std::vector<std::uint32_t> next(filled.begin(), filled.end() - 1);
+    for (std::size_t t = 0; t < triangles; ++t) {
+        std::uint32_t at = next[cellOf[t]]++;
+        std::copy_n(&indices[first + t * 3], 3, &sorted[at * 3]);
+    }
+    std::copy(sorted.begin(), sorted.end(), indices.begin() + static_cast<std::ptrdiff_t>(first));
+    for (std::size_t c = 0; c + 1 < filled.size(); ++c) {
+        if (filled[c] == filled[c + 1]) continue;
+        GpuMesh::Part part{{}, static_cast<std::uint32_t>(first + filled[c] * 3), (filled[c + 1] - filled[c]) * 3};
+        Vec3 pmin(std::numeric_limits<float>::max()), pmax(std::numeric_limits<float>::lowest());
+        for (std::uint32_t i = part.first; i < part.first + part.count; ++i) {
+            pmin = glm::min(pmin, v[indices[i]]);
+            pmax = glm::max(pmax, v[indices[i]]);
+        }
+        part.box.setMinMax(pmin, pmax);
+        parts.push_back(part);
+    }
 }
 
 unsigned GlRenderBackend::gpuTexture(const Texture* texture) {
@@ -376,6 +438,23 @@ std::size_t GlRenderBackend::drawCamera(const CameraView& view, const Environmen
             }
             glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, offset,
                                     static_cast<GLsizei>(item.modelCount));
+        } else if (const auto& parts = g->parts[item.subMesh]; !parts.empty() && placesByPosition(mat.shader)) {
+            // Only the parts in view, neighbours in the index list joined into one range. (The
+            // triangles of a draw share its material: where two meet at equal depth, the one
+            // that wins does not change the colour.)
+            const Frustum frustum(view.projection * view.view * model);
+            partRanges_.clear();
+            for (const GpuMesh::Part& part : parts) {
+                if (!frustum.intersects(part.box)) continue;
+                if (!partRanges_.empty() && partRanges_.back().first + partRanges_.back().second == part.first)
+                    partRanges_.back().second += part.count;
+                else
+                    partRanges_.emplace_back(part.first, part.count);
+            }
+            for (const auto& [from, n] : partRanges_)
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
+                               reinterpret_cast<const void*>(static_cast<std::uintptr_t>(from) * sizeof(std::uint32_t)));
+            if (partRanges_.empty()) continue;
         } else {
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, offset);
         }

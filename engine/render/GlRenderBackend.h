@@ -54,6 +54,13 @@ private:
         std::size_t instanceCapacity = 0;
         std::uint64_t version = 0;
         std::vector<std::pair<std::size_t, std::size_t>> ranges;  // first index, count per sub-mesh
+        // Per sub-mesh, its triangles grouped by place when it is large (else empty): the parts
+        // outside a camera's view are left out of its draw.
+        struct Part {
+            Bounds box;  // in the mesh's own space
+            std::uint32_t first, count;
+        };
+        std::vector<std::vector<Part>> parts;
         std::int64_t lastUsed = 0;
     };
     struct GpuTexture {
@@ -64,6 +71,9 @@ private:
     };
 
     GpuMesh* gpuMesh(const Mesh& mesh);
+    /// Groups a large sub-mesh's triangles (indices[first, first + count)) by place, in place.
+    static void splitIntoParts(const Mesh& mesh, std::vector<std::uint32_t>& indices, std::size_t first, std::size_t count,
+                               std::vector<GpuMesh::Part>& parts);
     unsigned gpuTexture(const Texture* texture);
     void createTargets();
     void destroyTargets();
@@ -93,6 +103,7 @@ private:
     DrawOrder drawOrder_;
     std::vector<Bounds> boxes_;
     std::vector<std::uint32_t> order_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> partRanges_;  // first index, count
     std::vector<std::string> defines_[2][2];  // a camera's internal defines by [no texture][instanced]
 };
 

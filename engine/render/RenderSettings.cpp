@@ -2,15 +2,59 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
+
+#include <mutex>
+#include <vector>
 
 namespace rv {
 
 const int RenderSettings::kLiveKind = Engine::newLiveKind();
 
+namespace {
+// Every RenderSettings in the process, with the engine that was running when it was made: the
+// renderer asks for the settings every frame, and a scene without any (or with one on a node
+// among thousands of roots) is then answered without a look at each root.
+struct Made {
+    const RenderSettings* settings;
+    const Engine* engine;
+};
+std::mutex madeMutex;
+std::vector<Made> made;
+} // namespace
+
+RenderSettings::RenderSettings() {
+    std::lock_guard lock(madeMutex);
+    made.push_back({this, Engine::hasCurrent() ? &Engine::current() : nullptr});
+}
+
+RenderSettings::~RenderSettings() {
+    std::lock_guard lock(madeMutex);
+    std::erase_if(made, [this](const Made& m) { return m.settings == this; });
+}
+
 RenderSettings* RenderSettings::find(const Scene& scene) {
-    // Only roots are searched: the renderer asks every frame, and the settings node is a root.
-    // The class is told by its live kind, which costs no type-name comparison (a cast does),
-    // switched on or not.
+    const Engine* running = Engine::hasCurrent() ? &Engine::current() : nullptr;
+    const RenderSettings* only = nullptr;
+    bool look = false;  // more than one could be it: the first in the roots' order is
+    {
+        std::lock_guard lock(madeMutex);
+        for (const Made& m : made) {
+            if (!running || m.engine != running) {
+                look = true;  // made under another engine or none: its node is not this one's to read
+                break;
+            }
+            if (m.settings->scene() != &scene || m.settings->node().parent()) continue;
+            if (only) {
+                look = true;
+                break;
+            }
+            only = m.settings;
+        }
+    }
+    if (!look) return const_cast<RenderSettings*>(only);
+    // Only roots are searched: the settings node is a root. The class is told by its live kind,
+    // which costs no type-name comparison (a cast does), switched on or not.
     for (auto& root : scene.roots())
         for (auto& c : root->components())
             if (c->liveKind() == kLiveKind) return static_cast<RenderSettings*>(c.get());

@@ -16,6 +16,11 @@ class Scene;
 
 class RenderSettings : public Component {
 public:
+    RenderSettings();
+    ~RenderSettings() override;
+    RenderSettings(const RenderSettings&) = delete;
+    RenderSettings& operator=(const RenderSettings&) = delete;
+
     static const int kLiveKind;
     int liveKind() const override { return kLiveKind; }
 

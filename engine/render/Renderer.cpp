@@ -17,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <tuple>
+#include <typeinfo>
 
 namespace rv {
 
@@ -26,6 +27,7 @@ namespace {
 
 struct Candidate {
     Ref<MeshRenderer> renderer;
+    Ref<MeshFilter> filter;  // found once for culling and drawing
     Bounds world;
     bool drawable = false;
     float maxDistance = -1;  // terrain trees and details: drawn only this near a camera
@@ -36,6 +38,13 @@ FogMode fogModeOf(const std::string& name) {
     if (name == "Linear") return FogMode::Linear;
     if (name == "Exponential") return FogMode::Exponential;
     return FogMode::ExponentialSquared;
+}
+
+// A node's mesh filter: its class id is compared first, which is cheaper than a cast.
+MeshFilter* meshFilterOf(const SceneNode& node) {
+    for (auto& c : node.components())
+        if (typeid(*c) == typeid(MeshFilter)) return static_cast<MeshFilter*>(c.get());
+    return node.getComponent<MeshFilter>();
 }
 
 // A fixed share per object: the same details stay drawn from frame to frame.
@@ -172,7 +181,8 @@ void Renderer::renderFrame() {
         if (!drawn(r)) continue;
         Candidate cand;
         cand.renderer = r;
-        auto* filter = r->node().getComponent<MeshFilter>();
+        auto* filter = meshFilterOf(r->node());
+        cand.filter = filter;
         if (filter && filter->mesh && filter->mesh->vertexCount() > 0 && r->material &&
             terrain.limit(r->node(), r->objectId(), cand.maxDistance)) {
             cand.drawable = true;
@@ -213,7 +223,7 @@ void Renderer::renderFrame() {
         for (std::size_t k : seenBy[ci]) {
             MeshRenderer* r = candidates[k].renderer.get();
             if (!r || !r->isActiveAndEnabled() || !r->material) continue;
-            auto* filter = r->node().getComponent<MeshFilter>();
+            auto* filter = candidates[k].filter.get();
             if (!filter || !filter->mesh) continue;
             const Mesh* mesh = filter->mesh.get();
             const Material* mat = r->material.get();

@@ -20,19 +20,16 @@ rv::MeshFilter& BillboardRegion::ownFilter() {
 
 namespace {
 
-using Found = BillboardRegion::Found;
+using Pose = BillboardRegion::Pose;
 
-// The mesh filters and renderers of the active nodes under `node` (itself included), in the
-// order a search of the children lists them. Class ids are compared instead of casting, and
-// each parent's world transform is taken once for all its children.
-void collect(rv::SceneNode& node, const rv::MeshFilter* own, std::vector<Found>& out) {
-    const rv::SceneNode* parent = node.parent();
-    const rv::Mat4 parentWorld = parent ? parent->localToWorld() : rv::Mat4(1.0f);
-    const rv::Quat parentRotation = parent ? parent->rotation() : rv::Quat(1, 0, 0, 0);
+// The billboards (nodes with a mesh filter) among the active nodes under `node`, itself
+// included, in the order a search of the children lists them. Class ids are compared instead
+// of casting; the world values come from the nodes' cached transforms.
+void collect(rv::SceneNode& node, const rv::MeshFilter* own, std::vector<Pose>& out) {
     struct Walk {
         const rv::MeshFilter* own;
-        std::vector<Found>& out;
-        void visit(rv::SceneNode& n, const rv::Mat4& parentWorld, const rv::Quat& parentRotation, bool hasParent) {
+        std::vector<Pose>& out;
+        void visit(rv::SceneNode& n) {
             rv::MeshFilter* filter = nullptr;
             rv::MeshRenderer* renderer = nullptr;
             for (auto& c : n.components()) {
@@ -40,26 +37,56 @@ void collect(rv::SceneNode& node, const rv::MeshFilter* own, std::vector<Found>&
                 else if (!renderer && c->liveKind() == rv::MeshRenderer::kLiveKind)
                     renderer = static_cast<rv::MeshRenderer*>(c.get());
             }
-            const rv::Quat rotation = hasParent ? parentRotation * n.localRotation() : n.localRotation();
-            if (filter && filter != own)
-                out.push_back({filter, renderer, rotation,
-                               hasParent ? rv::Vec3(parentWorld * rv::Vec4(n.localPosition(), 1.0f)) : n.localPosition()});
-            if (n.children().empty()) return;
-            const rv::Mat4 world = n.localToWorld();  // once per parent, not per billboard
+            if (filter && filter != own) {
+                // Translation (0, 0, 0), the world rotation and the local scale.
+                glm::mat3 turnAndScale = glm::mat3_cast(n.rotation());
+                const rv::Vec3& scale = n.localScale();
+                turnAndScale[0] *= scale.x;
+                turnAndScale[1] *= scale.y;
+                turnAndScale[2] *= scale.z;
+                out.push_back({filter, renderer, nullptr, turnAndScale, n.position(), n.localPosition()});
+            }
             for (auto& ch : n.children())
-                if (ch->activeSelf()) visit(*ch, world, rotation, true);
+                if (ch->activeSelf()) visit(*ch);
         }
     } walk{own, out};
-    if (node.activeInHierarchy()) walk.visit(node, parentWorld, parentRotation, parent != nullptr);
+    if (node.activeInHierarchy()) walk.visit(node);
 }
 
 } // namespace
 
+void BillboardRegion::refreshPoses(const rv::MeshFilter& own) {
+    const std::uint64_t subtree = node().subtreeVersion(), world = node().transformVersion();
+    const bool active = node().activeInHierarchy();
+    if (posesTaken_ && subtree == posesSubtree_ && world == posesWorld_ && active == posesActive_ && posesOwn_ == &own)
+        return;
+    poses_.clear();
+    collect(node(), &own, poses_);
+    posesTaken_ = true;
+    posesSubtree_ = subtree;
+    posesWorld_ = world;
+    posesOwn_ = &own;
+    posesActive_ = active;
+}
+
 void BillboardRegion::Regenerate() {
     rv::MeshFilter& own = ownFilter();
-    std::vector<Found>& found = found_;
-    found.clear();
-    collect(node(), &own, found);
+    // Drawing off first, as its own pass: the notifications may run scripts, which may change
+    // what is under the region, and switching a renderer off is itself a change there, so the
+    // poses are taken again after a pass that switched any off. Once all are off and nothing
+    // changed, a merge again neither walks the region nor looks at the renderers.
+    for (int pass = 0; pass < 3; ++pass) {
+        refreshPoses(own);
+        const std::uint64_t before = node().subtreeVersion();
+        if (before == allOffAt_) break;
+        for (const Pose& p : poses_)
+            if (p.renderer) p.renderer->setEnabled(false);
+        if (node().subtreeVersion() == before) {
+            allOffAt_ = before;
+            break;
+        }
+    }
+    refreshPoses(own);  // nothing runs from here to the end
 
     // The box: the unit box at the origin grown by each billboard's mesh at its local position.
     rv::Vec3 lo(-0.5f), hi(0.5f);
@@ -67,8 +94,13 @@ void BillboardRegion::Regenerate() {
     const rv::Mesh* last = nullptr;
     rv::Vec3 half(0.0f);
     std::size_t lastVertices = 0, lastIndices = 0;
-    for (const Found& f : found) {
-        const rv::Mesh* mesh = f.filter->mesh.get();
+    // The filters lie scattered in memory, one per billboard: asking for one well ahead lets
+    // the reads overlap instead of waiting for each in turn.
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t i = 0; i < poses_.size(); ++i) {
+        if (i + kAhead < poses_.size()) __builtin_prefetch(&poses_[i + kAhead].filter->mesh);
+        Pose& p = poses_[i];
+        const rv::Mesh* mesh = p.mesh = p.filter->mesh.get();
         if (!mesh) continue;
         if (mesh != last) {  // billboards mostly share one mesh
             last = mesh;
@@ -76,10 +108,9 @@ void BillboardRegion::Regenerate() {
             lastVertices = mesh->vertexCount();
             lastIndices = mesh->indexCount();
         }
-        const rv::Vec3& at = f.filter->node().localPosition();
-        lo = glm::min(lo, at - half);
-        hi = glm::max(hi, at + half);
-        if (!f.renderer) continue;
+        lo = glm::min(lo, p.local - half);
+        hi = glm::max(hi, p.local + half);
+        if (!p.renderer) continue;
         vertexTotal += lastVertices;
         indexTotal += lastIndices;
     }
@@ -97,10 +128,6 @@ void BillboardRegion::Regenerate() {
     ch.tangents.resize(vertexTotal);
     ch.indices.resize(indexTotal);
 
-    // Drawing off first (as its own pass: the notifications may run scripts), then the copy.
-    for (const Found& f : found)
-        if (f.renderer) f.renderer->setEnabled(false);
-
     rv::Vec3* outPos = ch.vertices.data();
     rv::Vec3* outPivot = ch.normals.data();
     rv::Vec2* outUv = ch.uv.data();
@@ -109,36 +136,32 @@ void BillboardRegion::Regenerate() {
     std::size_t v0 = 0;
     last = nullptr;
     std::vector<std::uint32_t> meshIndices;  // the current mesh's sub-meshes, one after another
-    bool hasTangents = false, hasUv = false;
-    for (const Found& f : found) {
-        const rv::Mesh* mesh = f.renderer ? f.filter->mesh.get() : nullptr;
+    const rv::Vec3* src = nullptr;
+    const rv::Vec4* srcTangents = nullptr;
+    const rv::Vec2* srcUv = nullptr;
+    std::size_t n = 0;
+    for (const Pose& p : poses_) {
+        const rv::Mesh* mesh = p.renderer ? p.mesh : nullptr;
         if (!mesh) continue;
-        const std::size_t n = mesh->vertexCount();
         if (mesh != last) {
             last = mesh;
+            n = mesh->vertexCount();
             meshIndices = mesh->triangles();
-            hasTangents = mesh->tangents().size() == n;
-            hasUv = mesh->uv().size() == n;
+            src = mesh->vertices().data();
+            // Billboard meshes are expected to carry tangents and texture coordinates; defaults
+            // stand in where one lacks them so the channels stay aligned.
+            srcTangents = mesh->tangents().size() == n ? mesh->tangents().data() : nullptr;
+            srcUv = mesh->uv().size() == n ? mesh->uv().data() : nullptr;
         }
 
         const auto base = static_cast<std::uint32_t>(v0);
         for (std::uint32_t i : meshIndices) *outIndex++ = base + i;
-
-        // Translation (0, 0, 0), the world rotation and the local scale.
-        glm::mat3 turnAndScale = glm::mat3_cast(f.rotation);
-        const rv::Vec3& scale = f.filter->node().localScale();
-        turnAndScale[0] *= scale.x;
-        turnAndScale[1] *= scale.y;
-        turnAndScale[2] *= scale.z;
-        // Billboard meshes are expected to carry tangents and texture coordinates; defaults
-        // stand in where one lacks them so the channels stay aligned.
-        const rv::Vec3* src = mesh->vertices().data();
-        for (std::size_t v = 0; v < n; ++v) outPos[v] = turnAndScale * src[v];
-        if (hasTangents) std::copy_n(mesh->tangents().data(), n, outTangent);
+        for (std::size_t v = 0; v < n; ++v) outPos[v] = p.turnAndScale * src[v];
+        if (srcTangents) std::copy_n(srcTangents, n, outTangent);
         else std::fill_n(outTangent, n, rv::Vec4(1, 0, 0, 1));
-        if (hasUv) std::copy_n(mesh->uv().data(), n, outUv);
+        if (srcUv) std::copy_n(srcUv, n, outUv);
         else std::fill_n(outUv, n, rv::Vec2(0.0f));
-        std::fill_n(outPivot, n, f.position);  // the pivot, as TransferWolrdPositionToNormals writes it
+        std::fill_n(outPivot, n, p.pivot);  // the pivot, as TransferWolrdPositionToNormals writes it
         outPos += n;
         outPivot += n;
         outUv += n;

@@ -30,19 +30,33 @@ public:
     /// node's local position.
     void RecalculateBounds(rv::Mesh& mesh);
 
-    /// A billboard found under the region, with its pose in the world.
-    struct Found {
+    /// A billboard found under the region, with what the merge needs of its node: kept between
+    /// merges and taken again only when something under the region (or the region's own place
+    /// in the world) has changed.
+    struct Pose {
         rv::MeshFilter* filter;
-        rv::MeshRenderer* renderer;
-        rv::Quat rotation;
-        rv::Vec3 position;
+        rv::MeshRenderer* renderer;  // null: the billboard only grows the box
+        const rv::Mesh* mesh;        // the filter's mesh, read again at each merge
+        glm::mat3 turnAndScale;      // its world rotation and its local scale
+        rv::Vec3 pivot;              // its world position
+        rv::Vec3 local;              // its local position
     };
 
 private:
     rv::MeshFilter& ownFilter();
+    /// Takes the poses again when the region's subtree or place changed since they were taken.
+    void refreshPoses(const rv::MeshFilter& own);
 
     std::weak_ptr<rv::Mesh> merged_;  // the mesh the last merge made
-    std::vector<Found> found_;        // kept between merges with its capacity
+    std::vector<Pose> poses_;         // kept between merges with its capacity
+    // What the poses were taken from: the region's subtree and world versions, its activation
+    // (an ancestor's switch is not seen below), its own filter.
+    std::uint64_t posesSubtree_ = 0, posesWorld_ = 0;
+    const rv::MeshFilter* posesOwn_ = nullptr;
+    bool posesActive_ = false;
+    bool posesTaken_ = false;
+    // The subtree version at which every billboard's renderer was found switched off already.
+    std::uint64_t allOffAt_ = 0;
 };
 
 } // namespace rv::game

@@ -93,7 +93,7 @@ float LaneDriver::zoneGap(float speed) {
     }
     int end = graph_->laneEnd(lane_);
     const RoadNode& n = graph_->nodes()[static_cast<std::size_t>(end)];
-    if (n.junction() && len - s_ - n.radius < entry) entry = std::max(len - s_ - n.radius, 0.0f), next = end;
+    if (n.zone() && len - s_ - n.radius < entry) entry = std::max(len - s_ - n.radius, 0.0f), next = end;
     if (next < 0) return -1;
     float mps = speed / 3.6f;
     if (holding_ == next) {

@@ -245,8 +245,20 @@ std::optional<RoadGraph> RoadGraph::parse(std::string_view text, std::string* er
         if (g.nodes_[static_cast<std::size_t>(ni)].edges.size() < 2)
             return bad("node '" + g.nodes_[static_cast<std::size_t>(ni)].id + "' is on edge '" + edgeId + "' but no road cut there");
     for (RoadNode& n : g.nodes_) {
+        // Two roads meeting at more than 60 degrees: a corner a long truck cuts into the other
+        // lane going round, crossed one vehicle at a time as a junction is.
+        if (n.edges.size() == 2 && !n.onRoad) {
+            Vec3 d[2];
+            for (int k = 0; k < 2; ++k) {
+                const RoadEdge& e = g.edges_[static_cast<std::size_t>(n.edges[static_cast<std::size_t>(k)])];
+                bool starts = &g.nodes_[static_cast<std::size_t>(e.from)] == &n;
+                d[k] = starts ? e.directionAt(std::min(8.0f, e.length())) : -e.directionAt(std::max(e.length() - 8, 0.0f));
+            }
+            float cosAway = glm::dot(glm::normalize(Vec2(d[0].x, d[0].z) + Vec2(1e-6f)), glm::normalize(Vec2(d[1].x, d[1].z) + Vec2(1e-6f)));
+            n.corner = cosAway > std::cos(glm::radians(120.0f));  // the way on turns by more than 60 degrees
+        }
         // The widest road's half plus a margin: where a way across the junction can meet another.
-        if (!n.junction()) continue;
+        if (!n.zone()) continue;
         for (int ei : n.edges) n.radius = std::max(n.radius, g.edges_[static_cast<std::size_t>(ei)].width / 2 + 2);
     }
     for (std::size_t ei = 0; ei < g.edges_.size(); ++ei) {
@@ -298,7 +310,7 @@ int RoadGraph::lanes(int edge, bool forward) const {
 
 bool RoadGraph::isZone(int zone) const {
     if (zone < 0 || zone >= zoneCount()) return false;
-    return static_cast<std::size_t>(zone) >= nodes_.size() || nodes_[static_cast<std::size_t>(zone)].junction();
+    return static_cast<std::size_t>(zone) >= nodes_.size() || nodes_[static_cast<std::size_t>(zone)].zone();
 }
 
 float RoadGraph::zoneDistance(int zone, const Vec3& p) const {

@@ -49,7 +49,10 @@ struct RoadNode {
     std::vector<int> edges;  ///< every edge that starts or ends here
     float radius = 0;        ///< a junction's box: metres round the node where crossing ways meet
     bool onRoad = false;     ///< placed on a road ("on"): the road runs straight on, no crossing
+    bool corner = false;     ///< two roads meet at a sharp angle: a truck going round sweeps the other lane
     bool junction() const { return edges.size() >= 3 && !onRoad; }
+    /// Crossed one vehicle at a time (see RoadGraph::isZone).
+    bool zone() const { return junction() || corner; }
 };
 
 struct RoadEdge {

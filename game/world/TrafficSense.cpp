@@ -5,6 +5,7 @@
 #include "game/vehicle/VehicleController.h"
 #include "game/world/LaneDriver.h"
 #include "game/world/RoadGraph.h"
+#include "game/world/VehicleGrid.h"
 
 #include <cmath>
 
@@ -61,7 +62,9 @@ Sighting inTheSweep(const SceneNode& self, const VehicleController& own, float r
     Vec2 fw = glm::length(Vec2(f.x, f.z)) > 1e-4f ? glm::normalize(Vec2(f.x, f.z)) : Vec2(0, 1);
     Vec2 right(fw.y, -fw.x);
     float ownHalf = halfLength(own), ownWidth = own.tuning.chassisSize.x / 2;
-    for (const VehicleController* v : liveVehicles()) {
+    // Only vehicles whose middle is this far can be in the sweep: reach and both halves ahead,
+    // both widths and the room aside.
+    for (const VehicleController* v : VehicleGrid::current().near(at, reach + ownHalf + ownWidth + 0.4f, 1, 0.5f)) {
         if (v == &own) continue;
         Vec3 p = v->node().position();
         if (std::fabs(p.y - at.y) > 4) continue;

@@ -2,6 +2,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneNode.h"
 #include "game/vehicle/VehicleController.h"
+#include "game/world/VehicleGrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,9 @@ Sighting lookAhead(const SceneNode& self, const VehicleController* own, Vec3 hea
     Vec2 fw = glm::normalize(Vec2(f.x, f.z));
     Vec2 right(fw.y, -fw.x);
     float ownHalf = own ? halfLength(*own) : 1.0f;
-    for (VehicleController* v : liveVehicles()) {
+    // Only vehicles in the cone can count: as far ahead as reach and both halves, as far aside
+    // as the wider berth at that distance.
+    for (VehicleController* v : VehicleGrid::current().near(at, (reach + ownHalf) * 1.08f + kPlayerBerth, 1.08f)) {
         if (v == own || !v->node().activeInHierarchy() || ignore(*v)) continue;
         Vec3 p = v->node().position();
         if (std::fabs(p.y - at.y) > 4) continue;  // another level of the road (a bridge, a hairpin)
@@ -67,7 +70,7 @@ Sighting onTheWay(const SceneNode& self, const VehicleController* own, const std
     Vec3 at = self.position();
     float ownHalf = own ? halfLength(*own) : 1.0f;
     float far = ahead.back().second + 10;
-    for (VehicleController* v : liveVehicles()) {
+    for (VehicleController* v : VehicleGrid::current().near(at, far)) {
         if (v == own || !v->node().activeInHierarchy() || ignore(*v)) continue;
         Vec3 p = v->node().position();
         if (std::fabs(p.y - at.y) > 4 || std::hypot(p.x - at.x, p.z - at.z) > far) continue;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace {
 
 using namespace rv;
@@ -19,7 +22,7 @@ void expectNear(const Vec3& a, const Vec3& b, const char* what) {
 }
 
 class BillboardRegionTest : public ::testing::Test {
-protected:
+public:
     SceneNode* billboard(SceneNode* parent, const std::string& name, Vec3 localPos, bool withRenderer = true) {
         SceneNode* n = parent->createChild(name);
         n->setLocalPosition(localPos);
@@ -149,6 +152,87 @@ TEST_F(BillboardRegionTest, MergedAgainIntoTheSameMeshWhenNobodyElseHoldsIt) {
     EXPECT_EQ(merged().get(), first);
     EXPECT_EQ(merged()->vertexCount(), 12u);
     EXPECT_EQ(merged()->triangles(0).back(), 8u + PrimitiveMesh::quad()->triangles(0).back()) << "offset past the first two";
+}
+
+// What a merge of the region's billboards as they are now holds: each drawn billboard's pivot
+// (its world position) and turned, scaled offsets, in the order of a search of the children.
+void expectMergeOf(const SceneNode& region, const Mesh& m, const std::string& row) {
+    std::vector<Vec3> pivots, offsets;
+    std::function<void(const SceneNode&)> visit = [&](const SceneNode& n) {
+        auto* filter = n.getComponent<MeshFilter>();
+        if (filter && filter->mesh && n.getComponent<MeshRenderer>() && &n != &region) {
+            glm::mat3 turn = glm::mat3_cast(n.rotation());
+            for (int k = 0; k < 3; ++k) turn[k] *= n.localScale()[k];
+            for (const Vec3& v : filter->mesh->vertices()) {
+                pivots.push_back(n.position());
+                offsets.push_back(turn * v);
+            }
+        }
+        for (auto& ch : n.children())
+            if (ch->activeSelf()) visit(*ch);
+    };
+    visit(region);
+    ASSERT_EQ(m.vertexCount(), pivots.size()) << row;
+    for (std::size_t v = 0; v < pivots.size(); ++v) {
+        expectNear(m.normals()[v], pivots[v], (row + ": pivot").c_str());
+        expectNear(m.vertices()[v], offsets[v], (row + ": offset").c_str());
+    }
+}
+
+TEST_F(BillboardRegionTest, MergedAgainAfterAChangeUnderOrAboveTheRegion) {
+    struct Row {
+        const char* name;
+        std::function<void(BillboardRegionTest&, SceneNode* a, SceneNode* b)> change;
+    };
+    const std::vector<Row> rows = {
+        {"billboard moved", [](BillboardRegionTest&, SceneNode* a, SceneNode*) { a->setLocalPosition({4, 4, 4}); }},
+        {"billboard turned and scaled",
+         [](BillboardRegionTest&, SceneNode*, SceneNode* b) {
+             b->setLocalEulerAngles({0, 45, 0});
+             b->setLocalScale({3, 1, 1});
+         }},
+        {"group between moved", [](BillboardRegionTest& t, SceneNode*, SceneNode*) { t.region->child(0)->setLocalPosition({0, -2, 0}); }},
+        {"region moved", [](BillboardRegionTest& t, SceneNode*, SceneNode*) { t.region->setLocalPosition({50, 0, 0}); }},
+        {"region's parent turned",
+         [](BillboardRegionTest& t, SceneNode*, SceneNode*) {
+             SceneNode* holder = t.scene.createNode("Holder");
+             t.region->setParent(holder);
+             t.region->getComponent<BillboardRegion>()->Regenerate();
+             holder->setLocalEulerAngles({0, 90, 0});
+         }},
+        {"billboard added", [](BillboardRegionTest& t, SceneNode*, SceneNode*) { t.billboard(t.region, "New", {-3, 0, 0}); }},
+        {"billboard destroyed", [](BillboardRegionTest& t, SceneNode* a, SceneNode*) { t.engine.destroyImmediate(a); }},
+        {"billboard switched off", [](BillboardRegionTest&, SceneNode* a, SceneNode*) { a->setActive(false); }},
+        {"renderer removed",
+         [](BillboardRegionTest& t, SceneNode* a, SceneNode*) { t.engine.destroyImmediate(a->getComponent<MeshRenderer>()); }},
+        {"mesh replaced", [](BillboardRegionTest&, SceneNode*, SceneNode* b) { b->getComponent<MeshFilter>()->mesh = PrimitiveMesh::box(); }},
+        {"billboard moved to another parent", [](BillboardRegionTest& t, SceneNode* a, SceneNode*) { a->setParent(t.region); }},
+    };
+    for (const Row& row : rows) {
+        while (!scene.roots().empty()) engine.destroyImmediate(scene.roots().back().get());
+        region = scene.createNode("Region");
+        SetUp();
+        SceneNode* group = region->createChild("Group");
+        group->setLocalPosition({0, 5, 0});
+        SceneNode* a = billboard(group, "A", {1, 0, 0});
+        SceneNode* b = billboard(region, "B", {2, 0, 1});
+        auto* r = activate();
+        r->Regenerate();  // a merge with nothing changed leaves the same merge
+        expectMergeOf(*region, *merged(), std::string(row.name) + " (before)");
+        row.change(*this, a, b);
+        r->Regenerate();
+        expectMergeOf(*region, *merged(), row.name);
+        EXPECT_FALSE(b->getComponent<MeshRenderer>()->enabled()) << row.name << ": switched off again";
+    }
+}
+
+TEST_F(BillboardRegionTest, RendererSwitchedBackOnIsSwitchedOffByTheNextMerge) {
+    SceneNode* a = billboard(region, "A", {1, 0, 0});
+    auto* r = activate();
+    a->getComponent<MeshRenderer>()->setEnabled(true);
+    r->Regenerate();
+    EXPECT_FALSE(a->getComponent<MeshRenderer>()->enabled());
+    EXPECT_EQ(merged()->vertexCount(), 4u);
 }
 
 TEST_F(BillboardRegionTest, TransferWorldPositionToNormals) {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -317,6 +318,78 @@ TEST_F(PixelTest, CoplanarDrawsKeepTheirGivenOrderWhateverTheirDistance) {
     }
 }
 
+// A large mesh (a whole area's ground in one draw) is drawn by parts, those out of view left
+// out: the picture is that of the same triangles as small meshes, each drawn whole, seen from
+// views that take in all, part or little of it.
+TEST_F(PixelTest, LargeMeshDrawnByPartsLooksAsItsPiecesDo) {
+    constexpr int kCells = 40;  // 40 x 40 bumpy squares of 10 m: 3200 triangles over 400 m
+    constexpr float kCell = 10;
+    auto height = [](int x, int z) { return 3.0f * std::sin(float(x) * 0.7f) * std::cos(float(z) * 0.45f); };
+    // The squares [x0, x1) x [z0, z1) as one flat-shaded mesh.
+    auto grid = [&](int x0, int x1, int z0, int z1) {
+        std::vector<Vec3> v, n;
+        std::vector<std::uint32_t> idx;
+        for (int z = z0; z < z1; ++z)
+            for (int x = x0; x < x1; ++x) {
+                auto at = [&](int i, int k) {
+                    return Vec3((float(i) - kCells / 2) * kCell, height(i, k), (float(k) - kCells / 2) * kCell);
+                };
+                const Vec3 corners[2][3] = {{at(x, z), at(x, z + 1), at(x + 1, z + 1)}, {at(x, z), at(x + 1, z + 1), at(x + 1, z)}};
+                for (const auto& tri : corners) {
+                    const Vec3 normal = glm::normalize(glm::cross(tri[2] - tri[0], tri[1] - tri[0]));
+                    for (const Vec3& p : tri) {
+                        idx.push_back(static_cast<std::uint32_t>(v.size()));
+                        v.push_back(p);
+                        n.push_back(normal);
+                    }
+                }
+            }
+        auto mesh = std::make_shared<Mesh>("Grid");
+        mesh->setVertices(std::move(v));
+        mesh->setNormals(std::move(n));
+        mesh->setTriangles(std::move(idx));
+        return mesh;
+    };
+    auto material = std::make_shared<Material>("standard");
+    material->color = {0.6f, 0.8f, 0.5f, 1};
+    auto place = [&](std::shared_ptr<Mesh> mesh) {
+        SceneNode* node = scene.createNode("Ground");
+        node->addComponent<MeshFilter>()->mesh = std::move(mesh);
+        node->addComponent<MeshRenderer>()->material = material;
+        return node;
+    };
+    SceneNode* whole = place(grid(0, kCells, 0, kCells));
+    std::vector<SceneNode*> pieces;  // 8 x 8 pieces of 50 m: each small enough to be drawn whole
+    for (int z = 0; z < kCells; z += 5)
+        for (int x = 0; x < kCells; x += 5) pieces.push_back(place(grid(x, x + 5, z, z + 5)));
+    renderer->environment.fog = true;
+    renderer->environment.fogMode = FogMode::Linear;
+    renderer->environment.fogStart = 20;
+    renderer->environment.fogEnd = 300;
+    struct View {
+        const char* name;
+        Vec3 position, euler;
+    };
+    const View views[] = {
+        {"all of it from high up", {0, 250, -260}, {45, 0, 0}},
+        {"low over one corner, looking out", {-150, 12, -150}, {15, 20, 0}},
+        {"at the edge, looking along it", {195, 8, 0}, {10, 180, 0}},
+    };
+    for (const View& v : views) {
+        camera->node().setPosition(v.position);
+        camera->node().setEulerAngles(v.euler);
+        whole->setActive(true);
+        for (SceneNode* p : pieces) p->setActive(false);
+        first = frame();
+        whole->setActive(false);
+        for (SceneNode* p : pieces) p->setActive(true);
+        second = frame();
+        ASSERT_GT(coverage(first, background), std::size_t(kW * kH / 10)) << v.name;
+        EXPECT_EQ(compare(first, second, 0).differing, 0u) << v.name;
+        if (HasFailure()) break;
+    }
+}
+
 TEST_F(PixelTest, InstancedDrawingMatchesOneDrawPerObject) {
     auto shared = std::make_shared<Material>("standard");
     shared->color = {0.7f, 0.8f, 0.9f, 1};
@@ -349,7 +422,9 @@ TEST_F(PixelTest, MaterialWithoutAPictureDrawsAsWithAWhiteOne) {
         {"unlit", true, false, false, false},
         {"fogged", false, true, false, false},
         {"instanced", false, false, true, false},
-        {"graded", false, true, false, true},
+        {"graded", false, true, false, true},  // graded per vertex without a picture, per pixel with one
+        {"graded, unlit", true, true, false, true},
+        {"graded, instanced", false, true, true, true},
     };
     auto white = std::make_shared<Texture>(Image{1, 1, {255, 255, 255, 255}});
     auto material = std::make_shared<Material>("standard");

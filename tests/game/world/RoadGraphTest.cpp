@@ -124,6 +124,27 @@ TEST(RoadGraph, AVehicleJustPastAJunctionKeepsToTheRoadItDrivesAlong) {
     EXPECT_EQ(g->nearest({1.8f, 0, 0.5f}).edge, g->edgeIndex("oe")) << "without a heading, the nearest line";
 }
 
+TEST(RoadGraph, SharpCornersAreZonesGentleOnesAreNot) {
+    // Two roads meeting: at b the way turns 90 degrees, at c it runs straight on, at d it bends 45.
+    auto g = RoadGraph::parse(R"({
+      "nodes": [{"id": "a", "at": [0, 0, 0]}, {"id": "b", "at": [100, 0, 0]}, {"id": "c", "at": [100, 0, 100]},
+                {"id": "d", "at": [100, 0, 200]}, {"id": "e", "at": [200, 0, 300]}],
+      "edges": [{"id": "ab", "from": "a", "to": "b"}, {"id": "bc", "from": "b", "to": "c"},
+                {"id": "cd", "from": "c", "to": "d"}, {"id": "de", "from": "d", "to": "e"}]
+    })");
+    ASSERT_TRUE(g);
+    struct Case {
+        const char* node;
+        bool zone;
+    };
+    for (const Case& c : {Case{"b", true}, Case{"c", false}, Case{"d", false}, Case{"a", false}}) {
+        int n = g->nodeIndex(c.node);
+        EXPECT_EQ(g->isZone(n), c.zone) << c.node;
+        EXPECT_EQ(g->nodes()[static_cast<std::size_t>(n)].radius > 0, c.zone) << c.node;
+    }
+    EXPECT_EQ(g->zoneDistance(g->nodeIndex("b"), {100, 0, 3}), 0.0f) << "in the corner's box";
+}
+
 TEST(RoadGraph, ExitsLeaveOutTheWayBackUnlessItIsTheOnlyOne) {
     RoadGraph g = square();
     int b = g.nodeIndex("b");
