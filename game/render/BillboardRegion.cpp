@@ -88,63 +88,52 @@ void BillboardRegion::Regenerate() {
     }
     refreshPoses(own);  // nothing runs from here to the end
 
-    // The box: the unit box at the origin grown by each billboard's mesh at its local position.
-    rv::Vec3 lo(-0.5f), hi(0.5f);
-    std::size_t vertexTotal = 0, indexTotal = 0;
-    const rv::Mesh* last = nullptr;
-    rv::Vec3 half(0.0f);
-    std::size_t lastVertices = 0, lastIndices = 0;
-    // The filters lie scattered in memory, one per billboard: asking for one well ahead lets
-    // the reads overlap instead of waiting for each in turn.
-    constexpr std::size_t kAhead = 16;
-    for (std::size_t i = 0; i < poses_.size(); ++i) {
-        if (i + kAhead < poses_.size()) __builtin_prefetch(&poses_[i + kAhead].filter->mesh);
-        Pose& p = poses_[i];
-        const rv::Mesh* mesh = p.mesh = p.filter->mesh.get();
-        if (!mesh) continue;
-        if (mesh != last) {  // billboards mostly share one mesh
-            last = mesh;
-            half = mesh->bounds().extents;
-            lastVertices = mesh->vertexCount();
-            lastIndices = mesh->indexCount();
-        }
-        lo = glm::min(lo, p.local - half);
-        hi = glm::max(hi, p.local + half);
-        if (!p.renderer) continue;
-        vertexTotal += lastVertices;
-        indexTotal += lastIndices;
-    }
-    rv::Bounds box;
-    box.setMinMax(lo, hi);
     // The last merged mesh is refilled when only the region's filter (and merged_) hold it: its
     // memory is already there. Anyone else holding it keeps what it had.
     std::shared_ptr<rv::Mesh> merged = merged_.lock();
     rv::Mesh::Channels ch;
     if (merged && own.mesh == merged && merged.use_count() == 2) ch = merged->takeChannels();
     else merged = std::make_shared<rv::Mesh>("Billboards " + node().name);
-    ch.vertices.resize(vertexTotal);
-    ch.normals.resize(vertexTotal);
-    ch.uv.resize(vertexTotal);
-    ch.tangents.resize(vertexTotal);
-    ch.indices.resize(indexTotal);
 
-    rv::Vec3* outPos = ch.vertices.data();
-    rv::Vec3* outPivot = ch.normals.data();
-    rv::Vec2* outUv = ch.uv.data();
-    rv::Vec4* outTangent = ch.tangents.data();
-    std::uint32_t* outIndex = ch.indices.data();
-    std::size_t v0 = 0;
-    last = nullptr;
+    // One pass over the billboards: the box, the sizes and the copy together, so the reads of
+    // the filters (scattered in memory, one per billboard) overlap with the writing instead of
+    // taking a pass of their own. The channels start at the last merge's sizes and grow when
+    // the billboards now need more.
+    rv::Vec3 lo(-0.5f), hi(0.5f);  // the unit box at the origin, grown by each billboard's mesh
+    std::size_t v0 = 0, i0 = 0;
+    auto room = [&ch](std::size_t vertices, std::size_t indices) {
+        if (vertices > ch.vertices.size()) {
+            const std::size_t n = std::max(vertices, ch.vertices.size() * 2);
+            ch.vertices.resize(n);
+            ch.normals.resize(n);
+            ch.uv.resize(n);
+            ch.tangents.resize(n);
+        }
+        if (indices > ch.indices.size()) ch.indices.resize(std::max(indices, ch.indices.size() * 2));
+    };
+    {
+        const std::size_t n = ch.vertices.size();  // the channels of one mesh have one length
+        ch.normals.resize(n);
+        ch.uv.resize(n);
+        ch.tangents.resize(n);
+    }
+    const rv::Mesh* last = nullptr;
+    rv::Vec3 half(0.0f);
     std::vector<std::uint32_t> meshIndices;  // the current mesh's sub-meshes, one after another
     const rv::Vec3* src = nullptr;
     const rv::Vec4* srcTangents = nullptr;
     const rv::Vec2* srcUv = nullptr;
     std::size_t n = 0;
-    for (const Pose& p : poses_) {
-        const rv::Mesh* mesh = p.renderer ? p.mesh : nullptr;
+    // Asking for a filter well ahead lets the reads overlap instead of waiting for each in turn.
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t k = 0; k < poses_.size(); ++k) {
+        if (k + kAhead < poses_.size()) __builtin_prefetch(&poses_[k + kAhead].filter->mesh);
+        Pose& p = poses_[k];
+        const rv::Mesh* mesh = p.mesh = p.filter->mesh.get();
         if (!mesh) continue;
-        if (mesh != last) {
+        if (mesh != last) {  // billboards mostly share one mesh
             last = mesh;
+            half = mesh->bounds().extents;
             n = mesh->vertexCount();
             meshIndices = mesh->triangles();
             src = mesh->vertices().data();
@@ -153,21 +142,30 @@ void BillboardRegion::Regenerate() {
             srcTangents = mesh->tangents().size() == n ? mesh->tangents().data() : nullptr;
             srcUv = mesh->uv().size() == n ? mesh->uv().data() : nullptr;
         }
-
+        lo = glm::min(lo, p.local - half);
+        hi = glm::max(hi, p.local + half);
+        if (!p.renderer) continue;
+        room(v0 + n, i0 + meshIndices.size());
         const auto base = static_cast<std::uint32_t>(v0);
+        std::uint32_t* outIndex = ch.indices.data() + i0;
         for (std::uint32_t i : meshIndices) *outIndex++ = base + i;
+        rv::Vec3* outPos = ch.vertices.data() + v0;
         for (std::size_t v = 0; v < n; ++v) outPos[v] = p.turnAndScale * src[v];
-        if (srcTangents) std::copy_n(srcTangents, n, outTangent);
-        else std::fill_n(outTangent, n, rv::Vec4(1, 0, 0, 1));
-        if (srcUv) std::copy_n(srcUv, n, outUv);
-        else std::fill_n(outUv, n, rv::Vec2(0.0f));
-        std::fill_n(outPivot, n, p.pivot);  // the pivot, as TransferWolrdPositionToNormals writes it
-        outPos += n;
-        outPivot += n;
-        outUv += n;
-        outTangent += n;
+        if (srcTangents) std::copy_n(srcTangents, n, ch.tangents.data() + v0);
+        else std::fill_n(ch.tangents.data() + v0, n, rv::Vec4(1, 0, 0, 1));
+        if (srcUv) std::copy_n(srcUv, n, ch.uv.data() + v0);
+        else std::fill_n(ch.uv.data() + v0, n, rv::Vec2(0.0f));
+        std::fill_n(ch.normals.data() + v0, n, p.pivot);  // the pivot, as TransferWolrdPositionToNormals writes it
         v0 += n;
+        i0 += meshIndices.size();
     }
+    ch.vertices.resize(v0);
+    ch.normals.resize(v0);
+    ch.uv.resize(v0);
+    ch.tangents.resize(v0);
+    ch.indices.resize(i0);
+    rv::Bounds box;
+    box.setMinMax(lo, hi);
 
     merged->assign(std::move(ch), box);  // a billboard with stale indices is reported there
     merged_ = merged;
