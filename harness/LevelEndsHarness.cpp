@@ -1,8 +1,9 @@
 // The end screens, the first-level hints and the cargo warning as members of the driving panel's
 // state ({"do":"state"} → hud): endReason (the cause the end screen names, null while none
-// shows), finish (the finish's breakdown), hint (the hint on screen, null when none) and
-// cargoShifting.
+// shows), finish (the finish's breakdown), hint (the hint on screen, null when none),
+// cargoShifting, and in the car-transport level transport (the car to drive, its slot, the arrow).
 #include "engine/core/Engine.h"
+#include "game/control/TransportGuide.h"
 #include "game/level/CargoShiftWarning.h"
 #include "game/level/FirstLevelHints.h"
 #include "game/level/LevelConstants.h"
@@ -10,6 +11,8 @@
 #include "harness/HarnessCommands.h"
 
 #include <nlohmann/json.hpp>
+
+#include <cmath>
 
 namespace rv::game {
 namespace {
@@ -40,6 +43,15 @@ nlohmann::json& hudOf(nlohmann::json& state) {
         h["hint"] = hints->current().empty() ? nlohmann::json(nullptr) : nlohmann::json(hints->current());
     }
     if (CargoShiftWarning* w = CargoShiftWarning::instance.get()) hudOf(state)["cargoShifting"] = w->shifting;
+    if (TransportGuide* t = TransportGuide::instance.get()) {
+        auto text = [](const rv::Ref<rv::UiText>& l) { return l ? nlohmann::json(l->text) : nlohmann::json(nullptr); };
+        hudOf(state)["transport"] = {{"car", t->car().empty() ? nlohmann::json(nullptr) : nlohmann::json(t->car())},
+                                     {"slot", t->slot().empty() ? nlohmann::json(nullptr) : nlohmann::json(t->slot())},
+                                     {"arrow", t->panel && t->panel->activeInHierarchy()},
+                                     {"bearing", std::lround(t->bearing())},
+                                     {"distance", text(t->distanceText)},
+                                     {"line", text(t->hintText)}};
+    }
 });
 
 } // namespace

@@ -51,7 +51,7 @@ void BayHold::fixedUpdate() {
     bool asked = car->controlEnabled && (car->throttle > 0.05f || braking_ >= reverseAfter);
     if (held) {
         drift = glm::length(n->position() - heldAt_);
-        if (asked) release();
+        if (asked || !inBay(n->position())) release();  // driven off, or put somewhere else
         return;
     }
     bool still = !body->isKinematic() && glm::length(body->velocity()) < stillSpeed;
