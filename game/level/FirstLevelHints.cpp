@@ -29,11 +29,11 @@ const char* FirstLevelHints::name(int hint) {
 
 const char* FirstLevelHints::text(int hint) {
     static const char* const texts[kHints] = {
-        "WALK TO THE TRUCK AND TAP GET IN (OR PRESS E)",
-        "HOLD GAS (W) TO DRIVE, BRAKE (S) TO SLOW DOWN",
+        "WALK TO THE TRUCK, TAP GET IN OR PRESS E",
+        "HOLD GAS (W) TO GO, BRAKE (S) TO SLOW",
         "FOLLOW THE ARROW TO THE CHECKPOINT",
-        "NOW FOLLOW THE ARROW AND STOP IN THE PARKING BAY",
-        "TAP OUT TO GET OUT, THEN RUN TO THE HOUSE",
+        "FOLLOW THE ARROW, STOP IN THE PARKING BAY",
+        "TAP OUT TO GET OUT, RUN TO THE HOUSE",
     };
     return hint >= 0 && hint < kHints ? texts[hint] : "";
 }

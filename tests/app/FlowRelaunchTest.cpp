@@ -62,9 +62,9 @@ TEST(FlowRelaunch, KeysOfAWholePlaySurviveQuitAndRelaunch) {
         {"LevelMoney", "int:1750"},     {"MapSection", "int:22"},      {"Money", "int:700"},
         {"NextLevel", "int:0"},         {"PlayCounter", "int:5"},      {"RateDialog", "int:1"},
         {"SelectedVehicle", "int:1"},   {"ShareDialogClosed", "int:0"}, {"SoundCheck", "int:1"},
-        {"Timer", "int:282"},           {"TransportMoney", "int:500"}, {"Vehicle1Unlocked", "int:1"},
+        {"Timer", "int:291"},           {"TransportMoney", "int:500"}, {"Vehicle1Unlocked", "int:1"},
         {"DateAndTime", "string:2026-01-01 12:00:00"},
-        {"BestTime501", "int:9"},       {"BestTime502", "int:12"},     {"BestTime503", "int:14"},
+        {"BestTime501", "int:9"},       {"BestTime502", "int:13"},     {"BestTime503", "int:15"},
         {"HintsDone", "int:31"},
     };
     EXPECT_EQ(storedKeys(dir / "data" / "prefs.sqlite"), expected);
