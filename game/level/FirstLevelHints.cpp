@@ -29,7 +29,7 @@ const char* FirstLevelHints::name(int hint) {
 
 const char* FirstLevelHints::text(int hint) {
     static const char* const texts[kHints] = {
-        "WALK TO THE TRUCK, TAP GET IN OR PRESS E",
+        "GO TO THE TRUCK, TAP GET IN OR PRESS E",
         "HOLD GAS (W) TO GO, BRAKE (S) TO SLOW",
         "FOLLOW THE ARROW TO THE CHECKPOINT",
         "FOLLOW THE ARROW, STOP IN THE PARKING BAY",

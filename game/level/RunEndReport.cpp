@@ -9,6 +9,7 @@
 #include "game/platform/PrefKeys.h"
 
 #include <cmath>
+#include <utility>
 
 namespace rv::game {
 
@@ -23,6 +24,21 @@ void show(const rv::Ref<rv::UiText>& t, bool shown) {
 
 } // namespace
 
+const char* RunEndReport::tipFor(const std::string& cause) {
+    static const std::pair<const char*, const char*> tips[] = {
+        {causes::HitACar, "KEEP YOUR DISTANCE AND SLOW DOWN AT JUNCTIONS"},
+        {causes::IntoWater, "STAY ON THE ROAD: RED AND WHITE RAILS MARK THE DANGER"},
+        {causes::OverTheEdge, "STAY ON THE ROAD: RED AND WHITE RAILS MARK THE DANGER"},
+        {causes::CargoHitBridge, "MIND THE HEIGHT OF YOUR LOAD: FOLLOW THE ARROW'S WAY"},
+        {causes::HitTheCargo, "GO SLOWLY UP THE RAMP AND STOP ON THE GREEN SLOT"},
+        {causes::TimeIsUp, "FOLLOW THE ARROW: IT SHOWS THE QUICKEST WAY"},
+        {causes::MissedCheckpoint, "DRIVE THROUGH THE YELLOW CHECKPOINT GATE FIRST"},
+    };
+    for (const auto& [c, tip] : tips)
+        if (cause == c) return tip;
+    return "";
+}
+
 std::string RunEndReport::bestTimeKey(int level) { return std::string(keys::BestTimePrefix) + std::to_string(level); }
 
 void RunEndReport::noteCause(const std::string& cause) {
@@ -36,6 +52,7 @@ void RunEndReport::awake() {
     timeLimit = static_cast<float>(prefs.getInt(keys::Timer));
     show(reasonText, false);
     show(breakdownText, false);
+    show(tipText, false);
 }
 
 void RunEndReport::onDestroy() {
@@ -52,7 +69,10 @@ void RunEndReport::showReason(const std::string& reason) {
     endReason = reason;
     pendingCause.clear();
     if (rv::UiText* t = reasonText.get()) t->text = reason;
+    const std::string tip = tipFor(reason);
+    if (rv::UiText* t = tipText.get()) t->text = tip;
     show(reasonText, true);
+    show(tipText, !tip.empty());
     show(breakdownText, false);
 }
 
@@ -84,6 +104,7 @@ void RunEndReport::finishShown(int money) {
     if (newBest) prefs.setInt(key, taken);
     if (rv::UiText* t = breakdownText.get()) t->text = breakdown();
     show(reasonText, false);
+    show(tipText, false);
     show(breakdownText, true);
 }
 
@@ -100,12 +121,14 @@ void RunEndReport::cleared() {
     ended_ = false;
     endReason.clear();
     show(reasonText, false);
+    show(tipText, false);
     show(breakdownText, false);
 }
 
 RV_REFLECT(RunEndReport) {
     c.field("reasonText", &RunEndReport::reasonText);
     c.field("breakdownText", &RunEndReport::breakdownText);
+    c.field("tipText", &RunEndReport::tipText);
     c.field("levelID", &RunEndReport::levelID);
     c.field("timeLimit", &RunEndReport::timeLimit);
     c.field("timeTaken", &RunEndReport::timeTaken);

@@ -15,6 +15,7 @@ public:
 
     rv::Ref<rv::UiText> reasonText;     ///< the cause, in large text
     rv::Ref<rv::UiText> breakdownText;  ///< the finish's figures
+    rv::Ref<rv::UiText> tipText;        ///< under the cause: how to do better next time
 
     int levelID = 0;
     float timeLimit = 0;    ///< "Timer" as read at creation, seconds
@@ -40,6 +41,8 @@ public:
     void shortcutShown();
     void cleared();
 
+    /// The advice shown under a cause ("" for a cause without one).
+    static const char* tipFor(const std::string& cause);
     /// The finish's breakdown as the screen shows it.
     std::string breakdown() const;
     /// The preference key of a level's best time.
