@@ -54,5 +54,5 @@ nlohmann::json& hudOf(nlohmann::json& state) {
     }
 });
 
-} // namespace
-} // namespace rv::game
+}  // namespace
+}  // namespace rv::game

@@ -19,7 +19,7 @@ void show(const rv::Ref<rv::SceneNode>& n, bool shown) {
         if (s->activeSelf() != shown) s->setActive(shown);
 }
 
-} // namespace
+}  // namespace
 
 void TransportGuide::awake() {
     instance = this;
@@ -74,4 +74,4 @@ RV_REFLECT(TransportGuide) {
     c.field("hintText", &TransportGuide::hintText);
 }
 
-} // namespace rv::game
+}  // namespace rv::game

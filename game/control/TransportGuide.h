@@ -39,4 +39,4 @@ private:
     float clock_ = 0;
 };
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -101,4 +101,4 @@ RV_REFLECT(CargoShiftWarning) {
     c.field("peakDemand", &CargoShiftWarning::peakDemand);
 }
 
-} // namespace rv::game
+}  // namespace rv::game

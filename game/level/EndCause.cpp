@@ -11,4 +11,4 @@ std::string EndCause::of(const rv::SceneNode& node, const char* fallback) {
 
 RV_REFLECT(EndCause) { c.field("cause", &EndCause::cause); }
 
-} // namespace rv::game
+}  // namespace rv::game

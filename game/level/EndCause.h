@@ -15,4 +15,4 @@ public:
     static std::string of(const rv::SceneNode& node, const char* fallback);
 };
 
-} // namespace rv::game
+}  // namespace rv::game

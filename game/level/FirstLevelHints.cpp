@@ -19,7 +19,7 @@ enum Hint { GetIn, GasAndBrake, FollowArrow, ParkInBay, HouseOnFoot };
 
 bool shownInTree(const rv::Ref<rv::SceneNode>& n) { return n && n->activeInHierarchy(); }
 
-} // namespace
+}  // namespace
 
 const char* FirstLevelHints::name(int hint) {
     static const char* const names[kHints] = {hints::GetIn, hints::GasAndBrake, hints::FollowArrow, hints::ParkInBay,
@@ -29,10 +29,8 @@ const char* FirstLevelHints::name(int hint) {
 
 const char* FirstLevelHints::text(int hint) {
     static const char* const texts[kHints] = {
-        "GO TO THE TRUCK, TAP GET IN OR PRESS E",
-        "HOLD GAS (W) TO GO, BRAKE (S) TO SLOW",
-        "FOLLOW THE ARROW TO THE CHECKPOINT",
-        "FOLLOW THE ARROW, STOP IN THE PARKING BAY",
+        "GO TO THE TRUCK, TAP GET IN OR PRESS E", "HOLD GAS (W) TO GO, BRAKE (S) TO SLOW",
+        "FOLLOW THE ARROW TO THE CHECKPOINT",     "FOLLOW THE ARROW, STOP IN THE PARKING BAY",
         "TAP OUT TO GET OUT, RUN TO THE HOUSE",
     };
     return hint >= 0 && hint < kHints ? texts[hint] : "";
@@ -121,4 +119,4 @@ RV_REFLECT(FirstLevelHints) {
     c.op("skipHint", &FirstLevelHints::skipHint);
 }
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -14,7 +14,7 @@ class FirstLevelHints : public rv::Behaviour {
 public:
     static rv::Ref<FirstLevelHints> instance;
 
-    rv::Ref<rv::SceneNode> panel;    ///< the plate the hint is shown on (with its skip button)
+    rv::Ref<rv::SceneNode> panel;  ///< the plate the hint is shown on (with its skip button)
     rv::Ref<rv::UiText> hintText;
     rv::Ref<rv::SceneNode> truckUI;  ///< the driving panel: shown once the player is at the wheel
     rv::Ref<rv::SceneNode> finish;   ///< the house's finish: shown when the level sends the player on foot
@@ -49,4 +49,4 @@ private:
     float fastFor_ = 0;
 };
 
-} // namespace rv::game
+}  // namespace rv::game

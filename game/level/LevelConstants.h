@@ -20,7 +20,7 @@ inline constexpr const char* TimeIsUp = "Time is up";
 inline constexpr const char* Crashed = "You crashed";
 inline constexpr const char* MissedCheckpoint = "You missed the checkpoint";
 inline constexpr const char* Delivered = "Delivered";
-} // namespace causes
+}  // namespace causes
 
 /// The first-level hints, by the names the harness reads.
 namespace hints {
@@ -29,7 +29,7 @@ inline constexpr const char* GasAndBrake = "gasAndBrake";
 inline constexpr const char* FollowArrow = "followArrow";
 inline constexpr const char* ParkInBay = "parkInBay";
 inline constexpr const char* HouseOnFoot = "houseOnFoot";
-} // namespace hints
+}  // namespace hints
 
 /// The cargo warning of the driving panel.
 inline constexpr const char* kCargoShiftingText = "CARGO SHIFTING!";

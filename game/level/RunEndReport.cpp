@@ -22,7 +22,7 @@ void show(const rv::Ref<rv::UiText>& t, bool shown) {
         if (text->node().activeSelf() != shown) text->node().setActive(shown);
 }
 
-} // namespace
+}  // namespace
 
 const char* RunEndReport::tipFor(const std::string& cause) {
     static const std::pair<const char*, const char*> tips[] = {
@@ -109,8 +109,8 @@ void RunEndReport::finishShown(int money) {
 }
 
 std::string RunEndReport::breakdown() const {
-    std::string line1 = "TIME " + Timer::format(static_cast<float>(static_cast<int>(timeTaken))) + " OF " +
-                        Timer::format(timeLimit);
+    std::string line1 =
+        "TIME " + Timer::format(static_cast<float>(static_cast<int>(timeTaken))) + " OF " + Timer::format(timeLimit);
     if (cargoPieces > 0) line1 += "     CARGO " + std::to_string(cargoKept) + "/" + std::to_string(cargoPieces);
     std::string line2 = "EARNED $" + std::to_string(moneyEarned) + "     BEST " +
                         Timer::format(static_cast<float>(bestTime)) + (newBest ? " NEW!" : "");
@@ -141,4 +141,4 @@ RV_REFLECT(RunEndReport) {
     c.field("pendingCause", &RunEndReport::pendingCause);
 }
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -18,14 +18,14 @@ public:
     rv::Ref<rv::UiText> tipText;        ///< under the cause: how to do better next time
 
     int levelID = 0;
-    float timeLimit = 0;    ///< "Timer" as read at creation, seconds
-    float timeTaken = 0;    ///< game seconds driven (and walked) in this run so far
-    int bestTime = 0;       ///< the level's best time in whole seconds once finished (0: none)
-    bool newBest = false;   ///< this run set it
-    int cargoKept = 0;      ///< pieces on the truck at the finish
-    int cargoPieces = 0;    ///< pieces it set out with (0: no cargo)
-    int moneyEarned = 0;    ///< the amount the finish paid
-    std::string endReason;  ///< the cause on the end screen now; empty while none shows
+    float timeLimit = 0;       ///< "Timer" as read at creation, seconds
+    float timeTaken = 0;       ///< game seconds driven (and walked) in this run so far
+    int bestTime = 0;          ///< the level's best time in whole seconds once finished (0: none)
+    bool newBest = false;      ///< this run set it
+    int cargoKept = 0;         ///< pieces on the truck at the finish
+    int cargoPieces = 0;       ///< pieces it set out with (0: no cargo)
+    int moneyEarned = 0;       ///< the amount the finish paid
+    std::string endReason;     ///< the cause on the end screen now; empty while none shows
     std::string pendingCause;  ///< what ends the run if the crash menu opens next
 
     /// Told by the contact scripts before they call the manager that may end the run.
@@ -53,4 +53,4 @@ private:
     bool ended_ = false;
 };
 
-} // namespace rv::game
+}  // namespace rv::game

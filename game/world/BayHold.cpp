@@ -6,7 +6,6 @@
 #include "game/vehicle/VehicleController.h"
 #include "game/world/RoadNetwork.h"
 
-
 namespace rv::game {
 
 bool BayHold::inBay(const rv::Vec3& p) const {
@@ -77,4 +76,4 @@ RV_REFLECT(BayHold) {
     c.field("drift", &BayHold::drift);
 }
 
-} // namespace rv::game
+}  // namespace rv::game

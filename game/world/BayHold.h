@@ -19,8 +19,8 @@ public:
     float settleSeconds = 0.5f;      ///< standing still this long before it is held
     float reverseAfter = 0.7f;       ///< the brake held this long asks to back up
 
-    bool held = false;               ///< the truck is held now
-    float drift = 0;                 ///< metres it has moved since it was held (stays 0)
+    bool held = false;  ///< the truck is held now
+    float drift = 0;    ///< metres it has moved since it was held (stays 0)
 
     /// Whether a point lies in a bay of the area's roads or at the parking place.
     bool inBay(const rv::Vec3& p) const;
@@ -35,4 +35,4 @@ private:
     rv::Vec3 heldAt_{0};
 };
 
-} // namespace rv::game
+}  // namespace rv::game

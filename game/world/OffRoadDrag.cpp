@@ -63,4 +63,4 @@ RV_REFLECT(OffRoadDrag) {
     c.field("offRoadFast", &OffRoadDrag::offRoadFast);
 }
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -14,10 +14,10 @@ class RoadGraph;
 class OffRoadDrag : public rv::Behaviour {
 public:
     std::vector<rv::Ref<rv::SceneNode>> vehicles;  ///< the player's vehicles (the truck, the bonus car)
-    float dragPerMps = 0.05f;  ///< g of resistance per m/s of speed off the road
-    float maxDrag = 0.4f;      ///< at most this many g (the cargo holds at more)
-    float margin = 0.6f;       ///< metres past the road's edge that still count as the road
-    float fastKmh = 30;        ///< off the road faster than this: `offRoadFast`
+    float dragPerMps = 0.05f;                      ///< g of resistance per m/s of speed off the road
+    float maxDrag = 0.4f;                          ///< at most this many g (the cargo holds at more)
+    float margin = 0.6f;                           ///< metres past the road's edge that still count as the road
+    float fastKmh = 30;                            ///< off the road faster than this: `offRoadFast`
 
     bool offRoad = false;      ///< the first vehicle (the one driven) is off the road now
     bool offRoadFast = false;  ///< and faster than `fastKmh`
@@ -28,4 +28,4 @@ public:
     void fixedUpdate() override;
 };
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -13,7 +13,7 @@ namespace rv::game {
 
 namespace {
 
-constexpr float kRailHeight = 0.8f;   // top of the rail above the ground
+constexpr float kRailHeight = 0.8f;  // top of the rail above the ground
 constexpr float kPostSpacing = 4.0f;
 constexpr float kBoardLength = 4.0f;
 
@@ -44,7 +44,8 @@ void rail(SceneNode& parent, Vec3 a, Vec3 b) {
             {0.12f, 0.35f, step}, i % 2 ? Color{0.95f, 0.95f, 0.92f, 1} : Color{0.85f, 0.12f, 0.1f, 1});
     int posts = static_cast<int>(length / kPostSpacing) + 1;
     for (int i = 0; i < posts; ++i)
-        box(*n, "Post", {0, kRailHeight / 2 - 0.1f, -length / 2 + length * static_cast<float>(i) / std::max(posts - 1, 1)},
+        box(*n, "Post",
+            {0, kRailHeight / 2 - 0.1f, -length / 2 + length * static_cast<float>(i) / std::max(posts - 1, 1)},
             {0.14f, kRailHeight + 0.2f, 0.14f}, {0.55f, 0.56f, 0.58f, 1});
 }
 
@@ -66,7 +67,7 @@ float outerEdge(const RoadEdge& e) {
     return e.width / 2 + (pavement ? 3.2f : 0.0f);
 }
 
-} // namespace
+}  // namespace
 
 int buildRoadBarriers(SceneNode& root, const RoadGraph& g, const Scene& scene) {
     SceneNode* barriers = root.createChild("Barriers");
@@ -145,4 +146,4 @@ int buildRoadBarriers(SceneNode& root, const RoadGraph& g, const Scene& scene) {
     return placed;
 }
 
-} // namespace rv::game
+}  // namespace rv::game

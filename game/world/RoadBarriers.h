@@ -16,4 +16,4 @@ inline constexpr float kCrashRailReach = 150;
 /// zones (trigger boxes tagged "Crash"). Returns how many rails it placed.
 int buildRoadBarriers(SceneNode& root, const RoadGraph& g, const Scene& scene);
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -90,7 +90,8 @@ public:
             ++frames;
             if (warning->shifting && firstWarning < 0) firstWarning = frames;
             if (cargo->cargoPieces() > 0) minOnBoard = std::min(minOnBoard, cargo->cargoOnBoard());
-            if (minOnBoard < cargo->cargoPieces() && firstLoss < 0) firstLoss = frames, warnedBeforeLoss = warnedLastFrame;
+            if (minOnBoard < cargo->cargoPieces() && firstLoss < 0)
+                firstLoss = frames, warnedBeforeLoss = warnedLastFrame;
             warnedLastFrame = warning->shifting;
             maxRoll = std::max(maxRoll, std::fabs(rollDegrees()));
             if (until && until()) return;
@@ -139,7 +140,7 @@ public:
     VehicleController* car = nullptr;
     CargoActivator* cargo = nullptr;
     CargoShiftWarning* warning = nullptr;
-    int frames = 0, firstWarning = -1, firstLoss = -1;  ///< frame counts since the load; -1: not yet
+    int frames = 0, firstWarning = -1, firstLoss = -1;       ///< frame counts since the load; -1: not yet
     bool warnedLastFrame = false, warnedBeforeLoss = false;  ///< the panel's cargo warning
     int minOnBoard = 1000;
     float maxRoll = 0;
@@ -252,9 +253,7 @@ TEST_F(TruckRideTest, HardCrashDropsCargoAGentleKnockDoesNot) {
             run(4, [&](float) { pedals(0, 1); });
             EXPECT_LT(truck->position().z, wall->position().z) << "stopped by the wall";
             EXPECT_EQ(cargo->cargoOnBoard(), r.onBoard);
-            if (firstLoss >= 0) {
-                EXPECT_TRUE(warnedBeforeLoss) << "the panel warned before the first piece went";
-            }
+            if (firstLoss >= 0) { EXPECT_TRUE(warnedBeforeLoss) << "the panel warned before the first piece went"; }
         }
     }
 }
@@ -343,7 +342,6 @@ TEST_F(TruckRideTest, LadenTrucksAreHeavierAndEachTruckIsItsOwn) {
 
 } // namespace
 
-
 namespace {
 
 // Not run by the suite: the lateral acceleration at which each truck's cargo first slides across
@@ -384,4 +382,4 @@ TEST_F(TruckRideTest, DISABLED_SlideMeasure) {
     }
 }
 
-} // namespace
+}  // namespace

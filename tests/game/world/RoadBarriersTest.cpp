@@ -73,5 +73,5 @@ TEST_F(RoadBarriersTest, ACrashZoneByTheRoadIsRailedOnItsSides) {
     EXPECT_NEAR(hit->point.z, 20 - 1.8f - 0.25f, 0.05f);
 }
 
-} // namespace
-} // namespace rv::game
+}  // namespace
+}  // namespace rv::game
