@@ -26,7 +26,9 @@ void CargoShiftWarning::onDestroy() {
 void CargoShiftWarning::fixedUpdate() {
     const float dt = rv::engine().time.fixedDeltaTime;
     sinceWarn_ += dt;
-    auto* cargo = rv::engine().findObjectOfType<CargoActivator>();
+    // Found once: a search of the scene every physics step would cost more than the rest.
+    if (!cargo_) cargo_ = rv::engine().findObjectOfType<CargoActivator>();
+    CargoActivator* cargo = cargo_.get();
     rv::SceneNode* truck = cargo ? cargo->maintruck.get() : nullptr;
     rv::SceneNode* set = cargo ? cargo->activeCargo() : nullptr;
     auto* body = truck && truck->activeInHierarchy() ? truck->getComponent<rv::Rigidbody>() : nullptr;

@@ -11,6 +11,8 @@
 
 namespace rv::game {
 
+class CargoActivator;
+
 class CargoShiftWarning : public rv::Behaviour {
 public:
     static rv::Ref<CargoShiftWarning> instance;
@@ -35,6 +37,7 @@ public:
     void lateUpdate() override;
 
 private:
+    rv::Ref<CargoActivator> cargo_;
     rv::Vec3 lastVelocity_{0};
     rv::Vec3 push_{0, 9.81f, 0};  // the averaged push of the bed, m/s²
     bool haveLast_ = false;

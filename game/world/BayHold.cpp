@@ -13,7 +13,8 @@ bool BayHold::inBay(const rv::Vec3& p) const {
         rv::Vec3 d = p - park->position();
         if (d.x * d.x + d.z * d.z <= parkingRadius * parkingRadius) return true;
     }
-    const RoadNetwork* net = RoadNetwork::find();
+    if (!network_) network_ = RoadNetwork::find();  // once: a scene search each step is dear
+    const RoadNetwork* net = network_.get();
     const RoadGraph* g = net ? net->roads() : nullptr;
     if (!g) return false;
     RoadPoint q = g->nearest(p);

@@ -7,6 +7,8 @@
 
 namespace rv::game {
 
+class RoadNetwork;
+
 class VehicleController;
 
 class BayHold : public rv::Behaviour {
@@ -30,6 +32,7 @@ public:
 
 private:
     void release();
+    mutable rv::Ref<RoadNetwork> network_;  // found on first use
     float still_ = 0;
     float braking_ = 0;
     rv::Vec3 heldAt_{0};

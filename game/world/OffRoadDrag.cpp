@@ -32,7 +32,8 @@ bool OffRoadDrag::onRoad(const RoadGraph& g, const rv::Vec3& p, float margin) {
 }
 
 void OffRoadDrag::fixedUpdate() {
-    const RoadNetwork* net = RoadNetwork::find();
+    if (!network_) network_ = RoadNetwork::find();  // once: a scene search each step is dear
+    const RoadNetwork* net = network_.get();
     const RoadGraph* g = net ? net->roads() : nullptr;
     bool first = true;
     for (const auto& ref : vehicles) {

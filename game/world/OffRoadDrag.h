@@ -9,6 +9,8 @@
 
 namespace rv::game {
 
+class RoadNetwork;
+
 class RoadGraph;
 
 class OffRoadDrag : public rv::Behaviour {
@@ -26,6 +28,9 @@ public:
     static bool onRoad(const RoadGraph& g, const rv::Vec3& p, float margin);
 
     void fixedUpdate() override;
+
+private:
+    rv::Ref<RoadNetwork> network_;
 };
 
 }  // namespace rv::game

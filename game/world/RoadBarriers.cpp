@@ -3,10 +3,13 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/PrimitiveMesh.h"
 #include "game/platform/Tags.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace rv::game {
@@ -17,36 +20,60 @@ constexpr float kRailHeight = 0.8f;  // top of the rail above the ground
 constexpr float kPostSpacing = 4.0f;
 constexpr float kBoardLength = 4.0f;
 
-void box(SceneNode& parent, const char* name, Vec3 at, Vec3 size, Color colour) {
-    SceneNode* n = parent.createChild(name);
-    n->setLocalPosition(at);
-    n->setLocalScale(size);
-    n->addComponent<MeshFilter>()->setMeshName("Box");
-    n->addComponent<MeshRenderer>()->setColor(colour);
-}
+/// The rails' looks, merged into one mesh per colour (hundreds of boxes, three draws).
+struct Looks {
+    std::vector<Vec3> v[3];
+    std::vector<std::uint32_t> i[3];
+    enum { Red, White, Grey };
 
-/// A rail on posts from `a` to `b` on the ground (heights: the ground there).
-void rail(SceneNode& parent, Vec3 a, Vec3 b) {
+    void box(int colour, const Mat4& place, Vec3 centre, Vec3 size) {
+        static const Mesh unit = PrimitiveMesh::makeBox();
+        const Mat4 t = place * glm::translate(Mat4(1), centre) * glm::scale(Mat4(1), size);
+        auto base = static_cast<std::uint32_t>(v[colour].size());
+        for (const Vec3& p : unit.vertices()) v[colour].push_back(Vec3(t * Vec4(p, 1)));
+        for (std::uint32_t k : unit.triangles()) i[colour].push_back(base + k);
+    }
+    void build(SceneNode& parent) {
+        const char* names[3] = {"RailBoardsRed", "RailBoardsWhite", "RailPosts"};
+        const Color colours[3] = {{0.85f, 0.12f, 0.1f, 1}, {0.95f, 0.95f, 0.92f, 1}, {0.55f, 0.56f, 0.58f, 1}};
+        for (int c = 0; c < 3; ++c) {
+            if (i[c].empty()) continue;
+            auto mesh = std::make_shared<Mesh>(names[c]);
+            mesh->setVertices(v[c]);
+            mesh->setTriangles(i[c]);
+            mesh->recalculateNormals();
+            SceneNode* n = parent.createChild(names[c]);
+            n->addComponent<MeshFilter>()->mesh = std::move(mesh);
+            n->addComponent<MeshRenderer>()->setColor(colours[c]);
+        }
+    }
+};
+
+/// A rail on posts from `a` to `b` on the ground (heights: the ground there): its collider a
+/// node of its own, its looks added to `looks`.
+void rail(SceneNode& parent, Looks& looks, Vec3 a, Vec3 b) {
     Vec3 d = b - a;
     float length = std::hypot(d.x, d.z);
     if (length < 1) return;
     SceneNode* n = parent.createChild("Rail");
     n->setPosition((a + b) * 0.5f);
-    n->setRotation(Quat(glm::angleAxis(std::atan2(d.x, d.z), Vec3(0, 1, 0))));
+    const Quat turn(glm::angleAxis(std::atan2(d.x, d.z), Vec3(0, 1, 0)));
+    n->setRotation(turn);
     auto* c = n->addComponent<BoxCollider>();
     c->setSize({0.5f, kRailHeight + 0.4f, length});
     c->setCenter({0, (kRailHeight + 0.4f) / 2 - 0.2f, 0});
+    const Mat4 place = glm::translate(Mat4(1), (a + b) * 0.5f) * glm::mat4_cast(turn);
     // Red and white boards along the rail, so it reads as a warning from afar.
     int boards = std::max(1, static_cast<int>(length / kBoardLength));
     float step = length / static_cast<float>(boards);
-    for (int i = 0; i < boards; ++i)
-        box(*n, "Board", {0, kRailHeight - 0.2f, -length / 2 + step * (static_cast<float>(i) + 0.5f)},
-            {0.12f, 0.35f, step}, i % 2 ? Color{0.95f, 0.95f, 0.92f, 1} : Color{0.85f, 0.12f, 0.1f, 1});
+    for (int k = 0; k < boards; ++k)
+        looks.box(k % 2 ? Looks::White : Looks::Red, place,
+                  {0, kRailHeight - 0.2f, -length / 2 + step * (static_cast<float>(k) + 0.5f)}, {0.12f, 0.35f, step});
     int posts = static_cast<int>(length / kPostSpacing) + 1;
-    for (int i = 0; i < posts; ++i)
-        box(*n, "Post",
-            {0, kRailHeight / 2 - 0.1f, -length / 2 + length * static_cast<float>(i) / std::max(posts - 1, 1)},
-            {0.14f, kRailHeight + 0.2f, 0.14f}, {0.55f, 0.56f, 0.58f, 1});
+    for (int k = 0; k < posts; ++k)
+        looks.box(Looks::Grey, place,
+                  {0, kRailHeight / 2 - 0.1f, -length / 2 + length * static_cast<float>(k) / std::max(posts - 1, 1)},
+                  {0.14f, kRailHeight + 0.2f, 0.14f});
 }
 
 Vec3 flat(Vec3 v) {
@@ -71,9 +98,10 @@ float outerEdge(const RoadEdge& e) {
 
 int buildRoadBarriers(SceneNode& root, const RoadGraph& g, const Scene& scene) {
     SceneNode* barriers = root.createChild("Barriers");
+    Looks looks;
     int placed = 0;
     auto add = [&](Vec3 a, Vec3 b) {
-        rail(*barriers, a, b);
+        rail(*barriers, looks, a, b);
         ++placed;
     };
     const auto& edges = g.edges();
@@ -143,6 +171,7 @@ int buildRoadBarriers(SceneNode& root, const RoadGraph& g, const Scene& scene) {
             }
         }
     }
+    looks.build(*barriers);
     return placed;
 }
 
