@@ -14,7 +14,6 @@ inline constexpr const char* HitACar = "You hit a car";
 inline constexpr const char* IntoWater = "The truck went into the water";
 inline constexpr const char* OverTheEdge = "The truck went over the edge";
 inline constexpr const char* CargoHitBridge = "The cargo hit the bridge";
-inline constexpr const char* CargoFellOff = "The cargo fell off";
 inline constexpr const char* HitTheCargo = "You hit the cargo on the truck";
 inline constexpr const char* TimeIsUp = "Time is up";
 inline constexpr const char* Crashed = "You crashed";
