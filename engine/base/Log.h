@@ -25,4 +25,4 @@ public:
 /// Shorthand for Log::write.
 inline void log(std::string_view line) { Log::write(line); }
 
-} // namespace rv
+}  // namespace rv

@@ -23,4 +23,4 @@ Quat quatFromEuler(const Vec3& degrees);
 /// Euler angles in degrees (each 0..360) of a rotation, the inverse of quatFromEuler.
 Vec3 eulerFromQuat(const Quat& q);
 
-} // namespace rv
+}  // namespace rv

@@ -179,8 +179,7 @@ private:
     void endOfFrame();
     void compactActive();
     /// Calls `hook` on `b` with `b` marked as running (see destroyImmediate).
-    template <class F>
-    void callRunning(Behaviour* b, F&& hook) {
+    template <class F> void callRunning(Behaviour* b, F&& hook) {
         running_.push_back(b);
         hook();
         running_.pop_back();

@@ -159,4 +159,4 @@ TEST_F(LifecycleTest, DestroyImmediateOfWhatIsRunningWaitsForTheEndOfTheFrame) {
     EXPECT_FALSE(otherRef);
 }
 
-} // namespace
+}  // namespace
