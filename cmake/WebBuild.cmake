@@ -109,6 +109,16 @@ add_dependencies(roadvane_site roadvane)
 add_custom_command(TARGET roadvane_site POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/app/web/site/sw.js -DDST=${CMAKE_BINARY_DIR}/sw.js
           -DDIR=${CMAKE_BINARY_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/web/WriteServiceWorker.cmake VERBATIM)
+# Pre-compressed copies (gzip and brotli) beside the site's files, for tools/serve-web.sh and any
+# server that sends such copies; only the copies older than their file are made again.
+find_program(WEB_NODE node)
+if(WEB_NODE)
+  add_custom_command(TARGET roadvane_site POST_BUILD
+    COMMAND ${WEB_NODE} ${CMAKE_SOURCE_DIR}/tools/web/compress.mjs ${CMAKE_BINARY_DIR}
+            index.html roadvane-page.js roadvane.js roadvane.wasm roadvane.data manifest.webmanifest sw.js VERBATIM)
+else()
+  message(WARNING "No node: the site is built without its pre-compressed copies (tools/install-deps.sh --web)")
+endif()
 
 # The browser test: serves this folder on a loopback port and plays it in headless Chromium.
 enable_testing()
