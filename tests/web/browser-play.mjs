@@ -335,6 +335,7 @@ try {
   await run(player, { do: "click", path: controlsButton });
   await run(player, { do: "node", path: controlsLabel, expect: { text: "NO TILT SENSOR" } });
   await run(player, { do: "pref", key: "ControlType", expect: { int: 1 } });
+  await run(player, { do: "frames", n: 2 });
   await pageShot(player, join(out, "settings-no-tilt.png"));
   // The sensor's push against gravity becomes the pull in g along the screen's axes.
   await player.waitForFunction(() => {
@@ -413,6 +414,7 @@ try {
   if (idb.notice !== "progress cannot be saved in this browser" || !idb.shown || idbLogged.length !== 1)
     fail(`IndexedDB refused: ${JSON.stringify(idb)}, console ${JSON.stringify(idbLogged)}`);
   await run(noIdb, { do: "pref", key: "Money", expect: { int: 104 } });
+  await pageShot(noIdb, join(out, "no-storage.png"));
   await noIdb.close();
 
   // 5b. The controls dialog over level 501 at a wide phone's, an upright phone's and a tablet's
