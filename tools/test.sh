@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite twice: once in the normal
-# build and once under AddressSanitizer + UndefinedBehaviorSanitizer; then builds the browser
-# site (WebAssembly; its libraries are built once into ~/.cache/roadvane-web) and plays it in
-# headless Chromium (tests/web).
+# build (with the benchmarks once each, and the style check of the changed lines) and once under
+# AddressSanitizer + UndefinedBehaviorSanitizer; then builds the browser site (WebAssembly; its
+# libraries are built once into ~/.cache/roadvane-web) and plays it in headless Chromium
+# (tests/web).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/tools/install-deps.sh" --web
@@ -15,6 +16,10 @@ for kind in release asan; do
   dir="$root/build"; [ "$kind" = asan ] && dir="$root/build-asan"
   echo "== tests ($kind) =="
   if ! ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600; then status=1; fi
+  if [ "$kind" = release ]; then
+    echo "== style of the changed lines =="
+    bash "$root/tools/check-style.sh" "$dir" || status=1
+  fi
 done
 echo "== browser build and test (web) =="
 if bash "$root/tools/build.sh" web; then

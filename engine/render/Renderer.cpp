@@ -43,8 +43,8 @@ FogMode fogModeOf(const std::string& name) {
 // A node's mesh filter: its class id is compared first, which is cheaper than a cast.
 MeshFilter* meshFilterOf(const SceneNode& node) {
     for (auto& c : node.components()) {
-        const Component& comp = *c;  // typeid of a plain reference: no side effect for clang to flag
-        if (typeid(comp) == typeid(MeshFilter)) return static_cast<MeshFilter*>(c.get());
+        const Component& component = *c;
+        if (typeid(component) == typeid(MeshFilter)) return static_cast<MeshFilter*>(c.get());
     }
     return node.getComponent<MeshFilter>();
 }
