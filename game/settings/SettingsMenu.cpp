@@ -98,7 +98,10 @@ void SettingsMenu::awake() {
 
     switch (prefs().getInt(keys::ControlType, 0)) {
     case 3: setLabel(ControlsButtonText, Arrows); counter = 0; break;
-    case 2: setLabel(ControlsButtonText, accelerometerLabel()); counter = 2; break;
+    case 2:
+        setLabel(ControlsButtonText, accelerometerLabel());
+        counter = 2;
+        break;
     case 1: setLabel(ControlsButtonText, SteeringWheel); counter = 1; break;
     default: break;  // never chosen: the label keeps its scene text
     }
