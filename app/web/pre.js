@@ -37,10 +37,10 @@ Module.roadvanePage = Module.roadvanePage || {};
     if (Module.roadvanePage.noStorage) Module.roadvanePage.noStorage();
   }
 
-  function write(force) {
+  function write() {
     var sig = signature();
     if (sig === synced) return Promise.resolve();
-    if (!force && failedAt && Date.now() - failedAt < kRetryMs) return Promise.resolve();
+    if (failedAt && Date.now() - failedAt < kRetryMs) return Promise.resolve();
     return new Promise(function (resolve) {
       FS.syncfs(false, function (err) {
         if (err) storageFailed("written", err);
@@ -59,8 +59,6 @@ Module.roadvanePage = Module.roadvanePage || {};
   }
 
   Module.roadvanePage.flush = flush;
-  // Page hidden or closed: one more try even right after a failure.
-  Module.roadvanePage.flushNow = function () { return write(true); };
 
   // Emscripten's OpenAL plays through Web Audio contexts, which start suspended until a
   // gesture: their states, and a resume of every one that is not running.
