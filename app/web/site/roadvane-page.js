@@ -146,7 +146,7 @@
   ["touchend", "pointerup", "click", "keydown"].forEach(function (type) {
     window.addEventListener(type, onGesture, { capture: true, passive: true });
   });
-  // For a look from outside (the browser test): true once full screen held.
+  // What the taps have achieved so far, for a look from outside (the browser test).
   roadvane.firstTapState = function () {
     return { fullscreen: !!document.fullscreenElement, fullHeld: fullHeld, lockHeld: lockHeld,
              audio: roadvane.ready ? Module.roadvanePage.audioStates() : [] };
