@@ -384,12 +384,18 @@ EMSCRIPTEN_KEEPALIVE const char* roadvane_command(const char* line) {
     return page->answer.c_str();
 }
 
-/// For the page's own measures, without taking the frames over: {"scene":…,"frame":…}.
-EMSCRIPTEN_KEEPALIVE const char* roadvane_status() {
+/// For the page's own measures, without taking the frames over: {"scene":…,"frame":…}, and
+/// "position":[x,y,z] (world) of the node at `path` when one is given and found.
+EMSCRIPTEN_KEEPALIVE const char* roadvane_status(const char* path) {
     if (!page || !page->harness) return "{}";
     rv::Scene* active = page->engine().scenes().activeScene();
     page->status = std::string(R"({"scene":")") + (active ? active->name() : "") + R"(","frame":)" +
-                   std::to_string(page->engine().time.frameCount) + "}";
+                   std::to_string(page->engine().time.frameCount);
+    if (rv::SceneNode* n = path && *path ? page->engine().findNode(path) : nullptr) {
+        const rv::Vec3 p = n->position();
+        page->status += R"(,"position":[)" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + "]";
+    }
+    page->status += "}";
     return page->status.c_str();
 }
 

@@ -395,6 +395,16 @@ try {
   const b = await page.evaluate(() => ({ f: window.roadvane.status().frame, t: performance.now() }));
   measures.level501AnimationFramesPerSecond = Math.round((b.f - a.f) / ((b.t - a.t) / 1000) * 10) / 10;
   await pageShot(page, join(out, "level-play.png"));
+  // The truck standing at the start while the player is on foot, 30 s of real frames: how far
+  // it was moved (by traffic, say). A figure for now, not a check.
+  const truckAt = () => page.evaluate(() => window.roadvane.status("/TruckAndCargo/Truck").position);
+  const startAt = await truckAt();
+  await new Promise((r) => setTimeout(r, 23000));
+  const laterAt = await truckAt();
+  if (startAt && laterAt) {
+    measures.truckMovedStandingAtStartM = Math.round(Math.hypot(laterAt[0] - startAt[0], laterAt[2] - startAt[2]) * 100) / 100;
+    if (measures.truckMovedStandingAtStartM > 1) console.log(`note: the standing truck was moved ${measures.truckMovedStandingAtStartM} m in 30 s`);
+  }
   // 5a. IndexedDB refused: one notice, one console line, the game plays on.
   const noIdb = await browser.newPage();
   const idbLines = [];

@@ -30,8 +30,11 @@
       var answer = Module.ccall("roadvane_command", "string", ["string"], [String(line)]);
       return Module.roadvanePage.whenFlushed().then(function () { return answer; });
     },
-    // The scene shown and the frames run so far (the frames stay the page's own).
-    status: function () { return roadvane.ready ? JSON.parse(Module.ccall("roadvane_status", "string", [], [])) : null; },
+    // The scene shown and the frames run so far (the frames stay the page's own); with a node
+    // path, also that node's world position.
+    status: function (path) {
+      return roadvane.ready ? JSON.parse(Module.ccall("roadvane_status", "string", ["string"], [path || ""])) : null;
+    },
     log: []
   };
 
