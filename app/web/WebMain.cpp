@@ -13,7 +13,7 @@
 #include "app/web/WebKeys.h"
 
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/Renderer.h"
@@ -393,7 +393,8 @@ EMSCRIPTEN_KEEPALIVE const char* roadvane_status(const char* path) {
                    std::to_string(page->engine().time.frameCount);
     if (rv::SceneNode* n = path && *path ? page->engine().findNode(path) : nullptr) {
         const rv::Vec3 p = n->position();
-        page->status += R"(,"position":[)" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + "]";
+        page->status +=
+            R"(,"position":[)" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + "]";
     }
     page->status += "}";
     return page->status.c_str();
