@@ -363,9 +363,11 @@ try {
   await pageShot(player, join(out, "closed.png"));
 
   // A return visit: the menu music starts with the first tap again.
+  t0 = Date.now();
   await player.goto(base + "index.html", { waitUntil: "load" });
   await waitReady(player);
   await player.waitForFunction(() => window.roadvane.status().scene === "MainMenu", { timeout: 120000, polling: 50 });
+  measures.pageLoadToMainMenuMs = Date.now() - t0;
   measures.returnVisitBeforeTap = await tapState(player);
   if (measures.returnVisitBeforeTap.audio.includes("running")) fail(`return visit: sound before a tap ${JSON.stringify(measures.returnVisitBeforeTap)}`);
   await fingerTap(player, 20, 20);
