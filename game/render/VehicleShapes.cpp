@@ -524,13 +524,13 @@ void buildCar(VehicleShape& s, const std::string& style) {
     b.lampPair(LampGroup::LowBeam, {0.6f, headY, c.frontZ - 0.06f}, {0.36f, 0.13f, 0.14f}, kHeadLens, kLitHead);
     b.lampPair(LampGroup::IndicatorRight, {0.84f, headY, c.frontZ - 0.1f}, {0.1f, 0.1f, 0.12f}, kIndicatorLens, kLitIndicator);
     const float tailY = std::min(0.34f, topAt(c.lower, c.rearZ + 0.1f) - 0.1f);
-    b.lampPair(LampGroup::Brake, {0.66f, tailY, c.rearZ + 0.06f}, {0.3f, 0.14f, 0.14f}, kTailLens, kLitBrake);
+    b.lampPair(LampGroup::Brake, {0.64f, tailY, c.rearZ + 0.06f}, {0.28f, 0.14f, 0.14f}, kTailLens, kLitBrake);
     b.lampPair(LampGroup::Reverse, {0.38f, tailY, c.rearZ + 0.06f}, {0.18f, 0.1f, 0.14f}, kReverseLens, kLitReverse);
-    b.lampPair(LampGroup::IndicatorRight, {0.86f, tailY, c.rearZ + 0.1f}, {0.08f, 0.14f, 0.12f}, kIndicatorLens, kLitIndicator);
+    b.lampPair(LampGroup::IndicatorRight, {0.85f, tailY, c.rearZ + 0.06f}, {0.11f, 0.14f, 0.14f}, kIndicatorLens, kLitIndicator);
     auto& tails = b.lit[static_cast<int>(LampGroup::LowBeam)];
     tails.setColor(kLitTail);
-    for (float x : {-0.66f, 0.66f}) {
-        tails.box({x, tailY, c.rearZ + 0.06f}, {0.31f, 0.15f, 0.15f});
+    for (float x : {-0.64f, 0.64f}) {
+        tails.box({x, tailY, c.rearZ + 0.06f}, {0.29f, 0.15f, 0.15f});
         s.lampCentres[static_cast<int>(LampGroup::LowBeam)].push_back({x, tailY, c.rearZ + 0.06f});
     }
 
@@ -568,6 +568,17 @@ void buildCar(VehicleShape& s, const std::string& style) {
 }
 
 } // namespace
+
+std::vector<Color> litColours(LampGroup g) {
+    switch (g) {
+    case LampGroup::LowBeam: return {kLitHead, kLitTail};
+    case LampGroup::Brake: return {kLitBrake};
+    case LampGroup::Reverse: return {kLitReverse};
+    case LampGroup::IndicatorLeft:
+    case LampGroup::IndicatorRight: return {kLitIndicator};
+    }
+    return {};
+}
 
 const std::vector<std::string>& trafficStyles() {
     static const std::vector<std::string> styles{"sedan", "hatchback", "van", "pickup"};

@@ -33,6 +33,9 @@ struct VehicleShape {
 /// "sedan", "hatchback", "van", "pickup". Any other name gives the sedan.
 VehicleShape buildVehicleShape(const std::string& style);
 
+/// The colours a lamp group shows lit (the low beam's head lamps and tail lights).
+std::vector<Color> litColours(LampGroup g);
+
 /// The traffic's bodies, in the order a car picks them by its number.
 const std::vector<std::string>& trafficStyles();
 
