@@ -113,7 +113,21 @@ void VehicleModel::build(const std::string& name) {
         lamps_[gi] = n;
         lampCentres_[gi] = std::move(shape.lampCentres[gi]);
     }
+    exhausts_ = std::move(shape.exhausts);
+    exhaustDirection_ = shape.exhaustDirection;
     lateUpdate();
+}
+
+std::vector<Vec3> VehicleModel::exhaustPositions() const {
+    std::vector<Vec3> out;
+    if (SceneNode* look = look_.get())
+        for (const Vec3& p : exhausts_) out.push_back(look->transformPoint(p));
+    return out;
+}
+
+Vec3 VehicleModel::exhaustDirection() const {
+    SceneNode* look = look_.get();
+    return look ? glm::normalize(glm::mat3(look->localToWorld()) * exhaustDirection_) : exhaustDirection_;
 }
 
 void VehicleModel::lateUpdate() {

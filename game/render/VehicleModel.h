@@ -46,6 +46,9 @@ public:
     SceneNode* lamps(LampGroup g) const;
     /// Where the lamps of a group sit, in world space.
     std::vector<Vec3> lampPositions(LampGroup g) const;
+    /// Where the exhaust comes out (world space) and the way it blows.
+    std::vector<Vec3> exhaustPositions() const;
+    Vec3 exhaustDirection() const;
     /// Whether a group is lit now.
     bool lit(LampGroup g) const;
 
@@ -55,6 +58,8 @@ private:
     Ref<SceneNode> look_, body_;
     std::array<Ref<SceneNode>, kLampGroups> lamps_;
     std::array<std::vector<Vec3>, kLampGroups> lampCentres_;
+    std::vector<Vec3> exhausts_;
+    Vec3 exhaustDirection_{0, 1, 0};
     Ref<VehicleController> controller_;
     std::shared_ptr<Material> paintMaterial_;
     std::string built_;

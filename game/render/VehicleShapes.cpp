@@ -352,6 +352,7 @@ void buildTruck(VehicleShape& s, int k) {
             b.trim(kBlack);
             b.part->cylinderY({x, 3.62f, 2.82f}, 0.065f, 0.05f, 10);
             b.trim(kChrome);
+            s.exhausts.push_back({x, 3.7f, 2.82f});
         }
     }
     // Mudguards over the tandem and the last axle, and the rear bar with the lamps.
@@ -390,6 +391,13 @@ void buildTruck(VehicleShape& s, int k) {
         s.lampCentres[static_cast<int>(LampGroup::LowBeam)].push_back({x, 0.9f, -6.34f});
     }
 
+    if (s.exhausts.empty()) {
+        // A pipe under the cab's right side, blowing sideways and down.
+        b.trim(kSteel);
+        b.part->cylinderX({1.2f, 0.62f, 2.5f}, 0.06f, 0.2f, 8);
+        s.exhausts.push_back({1.32f, 0.62f, 2.5f});
+        s.exhaustDirection = glm::normalize(Vec3(1, -0.3f, 0));
+    }
     s.body = b.body.build("TruckBody");
     s.cab = b.cab.build("TruckCab");
     for (int g = 0; g < kLampGroups; ++g) s.lamps[static_cast<std::size_t>(g)] = b.lit[static_cast<std::size_t>(g)].build("Lamps");
@@ -562,6 +570,16 @@ void buildCar(VehicleShape& s, const std::string& style) {
         b.part->box({0, c.lower[4].y + 0.35f, -1.45f}, {2 * c.half, 0.03f, 0.02f});
     }
 
+    {
+        // The tail pipe under the rear bumper, on the left.
+        b.trim(kSteel);
+        MeshBuilder& m = *b.part;
+        m.setTransform(glm::translate(Mat4(1.0f), Vec3(-0.5f, -0.1f, c.rearZ)) * glm::rotate(Mat4(1.0f), kPi / 2, Vec3(0, 1, 0)));
+        m.cylinderX({0, 0, 0}, 0.045f, 0.2f, 8);
+        m.setTransform(Mat4(1.0f));
+        s.exhausts.push_back({-0.5f, -0.1f, c.rearZ - 0.1f});
+        s.exhaustDirection = {0, 0.2f, -1};
+    }
     s.body = b.body.build("CarBody");
     for (int g = 0; g < kLampGroups; ++g) s.lamps[static_cast<std::size_t>(g)] = b.lit[static_cast<std::size_t>(g)].build("Lamps");
     s.wheel = makeWheel(r, 0.24f, 0.66f, c.alloy || style == "sedan");

@@ -25,6 +25,9 @@ struct VehicleShape {
     std::array<std::vector<Vec3>, kLampGroups> lampCentres;
     /// Wheel centres at rest, front axle first, left then right (the physics' order).
     std::vector<Vec3> wheelPositions;
+    /// Where the exhaust comes out, and the way it blows.
+    std::vector<Vec3> exhausts;
+    Vec3 exhaustDirection{0, 1, 0};
     Color paint;       ///< the style's own paint
     bool truck = false;
 };
