@@ -91,6 +91,7 @@ void VehicleModel::build(const std::string& name) {
     auto wheelMesh = std::make_shared<Mesh>(std::move(shape.wheel));
     auto wheelMaterial = standard({1, 1, 1, 1}, 0.05f);
     wheelMaterial->enableInstancing = true;
+    wheelMaterial->castShadows = false;  // under the body's own shadow anyway
     std::vector<Ref<SceneNode>> wheels;
     for (std::size_t i = 0; i < shape.wheelPositions.size(); ++i) {
         SceneNode* w = look_->createChild("Wheel" + std::to_string(i));

@@ -156,49 +156,46 @@ struct Builder {
     }
 };
 
-// One wheel: tyre with a stepped tread, sidewalls, the rim recessed in them and a hub with its
-// nuts (which show the wheel turning).
+// One wheel: tyre and sidewalls, the rim a disc set into them with spokes (or a steel rim's
+// holes) and a hub, so the wheel is seen to turn. Kept to a few hundred corners: a vehicle has
+// up to eight and the traffic dozens.
 Mesh makeWheel(float r, float width, float rimShare, bool alloy) {
     MeshBuilder b;
-    const int seg = 18;
+    const int seg = 12;
     const float h = width / 2, rim = r * rimShare;
     b.setColor(kRubber);
-    b.cylinderX({0, 0, 0}, r, width * 0.86f, seg, false);
+    b.cylinderX({0, 0, 0}, r, width, seg, false);
     b.setColor(kTread);
-    b.cylinderX({0, 0, 0}, r - 0.015f, width, seg, false, 0.5f);
-    b.setColor(kRubber);
-    for (float f : {-1.0f, 1.0f}) {
-        b.ringX({f * h, 0, 0}, rim, r - 0.015f, seg, f);
-        b.ringX({f * h * 0.86f, 0, 0}, r - 0.016f, r, seg, f);
-    }
+    for (float f : {-1.0f, 1.0f}) b.ringX({f * h, 0, 0}, rim, r, seg, f);
     const Color rimColour = alloy ? Color{0.72f, 0.74f, 0.77f, 1} : Color{0.82f, 0.82f, 0.8f, 1};
     for (float f : {-1.0f, 1.0f}) {
-        const float x = f * (h - 0.05f);
-        b.setColor(shade(rimColour, 0.55f));
-        b.cylinderX({f * (h - 0.025f), 0, 0}, rim, 0.05f, seg, false);
-        b.setColor(rimColour);
-        b.ringX({x, 0, 0}, rim * 0.35f, rim, seg, f);
-        if (alloy) {
-            // Five spokes with dark gaps between them.
-            b.setColor(shade(rimColour, 0.3f));
-            b.ringX({x + f * 0.004f, 0, 0}, rim * 0.42f, rim * 0.86f, seg, f);
-            b.setColor(rimColour);
-            for (int k = 0; k < 5; ++k) {
-                const float a = 2 * kPi * static_cast<float>(k) / 5;
-                Mat4 m = glm::rotate(Mat4(1.0f), a, Vec3(1, 0, 0));
-                b.setTransform(m);
-                b.box({x + f * 0.008f, rim * 0.64f, 0}, {0.012f, rim * 0.48f, rim * 0.22f});
-            }
-            b.setTransform(Mat4(1.0f));
+        const float x = f * (h - 0.012f);
+        // The disc, a little inside the tyre's face.
+        b.setColor(alloy ? shade(rimColour, 0.3f) : rimColour);
+        std::vector<Vec3> disc;
+        for (int i = 0; i < seg; ++i) {
+            const float a = 2 * kPi * static_cast<float>(i) / seg;
+            disc.push_back({x, std::cos(a) * rim, std::sin(a) * rim});
+        }
+        b.face(disc, {f, 0, 0});
+        // Spokes (alloy) or the dark holes of a steel rim: what shows the wheel turning.
+        const int n = 5;
+        b.setColor(alloy ? rimColour : shade(rimColour, 0.35f));
+        for (int k = 0; k < n; ++k) {
+            const float a = 2 * kPi * static_cast<float>(k) / n;
+            const Vec3 dir(0, std::cos(a), std::sin(a)), side(0, -std::sin(a), std::cos(a));
+            const float w = alloy ? rim * 0.13f : rim * 0.12f, in = alloy ? rim * 0.2f : rim * 0.45f, out = alloy ? rim * 0.95f : rim * 0.72f;
+            const Vec3 o(x + f * 0.006f, 0, 0);
+            b.face({o + dir * in - side * w, o + dir * out - side * w, o + dir * out + side * w, o + dir * in + side * w}, {f, 0, 0});
         }
         b.setColor(kChrome);
-        b.cylinderX({f * (h - 0.02f), 0, 0}, rim * 0.3f, 0.07f, 8);
-        b.setColor(shade(kChrome, 0.6f));
-        const int nuts = alloy ? 4 : 6;
-        for (int k = 0; k < nuts; ++k) {
-            const float a = 2 * kPi * static_cast<float>(k) / static_cast<float>(nuts);
-            b.box({x + f * 0.02f, std::cos(a) * rim * 0.5f, std::sin(a) * rim * 0.5f}, {0.03f, 0.035f, 0.035f});
+        b.cylinderX({f * (h - 0.01f), 0, 0}, rim * 0.28f, 0.05f, 6, false);
+        std::vector<Vec3> cap;
+        for (int i = 0; i < 6; ++i) {
+            const float a = 2 * kPi * static_cast<float>(i) / 6;
+            cap.push_back({f * (h + 0.015f), std::cos(a) * rim * 0.28f, std::sin(a) * rim * 0.28f});
         }
+        b.face(cap, {f, 0, 0});
     }
     return b.build("Wheel");
 }
@@ -293,6 +290,10 @@ void buildTruck(VehicleShape& s, int k) {
         b.trim(kHeadLens);
         for (int i = 0; i < 4; ++i) b.part->box({-0.6f + 0.4f * static_cast<float>(i), t.roof + 0.1f, 4.18f}, {0.22f, 0.09f, 0.03f});
     }
+    // Marker lamps along the roof's front edge.
+    b.trim({0.85f, 0.45f, 0.05f, 1});
+    const float markerZ = t.highRoof ? 4.06f : 4.3f;
+    for (int i = 0; i < 5; ++i) b.part->box({-0.6f + 0.3f * static_cast<float>(i), t.roof + 0.03f, markerZ}, {0.12f, 0.06f, 0.08f});
     if (t.beacons) {
         b.trim({0.95f, 0.5f, 0.05f, 1});
         b.pair({0.85f, t.roof + 0.09f, 3.9f}, {0.22f, 0.16f, 0.22f});
@@ -311,7 +312,7 @@ void buildTruck(VehicleShape& s, int k) {
     for (float z : {3.8f, 1.6f, -0.8f, -2.85f, -4.6f, -6.1f}) b.part->box({0, 0.72f, z}, {0.8f, 0.2f, 0.12f});
     // Front mudguards under the cab, behind the bumper.
     b.trim(kBlack);
-    b.arch({0, 0.25f, 3.2f}, 0.6f, 0.05f, 0.78f, 1.3f, 0.1f, kPi * 0.95f, 6);
+    b.arch({0, 0.25f, 3.2f}, 0.6f, 0.05f, 0.78f, 1.3f, 0.1f, kPi * 0.95f, 4);
     // Tanks and a tool box between the axles.
     b.trim(t.chromeTank ? kChrome : kSteel);
     {
@@ -480,7 +481,17 @@ void buildCar(VehicleShape& s, const std::string& style) {
     }
     // Arch linings, sills and a dark band low on the sides.
     b.trim(kBlack);
-    for (float z : {fa, ra}) b.arch({0, 0.05f, z}, r + 0.07f, 0.03f, core, c.half - 0.01f, -0.05f, kPi + 0.05f, 6);
+    for (float z : {fa, ra})
+        for (int i = 0; i < 5; ++i) {
+            const float a0 = -0.05f + (kPi + 0.1f) * static_cast<float>(i) / 5, a1 = -0.05f + (kPi + 0.1f) * static_cast<float>(i + 1) / 5;
+            const float rr = r + 0.07f;
+            for (float sign : {-1.0f, 1.0f}) {
+                const float x0 = sign * core, x1 = sign * (c.half - 0.01f);
+                const Vec3 p0(0, 0.05f + std::sin(a0) * rr, z + std::cos(a0) * rr), p1(0, 0.05f + std::sin(a1) * rr, z + std::cos(a1) * rr);
+                const Vec3 down = -(p0 + p1) * 0.5f + Vec3(0, 0.05f, z);  // toward the wheel
+                b.part->face({{x0, p0.y, p0.z}, {x1, p0.y, p0.z}, {x1, p1.y, p1.z}, {x0, p1.y, p1.z}}, down);
+            }
+        }
     b.pair({c.half + 0.004f, -0.04f, (ra + fa) / 2}, {0.012f, 0.1f, fa - ra - 2 * archHalf});
     // Bumpers, grille, plates.
     b.part->box({0, 0.02f, c.frontZ + 0.02f}, {2 * c.half - 0.04f, 0.22f, 0.14f});
