@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Reflection.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -29,11 +30,11 @@ std::shared_ptr<Material> standard(Color colour, float gloss) {
 }
 
 // A node drawing `mesh` with the body's three materials (paint, trim, glass).
-void drawBody(SceneNode& n, Mesh mesh, const std::shared_ptr<Material>& paint, const std::shared_ptr<Material>& trim,
+void drawBody(SceneNode& n, std::shared_ptr<Mesh> mesh, const std::shared_ptr<Material>& paint, const std::shared_ptr<Material>& trim,
               const std::shared_ptr<Material>& glass) {
     auto* filter = n.getComponent<MeshFilter>();
     if (!filter) filter = n.addComponent<MeshFilter>();
-    filter->mesh = std::make_shared<Mesh>(std::move(mesh));
+    filter->mesh = std::move(mesh);
     auto* r = n.getComponent<MeshRenderer>();
     if (!r) r = n.addComponent<MeshRenderer>();
     r->material = paint;
@@ -80,15 +81,21 @@ void VehicleModel::build(const std::string& name) {
     if (paint.a <= 0 && style != "traffic") paintMaterial_->color = shape.paint;
     auto trim = standard({1, 1, 1, 1}, 0.05f);
     auto glass = standard({0.1f, 0.13f, 0.17f, 1}, 0.75f);
-    drawBody(*body_, std::move(shape.body), paintMaterial_, trim, glass);
+    nearBody_ = std::make_shared<Mesh>(std::move(shape.body));
+    drawBody(*body_, nearBody_, paintMaterial_, trim, glass);
     if (shape.cab.vertexCount() > 0) {
         SceneNode* cab = cabin.get();
         if (!cab) cab = look_->createChild("Cab");
-        drawBody(*cab, std::move(shape.cab), paintMaterial_, trim, glass);
+        drawBody(*cab, std::make_shared<Mesh>(std::move(shape.cab)), paintMaterial_, trim, glass);
+    }
+    if (shape.farBody.vertexCount() > 0) {
+        farBody_ = std::make_shared<Mesh>(std::move(shape.farBody));
+        farWheel_ = std::make_shared<Mesh>(std::move(shape.farWheel));
     }
 
     // The wheels share one mesh and one material: drawn together in one call.
     auto wheelMesh = std::make_shared<Mesh>(std::move(shape.wheel));
+    nearWheel_ = wheelMesh;
     auto wheelMaterial = standard({1, 1, 1, 1}, 0.05f);
     wheelMaterial->enableInstancing = true;
     wheelMaterial->castShadows = false;  // under the body's own shadow anyway
@@ -100,6 +107,7 @@ void VehicleModel::build(const std::string& name) {
         w->addComponent<MeshRenderer>()->material = wheelMaterial;
         wheels.emplace_back(w);
     }
+    wheels_ = wheels;
     if (VehicleController* v = controller_.get()) v->wheelModels = std::move(wheels);
 
     auto lampMaterial = std::make_shared<Material>("standard");
@@ -131,8 +139,24 @@ Vec3 VehicleModel::exhaustDirection() const {
     return look ? glm::normalize(glm::mat3(look->localToWorld()) * exhaustDirection_) : exhaustDirection_;
 }
 
+void VehicleModel::updateDetail() {
+    if (!farBody_) return;
+    const Camera* cam = Camera::main();
+    if (!cam) return;
+    const float d = glm::length(cam->node().position() - node().position());
+    // A few metres between the two switches, so a car at the edge does not flicker.
+    const bool far = far_ ? d > kFarMetres - 5 : d > kFarMetres;
+    if (far == far_) return;
+    far_ = far;
+    if (auto* f = body_->getComponent<MeshFilter>()) f->mesh = far ? farBody_ : nearBody_;
+    for (const auto& w : wheels_)
+        if (SceneNode* n = w.get())
+            if (auto* f = n->getComponent<MeshFilter>()) f->mesh = far ? farWheel_ : nearWheel_;
+}
+
 void VehicleModel::lateUpdate() {
     if (built_.empty()) return;
+    updateDetail();
     std::array<bool, kLampGroups> on{};
     if (const VehicleController* v = controller_.get()) {
         on[static_cast<int>(LampGroup::LowBeam)] = v->lowBeamOn;

@@ -33,6 +33,9 @@ public:
     /// The vehicle's origin (where its physics has the wheels) seen from this node.
     Vec3 offset{0, 0, 0};
 
+    /// Beyond this many metres from the main camera a car is drawn with its plainer stand-ins.
+    static constexpr float kFarMetres = 40.0f;
+
     /// Seconds a blink of the indicators takes, on and off.
     static constexpr float kBlinkPeriod = 0.7f;
 
@@ -49,6 +52,8 @@ public:
     /// Where the exhaust comes out (world space) and the way it blows.
     std::vector<Vec3> exhaustPositions() const;
     Vec3 exhaustDirection() const;
+    /// Whether the plainer stand-ins are drawn now.
+    bool drawnFar() const { return far_; }
     /// Whether a group is lit now.
     bool lit(LampGroup g) const;
 
@@ -63,6 +68,10 @@ private:
     Ref<VehicleController> controller_;
     std::shared_ptr<Material> paintMaterial_;
     std::string built_;
+    void updateDetail();
+    std::shared_ptr<Mesh> nearBody_, farBody_, nearWheel_, farWheel_;
+    std::vector<Ref<SceneNode>> wheels_;
+    bool far_ = false;
 };
 
 } // namespace rv::game

@@ -592,6 +592,18 @@ void buildCar(VehicleShape& s, const std::string& style) {
         s.exhaustDirection = {0, 0.2f, -1};
     }
     s.body = b.body.build("CarBody");
+    {
+        MeshBuilder far;
+        far.setSubMesh(VehicleShape::Paint);
+        far.prism(c.lower, -c.half, c.half);
+        far.setSubMesh(VehicleShape::Glass);
+        far.prism(c.house, -c.houseHalf, c.houseHalf, c.lean);
+        s.farBody = far.build("CarBodyFar");
+        MeshBuilder wheel;
+        wheel.setColor(kRubber);
+        wheel.cylinderX({0, 0, 0}, r, 0.24f, 8);
+        s.farWheel = wheel.build("WheelFar");
+    }
     for (int g = 0; g < kLampGroups; ++g) s.lamps[static_cast<std::size_t>(g)] = b.lit[static_cast<std::size_t>(g)].build("Lamps");
     s.wheel = makeWheel(r, 0.24f, 0.66f, c.alloy || style == "sedan");
 }

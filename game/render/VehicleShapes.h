@@ -20,6 +20,9 @@ struct VehicleShape {
     Mesh body;
     Mesh cab;          ///< empty for a car (its cab is part of the body)
     Mesh wheel;        ///< axle along x, centred on the origin
+    /// Plainer stand-ins for a car seen from afar (empty for a truck): the body's outline in
+    /// paint and glass, and a plain wheel.
+    Mesh farBody, farWheel;
     std::array<Mesh, kLampGroups> lamps;
     /// The middle of each lamp of a group, for placing and checking them.
     std::array<std::vector<Vec3>, kLampGroups> lampCentres;

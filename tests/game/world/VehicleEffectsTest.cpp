@@ -2,6 +2,8 @@
 // exhaust that thickens with the throttle, skid marks under hard braking only, splashes in
 // water, the effects' fixed budget; and the character's stride.
 #include "engine/physics/RaycastVehicle.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshFilter.h"
 #include "game/control/WalkCycle.h"
 #include "game/render/ParticleField.h"
 #include "game/render/VehicleModel.h"
@@ -105,6 +107,30 @@ TEST_F(VehicleEffectsTest, WheelsSplashInWaterOnly) {
     effects->waterLevel = 0.3f;    // a ford over the road
     const int wet = puffsOver(1);
     EXPECT_GT(wet, dry + 5);
+}
+
+TEST_F(VehicleEffectsTest, AFarCarIsDrawnPlainerAndComesBackWhenNear) {
+    SceneNode* eye = scene.createNode("Camera");
+    eye->tag = "MainCamera";
+    eye->addComponent<Camera>();
+    VehicleController* v = vehicle("lightCar", "sedan");
+    auto* model = v->node().getComponentInChildren<VehicleModel>();
+    SceneNode* body = v->node().find("Model/Look/Body");
+    ASSERT_TRUE(model && body);
+    const std::size_t detailed = body->getComponent<MeshFilter>()->mesh->vertexCount();
+    struct Step {
+        float metres;
+        bool far;
+    };
+    // Out past the limit, back in a little (still plain: no flicker at the edge), then near.
+    for (Step s : {Step{10, false}, Step{60, true}, Step{VehicleModel::kFarMetres - 2, true}, Step{25, false}}) {
+        eye->setPosition(v->node().position() + Vec3(0, 2, s.metres));
+        run();
+        EXPECT_EQ(model->drawnFar(), s.far) << s.metres << " m";
+        const std::size_t n = body->getComponent<MeshFilter>()->mesh->vertexCount();
+        if (s.far) EXPECT_LT(n * 5, detailed);
+        else EXPECT_EQ(n, detailed);
+    }
 }
 
 TEST_F(VehicleEffectsTest, TheFieldKeepsToItsBudget) {
