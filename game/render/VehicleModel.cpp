@@ -152,6 +152,12 @@ void VehicleModel::updateDetail() {
     for (const auto& w : wheels_)
         if (SceneNode* n = w.get())
             if (auto* f = n->getComponent<MeshFilter>()) f->mesh = far ? farWheel_ : nearWheel_;
+    // Far off the plain wheels ride with the body where they last were: the controller need not
+    // place them every frame.
+    if (VehicleController* v = controller_.get()) {
+        if (far) v->wheelModels.clear();
+        else v->wheelModels = wheels_;
+    }
 }
 
 void VehicleModel::lateUpdate() {

@@ -34,7 +34,7 @@ public:
     Vec3 offset{0, 0, 0};
 
     /// Beyond this many metres from the main camera a car is drawn with its plainer stand-ins.
-    static constexpr float kFarMetres = 40.0f;
+    static constexpr float kFarMetres = 35.0f;
 
     /// Seconds a blink of the indicators takes, on and off.
     static constexpr float kBlinkPeriod = 0.7f;

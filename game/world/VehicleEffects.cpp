@@ -19,7 +19,8 @@ constexpr float kRoadCheckSeconds = 0.1f;   // how often each wheel's ground is 
 constexpr float kDustKmh = 8;               // slower than this raises no dust
 constexpr float kSkidBrake = 0.7f;          // pedal share that leaves marks at speed...
 constexpr float kSkidKmh = 15;
-constexpr float kSkidSlip = 0.55f;          // ...or any wheel gripping less than this
+constexpr float kSkidSlip = 0.2f;           // ...or a wheel sliding outright at speed (a long truck's
+constexpr float kSlideKmh = 35;             // last axle scrubs round every town corner unmarked)
 constexpr float kMarkStep = 0.5f;           // metres per strip of skid mark
 const Color kExhaust{0.58f, 0.58f, 0.6f, 1};
 const Color kSpray{0.78f, 0.82f, 0.86f, 1};
@@ -103,7 +104,7 @@ void VehicleEffects::update() {
             field.emit(p);
         }
         // Skid marks: strips from where the tyre was to where it is, while it slides.
-        const bool marking = w.grounded && !offRoad_[i] && !inWater && (skidding || w.skid < kSkidSlip) && kmh > 5;
+        const bool marking = w.grounded && !offRoad_[i] && !inWater && (skidding || (w.skid < kSkidSlip && kmh > kSlideKmh));
         if (!marking) lastContact_[i] = contact;
         else if (glm::length(contact - lastContact_[i]) >= kMarkStep) {
             field.mark(lastContact_[i] + Vec3(0, 0.03f, 0), contact + Vec3(0, 0.03f, 0), 0.3f);

@@ -99,6 +99,16 @@ TEST_F(VehicleEffectsTest, SkidMarksOnlyUnderHardBraking) {
     EXPECT_GT(field().markCount(), 4u);
 }
 
+TEST_F(VehicleEffectsTest, ATurnAtTownSpeedLeavesNoMarks) {
+    VehicleController* v = vehicle("truck0", "truck0");
+    v->throttle = 1;
+    while (v->currentSpeed < 24) run();
+    v->throttle = 0.3f;
+    v->steer = 1;  // full lock round a junction's corner
+    runSeconds(4);  // the last axle scrubs round, as a rigid truck's does, without marking
+    EXPECT_EQ(field().markCount(), 0u);
+}
+
 TEST_F(VehicleEffectsTest, WheelsSplashInWaterOnly) {
     VehicleController* v = vehicle("lightCar", "sedan");
     v->throttle = 0.6f;
