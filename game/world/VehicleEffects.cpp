@@ -17,8 +17,9 @@ namespace {
 
 constexpr float kRoadCheckSeconds = 0.1f;   // how often each wheel's ground is looked up
 constexpr float kDustKmh = 8;               // slower than this raises no dust
-constexpr float kSkidBrake = 0.7f;          // pedal share that leaves marks at speed...
-constexpr float kSkidKmh = 15;
+constexpr float kSkidBrake = 0.9f;          // a full stop begun above kStopKmh leaves marks
+constexpr float kStopKmh = 30;              // until the vehicle is down to kStopEndKmh...
+constexpr float kStopEndKmh = 8;
 constexpr float kSkidSlip = 0.2f;           // ...or a wheel sliding outright at speed (a long truck's
 constexpr float kSlideKmh = 35;             // last axle scrubs round every town corner unmarked)
 constexpr float kMarkStep = 0.5f;           // metres per strip of skid mark
@@ -78,7 +79,10 @@ void VehicleEffects::update() {
     roadCheck_ -= dt;
     const bool lookUp = roadCheck_ <= 0;
     if (lookUp) roadCheck_ = kRoadCheckSeconds;
-    const bool skidding = v->brakeApplied > kSkidBrake && kmh > kSkidKmh;
+    // An emergency stop: the pedal to the floor from speed, held.
+    if (v->brakeApplied <= kSkidBrake || kmh < kStopEndKmh) stopping_ = false;
+    else if (kmh > kStopKmh) stopping_ = true;
+    const bool skidding = stopping_;
     for (std::size_t i = 0; i < states.size(); ++i) {
         const WheelState& w = states[i];
         const Vec3 contact = w.position - Vec3(0, radius * 0.98f, 0);

@@ -42,6 +42,7 @@ private:
     std::vector<float> emitDebt_;  // puffs owed per wheel, carried between frames
     float exhaustDebt_ = 0;
     float roadCheck_ = 0;
+    bool stopping_ = false;  // in an emergency stop
     std::uint32_t seed_ = 0x9e3779b9u;
 };
 

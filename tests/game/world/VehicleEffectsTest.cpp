@@ -86,17 +86,25 @@ TEST_F(VehicleEffectsTest, ExhaustThickensWithTheThrottleAndStopsWithTheEngine) 
     EXPECT_EQ(field().puffCount(), 0u);
 }
 
-TEST_F(VehicleEffectsTest, SkidMarksOnlyUnderHardBraking) {
+TEST_F(VehicleEffectsTest, SkidMarksOnlyFromAnEmergencyStop) {
     VehicleController* v = vehicle("truck0", "truck0");
-    v->throttle = 1;
-    while (v->currentSpeed < 40) run();
-    v->throttle = 0;
-    v->brake = 0.3f;  // a gentle stop leaves nothing
-    while (v->currentSpeed > 25) run();
-    EXPECT_EQ(field().markCount(), 0u);
-    v->brake = 1;
+    auto speedUp = [&](float kmh) {
+        v->brake = 0;
+        v->throttle = 1;
+        while (v->currentSpeed < kmh) run();
+        v->throttle = 0;
+    };
+    speedUp(25);
+    v->brake = 1;  // a full stop from town speed
     while (v->currentSpeed > 1) run();
-    EXPECT_GT(field().markCount(), 4u);
+    EXPECT_EQ(field().markCount(), 0u);
+    speedUp(50);
+    v->brake = 0.5f;  // firm but not full
+    while (v->currentSpeed > 38) run();
+    EXPECT_EQ(field().markCount(), 0u);
+    v->brake = 1;  // full from speed: marks until it has almost stopped
+    while (v->currentSpeed > 1) run();
+    EXPECT_GT(field().markCount(), 8u);
 }
 
 TEST_F(VehicleEffectsTest, ATurnAtTownSpeedLeavesNoMarks) {
