@@ -3,7 +3,7 @@
 // in several sub-meshes, for models the game generates at load instead of reading from files.
 // Every face is wound the way the renderer draws as front-facing, whatever order its corners
 // come in: the caller says which way is out.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/render/Mesh.h"
 #include <cstdint>
 #include <vector>

@@ -4,7 +4,7 @@
 // wheel, and the lamps that light up, each group a small mesh of its own so that switching a
 // light is switching a node. Everything is in the vehicle's own space (x right, y up, z
 // forward, the origin where the physics puts it), with the wheels where the physics has them.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/render/Mesh.h"
 #include <array>
 #include <string>
