@@ -116,7 +116,8 @@ void MeshBuilder::cylinderY(Vec3 c, float r, float height, int segments, bool ca
         const float a0 = kTau * static_cast<float>(i) / static_cast<float>(segments);
         const float a1 = kTau * static_cast<float>(i + 1) / static_cast<float>(segments);
         const Vec3 p0(std::cos(a0) * r, 0, std::sin(a0) * r), p1(std::cos(a1) * r, 0, std::sin(a1) * r);
-        face({c + p0 + Vec3(0, -h, 0), c + p1 + Vec3(0, -h, 0), c + p1 + Vec3(0, h, 0), c + p0 + Vec3(0, h, 0)}, (p0 + p1) * 0.5f);
+        face({c + p0 + Vec3(0, -h, 0), c + p1 + Vec3(0, -h, 0), c + p1 + Vec3(0, h, 0), c + p0 + Vec3(0, h, 0)},
+             (p0 + p1) * 0.5f);
         capB.push_back(c + p0 + Vec3(0, -h, 0));
         capT.push_back(c + p0 + Vec3(0, h, 0));
     }
@@ -146,4 +147,4 @@ Mesh MeshBuilder::build(std::string name) const {
     return m;
 }
 
-} // namespace rv
+}  // namespace rv

@@ -50,4 +50,4 @@ private:
     std::vector<std::vector<std::uint32_t>> indices_{1};
 };
 
-} // namespace rv
+}  // namespace rv

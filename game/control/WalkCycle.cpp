@@ -13,7 +13,7 @@ namespace {
 void swing(const Ref<SceneNode>& limb, float degrees) {
     if (SceneNode* n = limb.get()) n->setLocalEulerAngles({degrees, 0, 0});
 }
-} // namespace
+}  // namespace
 
 void WalkCycle::start() {
     last_ = node().position();
@@ -57,4 +57,4 @@ RV_REFLECT(WalkCycle) {
     c.field("walkSpeed", &WalkCycle::walkSpeed);
 }
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -10,11 +10,11 @@ namespace rv::game {
 class WalkCycle : public Behaviour {
 public:
     Ref<SceneNode> hipLeft, hipRight, shoulderLeft, shoulderRight;
-    float stride = 1.5f;      ///< metres a full cycle (two steps) covers
-    float legSwing = 32;      ///< degrees each way at a full walk
+    float stride = 1.5f;  ///< metres a full cycle (two steps) covers
+    float legSwing = 32;  ///< degrees each way at a full walk
     float armSwing = 26;
-    float bob = 0.05f;        ///< metres the body rises mid-step
-    float walkSpeed = 3.5f;   ///< m/s of a full swing
+    float bob = 0.05f;       ///< metres the body rises mid-step
+    float walkSpeed = 3.5f;  ///< m/s of a full swing
 
     void start() override;
     void update() override;
@@ -31,4 +31,4 @@ private:
     float amount_ = 0;
 };
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -29,7 +29,7 @@ SceneNode* drawNode(SceneNode& parent, const char* name, std::shared_ptr<Mesh>& 
     return n;
 }
 
-} // namespace
+}  // namespace
 
 void ParticleField::awake() {
     puffs_.reserve(kMaxPuffs);
@@ -43,7 +43,8 @@ void ParticleField::emit(const Puff& p) {
         return;
     }
     // Full: the oldest gives way.
-    auto oldest = std::max_element(puffs_.begin(), puffs_.end(), [](const Puff& a, const Puff& b) { return a.age / a.life < b.age / b.life; });
+    auto oldest = std::max_element(puffs_.begin(), puffs_.end(),
+                                   [](const Puff& a, const Puff& b) { return a.age / a.life < b.age / b.life; });
     *oldest = p;
 }
 
@@ -81,7 +82,8 @@ void ParticleField::rebuildPuffs() {
     std::vector<Vec3> pos, nrm;
     std::vector<Color> col;
     std::vector<std::uint32_t> idx;
-    pos.reserve(puffs_.size() * 24), nrm.reserve(puffs_.size() * 24), col.reserve(puffs_.size() * 24), idx.reserve(puffs_.size() * 24);
+    pos.reserve(puffs_.size() * 24), nrm.reserve(puffs_.size() * 24), col.reserve(puffs_.size() * 24),
+        idx.reserve(puffs_.size() * 24);
     for (const Puff& p : puffs_) {
         const float t = p.age / p.life;
         const float r = 0.5f * p.size * std::min(1.0f, (1 - t) * 3);
@@ -147,4 +149,4 @@ ParticleField& ParticleField::fieldFor(Scene& scene) {
 
 RV_REFLECT(ParticleField) {}
 
-} // namespace rv::game
+}  // namespace rv::game

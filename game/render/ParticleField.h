@@ -12,7 +12,7 @@
 namespace rv {
 class Mesh;
 class Scene;
-}
+}  // namespace rv
 
 namespace rv::game {
 
@@ -24,9 +24,9 @@ public:
     struct Puff {
         Vec3 position{0}, velocity{0};
         Color colour;
-        float size = 0.3f;     ///< metres across at birth
-        float growth = 1.0f;   ///< metres per second it widens
-        float life = 1.0f;     ///< seconds in all
+        float size = 0.3f;    ///< metres across at birth
+        float growth = 1.0f;  ///< metres per second it widens
+        float life = 1.0f;    ///< seconds in all
         float age = 0;
     };
 
@@ -59,4 +59,4 @@ private:
     std::shared_ptr<Mesh> puffMesh_, markMesh_;
 };
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -30,8 +30,8 @@ std::shared_ptr<Material> standard(Color colour, float gloss) {
 }
 
 // A node drawing `mesh` with the body's three materials (paint, trim, glass).
-void drawBody(SceneNode& n, std::shared_ptr<Mesh> mesh, const std::shared_ptr<Material>& paint, const std::shared_ptr<Material>& trim,
-              const std::shared_ptr<Material>& glass) {
+void drawBody(SceneNode& n, std::shared_ptr<Mesh> mesh, const std::shared_ptr<Material>& paint,
+              const std::shared_ptr<Material>& trim, const std::shared_ptr<Material>& glass) {
     auto* filter = n.getComponent<MeshFilter>();
     if (!filter) filter = n.addComponent<MeshFilter>();
     filter->mesh = std::move(mesh);
@@ -47,7 +47,7 @@ std::uint32_t nameHash(const std::string& s) {
     return h;
 }
 
-} // namespace
+}  // namespace
 
 SceneNode* VehicleModel::vehicleRoot() const {
     if (auto* v = node().getComponentInParent<VehicleController>()) return &v->node();
@@ -199,4 +199,4 @@ RV_REFLECT(VehicleModel) {
     c.field("offset", &VehicleModel::offset);
 }
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -74,4 +74,4 @@ private:
     bool far_ = false;
 };
 
-} // namespace rv::game
+}  // namespace rv::game

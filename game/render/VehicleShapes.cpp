@@ -123,7 +123,8 @@ struct Builder {
         Vec2 n(along.y, -along.x);  // perpendicular in (z, y)
         if (n.x * outward < 0) n = -n;
         const Vec2 pa = a + n * 0.012f + along * 0.04f, pb = b + n * 0.012f - along * 0.04f;
-        part->face({{-halfA, pa.y, pa.x}, {halfA, pa.y, pa.x}, {halfB, pb.y, pb.x}, {-halfB, pb.y, pb.x}}, {0, n.y, n.x});
+        part->face({{-halfA, pa.y, pa.x}, {halfA, pa.y, pa.x}, {halfB, pb.y, pb.x}, {-halfB, pb.y, pb.x}},
+                   {0, n.y, n.x});
     }
     // A mudguard arching over a wheel: flat pieces from angle a0 to a1 (0 at the front, up is
     // pi/2) at radius r, across x0..x1.
@@ -184,9 +185,12 @@ Mesh makeWheel(float r, float width, float rimShare, bool alloy) {
         for (int k = 0; k < n; ++k) {
             const float a = 2 * kPi * static_cast<float>(k) / n;
             const Vec3 dir(0, std::cos(a), std::sin(a)), side(0, -std::sin(a), std::cos(a));
-            const float w = alloy ? rim * 0.13f : rim * 0.12f, in = alloy ? rim * 0.2f : rim * 0.45f, out = alloy ? rim * 0.95f : rim * 0.72f;
+            const float w = alloy ? rim * 0.13f : rim * 0.12f, in = alloy ? rim * 0.2f : rim * 0.45f,
+                        out = alloy ? rim * 0.95f : rim * 0.72f;
             const Vec3 o(x + f * 0.006f, 0, 0);
-            b.face({o + dir * in - side * w, o + dir * out - side * w, o + dir * out + side * w, o + dir * in + side * w}, {f, 0, 0});
+            b.face(
+                {o + dir * in - side * w, o + dir * out - side * w, o + dir * out + side * w, o + dir * in + side * w},
+                {f, 0, 0});
         }
         b.setColor(kChrome);
         b.cylinderX({f * (h - 0.01f), 0, 0}, rim * 0.28f, 0.05f, 6, false);
@@ -202,16 +206,27 @@ Mesh makeWheel(float r, float width, float rimShare, bool alloy) {
 
 struct TruckLook {
     Color paint;
-    float roof;        // cab roof height
-    bool highRoof;     // a sleeper's raised roof
+    float roof;     // cab roof height
+    bool highRoof;  // a sleeper's raised roof
     bool visor, deflector, beacons, lightBar, bullBar, chromeTank;
-    int stacks;        // exhaust stacks behind the cab: 0, 1 (right) or 2
+    int stacks;  // exhaust stacks behind the cab: 0, 1 (right) or 2
     Color deck;
     bool roundRoof;
 };
 
 const TruckLook kTrucks[VehicleTuning::kGarageTrucks] = {
-    {{0.95f, 0.72f, 0.08f, 1}, 3.0f, false, false, false, false, false, false, false, 0, {0.45f, 0.32f, 0.2f, 1}, false},
+    {{0.95f, 0.72f, 0.08f, 1},
+     3.0f,
+     false,
+     false,
+     false,
+     false,
+     false,
+     false,
+     false,
+     0,
+     {0.45f, 0.32f, 0.2f, 1},
+     false},
     {{0.2f, 0.58f, 0.26f, 1}, 3.05f, false, true, false, false, false, false, false, 1, {0.45f, 0.32f, 0.2f, 1}, true},
     {{0.62f, 0.66f, 0.72f, 1}, 3.6f, true, false, false, true, false, false, true, 1, {0.36f, 0.37f, 0.4f, 1}, false},
     {{0.14f, 0.3f, 0.78f, 1}, 3.05f, false, false, true, false, false, false, false, 0, {0.36f, 0.37f, 0.4f, 1}, false},
@@ -223,7 +238,7 @@ void buildTruck(VehicleShape& s, int k) {
     s.paint = t.paint;
     s.truck = true;
     Builder b(s);
-    const float W = 1.25f;   // half width of cab and bed
+    const float W = 1.25f;  // half width of cab and bed
     const float front = 4.55f, back = 2.76f, floor = 1.0f;
     const float screenTop = 2.95f;
 
@@ -231,7 +246,8 @@ void buildTruck(VehicleShape& s, int k) {
     b.part = &b.cab;
     Outline cab{{back, floor}, {front, floor}, {front + 0.02f, 1.95f}, {front - 0.04f, 2.02f}, {4.36f, screenTop}};
     if (t.highRoof) cab.insert(cab.end(), {{4.05f, t.roof}, {back + 0.1f, t.roof}, {back, t.roof - 0.12f}});
-    else if (t.roundRoof) cab.insert(cab.end(), {{4.26f, t.roof - 0.02f}, {3.2f, t.roof}, {back + 0.05f, t.roof - 0.18f}});
+    else if (t.roundRoof)
+        cab.insert(cab.end(), {{4.26f, t.roof - 0.02f}, {3.2f, t.roof}, {back + 0.05f, t.roof - 0.18f}});
     else cab.insert(cab.end(), {{4.28f, t.roof}, {back + 0.06f, t.roof}, {back, t.roof - 0.08f}});
     b.paint();
     b.part->prism(cab, -W, W);
@@ -256,10 +272,12 @@ void buildTruck(VehicleShape& s, int k) {
     b.trim(kBlack);
     b.part->box({0, 1.58f, front + 0.04f}, {1.38f, 0.56f, 0.04f});
     b.trim(kChrome);
-    for (int i = 0; i < 5; ++i) b.part->box({0, 1.36f + 0.11f * static_cast<float>(i), front + 0.065f}, {1.38f, 0.035f, 0.02f});
+    for (int i = 0; i < 5; ++i)
+        b.part->box({0, 1.36f + 0.11f * static_cast<float>(i), front + 0.065f}, {1.38f, 0.035f, 0.02f});
     // Lamps in the cab's front corners; the indicators at the very corners.
     b.lampPair(LampGroup::LowBeam, {0.95f, 1.16f, front + 0.03f}, {0.42f, 0.2f, 0.05f}, kHeadLens, kLitHead);
-    b.lampPair(LampGroup::IndicatorRight, {1.2f, 1.16f, front + 0.01f}, {0.09f, 0.2f, 0.09f}, kIndicatorLens, kLitIndicator);
+    b.lampPair(LampGroup::IndicatorRight, {1.2f, 1.16f, front + 0.01f}, {0.09f, 0.2f, 0.09f}, kIndicatorLens,
+               kLitIndicator);
     // Bumper (a bull bar on the heaviest), steps under the doors, mirrors on arms.
     b.trim(t.bullBar ? kChrome : kChassis);
     b.part->box({0, 0.84f, front + 0.1f}, {2 * W + 0.04f, 0.3f, 0.22f});
@@ -282,25 +300,31 @@ void buildTruck(VehicleShape& s, int k) {
     // Roof: sun visor, light bar, beacons, the wind deflector.
     if (t.visor) {
         b.paint(0.9f);
-        b.part->prism({{4.25f, t.roof - 0.02f}, {4.7f, t.roof - 0.12f}, {4.72f, t.roof - 0.06f}, {4.25f, t.roof + 0.04f}}, -W + 0.05f, W - 0.05f);
+        b.part->prism(
+            {{4.25f, t.roof - 0.02f}, {4.7f, t.roof - 0.12f}, {4.72f, t.roof - 0.06f}, {4.25f, t.roof + 0.04f}},
+            -W + 0.05f, W - 0.05f);
     }
     if (t.lightBar) {
         b.trim(kChassis);
         b.part->box({0, t.roof + 0.1f, 4.1f}, {1.8f, 0.12f, 0.14f});
         b.trim(kHeadLens);
-        for (int i = 0; i < 4; ++i) b.part->box({-0.6f + 0.4f * static_cast<float>(i), t.roof + 0.1f, 4.18f}, {0.22f, 0.09f, 0.03f});
+        for (int i = 0; i < 4; ++i)
+            b.part->box({-0.6f + 0.4f * static_cast<float>(i), t.roof + 0.1f, 4.18f}, {0.22f, 0.09f, 0.03f});
     }
     // Marker lamps along the roof's front edge.
     b.trim({0.85f, 0.45f, 0.05f, 1});
     const float markerZ = t.highRoof ? 4.06f : 4.3f;
-    for (int i = 0; i < 5; ++i) b.part->box({-0.6f + 0.3f * static_cast<float>(i), t.roof + 0.03f, markerZ}, {0.12f, 0.06f, 0.08f});
+    for (int i = 0; i < 5; ++i)
+        b.part->box({-0.6f + 0.3f * static_cast<float>(i), t.roof + 0.03f, markerZ}, {0.12f, 0.06f, 0.08f});
     if (t.beacons) {
         b.trim({0.95f, 0.5f, 0.05f, 1});
         b.pair({0.85f, t.roof + 0.09f, 3.9f}, {0.22f, 0.16f, 0.22f});
     }
     if (t.deflector) {
         b.paint();
-        b.part->prism({{back + 0.1f, t.roof}, {4.15f, t.roof}, {back + 0.4f, t.roof + 0.85f}, {back + 0.1f, t.roof + 0.88f}}, -W + 0.06f, W - 0.06f);
+        b.part->prism(
+            {{back + 0.1f, t.roof}, {4.15f, t.roof}, {back + 0.4f, t.roof + 0.85f}, {back + 0.1f, t.roof + 0.88f}},
+            -W + 0.06f, W - 0.06f);
         b.trim(shade(t.paint, 0.45f));
         b.part->box({0, t.roof + 0.02f, 3.5f}, {2 * W - 0.1f, 0.04f, 1.3f});
     }
@@ -343,7 +367,8 @@ void buildTruck(VehicleShape& s, int k) {
     b.trim(kChassis);
     b.part->box({0, 2.5f, 2.7f}, {2 * W - 0.1f, 1.0f, 0.06f});
     b.trim(kSteel);
-    for (int i = 0; i < 5; ++i) b.part->box({0, 2.1f + 0.2f * static_cast<float>(i), 2.66f}, {2 * W - 0.14f, 0.04f, 0.03f});
+    for (int i = 0; i < 5; ++i)
+        b.part->box({0, 2.1f + 0.2f * static_cast<float>(i), 2.66f}, {2 * W - 0.14f, 0.04f, 0.03f});
     // Exhaust stacks behind the cab.
     if (t.stacks > 0) {
         b.trim(kChrome);
@@ -368,7 +393,8 @@ void buildTruck(VehicleShape& s, int k) {
     b.trim(kSteel);
     b.part->box({0, 1.16f, -5.38f}, {2 * W, 0.1f, 1.76f});
     b.trim(shade(kSteel, 0.7f));
-    for (int i = 0; i < 4; ++i) b.part->box({0, 1.215f, -4.7f - 0.45f * static_cast<float>(i)}, {2 * W - 0.1f, 0.012f, 0.05f});
+    for (int i = 0; i < 4; ++i)
+        b.part->box({0, 1.215f, -4.7f - 0.45f * static_cast<float>(i)}, {2 * W - 0.1f, 0.012f, 0.05f});
     b.paint(0.85f);
     b.part->box({0, 1.55f, -4.78f}, {2 * W - 0.2f, 0.68f, 0.5f});
     b.trim(kChrome);
@@ -401,7 +427,8 @@ void buildTruck(VehicleShape& s, int k) {
     }
     s.body = b.body.build("TruckBody");
     s.cab = b.cab.build("TruckCab");
-    for (int g = 0; g < kLampGroups; ++g) s.lamps[static_cast<std::size_t>(g)] = b.lit[static_cast<std::size_t>(g)].build("Lamps");
+    for (int g = 0; g < kLampGroups; ++g)
+        s.lamps[static_cast<std::size_t>(g)] = b.lit[static_cast<std::size_t>(g)].build("Lamps");
     s.wheel = makeWheel(0.52f, 0.42f, 0.6f, false);
 }
 
@@ -418,7 +445,8 @@ struct CarLook {
 CarLook carLook(const std::string& style) {
     CarLook c;
     if (style == "bonusCar") {
-        c.lower = {{-2.2f, -0.16f}, {2.2f, -0.16f}, {2.3f, 0.05f}, {2.12f, 0.3f}, {0.6f, 0.44f}, {-1.9f, 0.5f}, {-2.25f, 0.42f}, {-2.3f, 0.05f}};
+        c.lower = {{-2.2f, -0.16f}, {2.2f, -0.16f}, {2.3f, 0.05f},   {2.12f, 0.3f},
+                   {0.6f, 0.44f},   {-1.9f, 0.5f},  {-2.25f, 0.42f}, {-2.3f, 0.05f}};
         c.house = {{-1.2f, 0.46f}, {0.62f, 0.44f}, {-0.12f, 0.84f}, {-0.9f, 0.84f}};
         c.houseHalf = 0.76f, c.lean = 0.2f;
         c.frontZ = 2.3f, c.rearZ = -2.3f;
@@ -426,20 +454,23 @@ CarLook carLook(const std::string& style) {
         c.spoiler = c.stripes = c.alloy = true;
         c.pillarZ = 1e9f;
     } else if (style == "hatchback") {
-        c.lower = {{-1.85f, -0.12f}, {1.95f, -0.12f}, {2.02f, 0.18f}, {1.85f, 0.45f}, {0.8f, 0.56f}, {-1.8f, 0.6f}, {-1.92f, 0.2f}};
+        c.lower = {{-1.85f, -0.12f}, {1.95f, -0.12f}, {2.02f, 0.18f}, {1.85f, 0.45f},
+                   {0.8f, 0.56f},    {-1.8f, 0.6f},   {-1.92f, 0.2f}};
         c.house = {{-1.8f, 0.6f}, {0.78f, 0.56f}, {0.2f, 1.04f}, {-1.62f, 1.04f}};
         c.frontZ = 2.02f, c.rearZ = -1.92f;
         c.paint = {0.15f, 0.55f, 0.3f, 1};
         c.pillarZ = -0.45f;
     } else if (style == "van") {
-        c.lower = {{-2.2f, -0.1f}, {2.15f, -0.1f}, {2.25f, 0.22f}, {2.1f, 0.56f}, {1.55f, 0.76f}, {-2.22f, 0.76f}, {-2.25f, 0.2f}};
+        c.lower = {{-2.2f, -0.1f}, {2.15f, -0.1f},  {2.25f, 0.22f}, {2.1f, 0.56f},
+                   {1.55f, 0.76f}, {-2.22f, 0.76f}, {-2.25f, 0.2f}};
         c.house = {{-2.22f, 0.76f}, {1.55f, 0.76f}, {0.95f, 1.62f}, {-2.18f, 1.66f}};
         c.houseHalf = 0.9f, c.lean = 0.06f;
         c.frontZ = 2.25f, c.rearZ = -2.25f;
         c.paint = {0.9f, 0.9f, 0.88f, 1};
         c.pillarZ = 1e9f;
     } else if (style == "pickup") {
-        c.lower = {{-2.2f, -0.08f}, {2.2f, -0.08f}, {2.28f, 0.25f}, {2.12f, 0.56f}, {1.0f, 0.64f}, {-2.2f, 0.64f}, {-2.25f, 0.25f}};
+        c.lower = {{-2.2f, -0.08f}, {2.2f, -0.08f}, {2.28f, 0.25f}, {2.12f, 0.56f},
+                   {1.0f, 0.64f},   {-2.2f, 0.64f}, {-2.25f, 0.25f}};
         c.house = {{-0.72f, 0.64f}, {0.98f, 0.64f}, {0.45f, 1.12f}, {-0.66f, 1.14f}};
         c.houseHalf = 0.84f, c.lean = 0.1f;
         c.frontZ = 2.28f, c.rearZ = -2.25f;
@@ -447,7 +478,8 @@ CarLook carLook(const std::string& style) {
         c.bed = true;
         c.pillarZ = 1e9f;
     } else {  // sedan
-        c.lower = {{-2.15f, -0.12f}, {2.2f, -0.12f}, {2.25f, 0.2f}, {2.1f, 0.45f}, {0.9f, 0.55f}, {-1.5f, 0.55f}, {-2.15f, 0.5f}, {-2.25f, 0.2f}};
+        c.lower = {{-2.15f, -0.12f}, {2.2f, -0.12f}, {2.25f, 0.2f},  {2.1f, 0.45f},
+                   {0.9f, 0.55f},    {-1.5f, 0.55f}, {-2.15f, 0.5f}, {-2.25f, 0.2f}};
         c.house = {{-1.45f, 0.55f}, {0.88f, 0.55f}, {0.3f, 0.98f}, {-0.98f, 0.98f}};
         c.paint = {0.12f, 0.3f, 0.75f, 1};
     }
@@ -460,7 +492,7 @@ void buildCar(VehicleShape& s, const std::string& style) {
     Builder b(s);
     const VehicleTuning tuning = VehicleTuning::lightCar();
     const float r = tuning.wheelRadius;
-    const float core = 0.64f;      // the body between the wheels' inner faces
+    const float core = 0.64f;  // the body between the wheels' inner faces
     const float archTop = 0.05f + r + 0.06f;
     const float fa = tuning.axles.front(), ra = tuning.axles.back();
     const float archHalf = r + 0.1f;
@@ -468,9 +500,14 @@ void buildCar(VehicleShape& s, const std::string& style) {
     // Lower body: a narrow core the whole length, and the outer slabs cut round the wheels.
     b.paint();
     b.part->prism(c.lower, -core, core);
-    struct Span { float z0, z1; bool overWheel; };
-    const Span spans[] = {{c.rearZ - 0.1f, ra - archHalf, false}, {ra - archHalf, ra + archHalf, true},
-                          {ra + archHalf, fa - archHalf, false}, {fa - archHalf, fa + archHalf, true},
+    struct Span {
+        float z0, z1;
+        bool overWheel;
+    };
+    const Span spans[] = {{c.rearZ - 0.1f, ra - archHalf, false},
+                          {ra - archHalf, ra + archHalf, true},
+                          {ra + archHalf, fa - archHalf, false},
+                          {fa - archHalf, fa + archHalf, true},
                           {fa + archHalf, c.frontZ + 0.1f, false}};
     for (const Span& sp : spans) {
         Outline o = clipZ(c.lower, sp.z0, sp.z1);
@@ -483,11 +520,13 @@ void buildCar(VehicleShape& s, const std::string& style) {
     b.trim(kBlack);
     for (float z : {fa, ra})
         for (int i = 0; i < 5; ++i) {
-            const float a0 = -0.05f + (kPi + 0.1f) * static_cast<float>(i) / 5, a1 = -0.05f + (kPi + 0.1f) * static_cast<float>(i + 1) / 5;
+            const float a0 = -0.05f + (kPi + 0.1f) * static_cast<float>(i) / 5,
+                        a1 = -0.05f + (kPi + 0.1f) * static_cast<float>(i + 1) / 5;
             const float rr = r + 0.07f;
             for (float sign : {-1.0f, 1.0f}) {
                 const float x0 = sign * core, x1 = sign * (c.half - 0.01f);
-                const Vec3 p0(0, 0.05f + std::sin(a0) * rr, z + std::cos(a0) * rr), p1(0, 0.05f + std::sin(a1) * rr, z + std::cos(a1) * rr);
+                const Vec3 p0(0, 0.05f + std::sin(a0) * rr, z + std::cos(a0) * rr),
+                    p1(0, 0.05f + std::sin(a1) * rr, z + std::cos(a1) * rr);
                 const Vec3 down = -(p0 + p1) * 0.5f + Vec3(0, 0.05f, z);  // toward the wheel
                 b.part->face({{x0, p0.y, p0.z}, {x1, p0.y, p0.z}, {x1, p1.y, p1.z}, {x0, p1.y, p1.z}}, down);
             }
@@ -520,8 +559,10 @@ void buildCar(VehicleShape& s, const std::string& style) {
         float zr0 = zAt(r0, r1, bottom) + 0.08f, zr1 = zAt(r0, r1, top) + 0.06f;
         if (style == "van") zr0 = zr1 = 0.2f;  // windows only in the front doors
         if (c.pillarZ < 1e8f) {
-            b.sideWindow(c.houseHalf, {{c.pillarZ + 0.05f, bottom}, {zf0, bottom}, {zf1, top}, {c.pillarZ + 0.05f, top}}, y0, lean);
-            b.sideWindow(c.houseHalf, {{zr0, bottom}, {c.pillarZ - 0.05f, bottom}, {c.pillarZ - 0.05f, top}, {zr1, top}}, y0, lean);
+            b.sideWindow(c.houseHalf,
+                         {{c.pillarZ + 0.05f, bottom}, {zf0, bottom}, {zf1, top}, {c.pillarZ + 0.05f, top}}, y0, lean);
+            b.sideWindow(c.houseHalf,
+                         {{zr0, bottom}, {c.pillarZ - 0.05f, bottom}, {c.pillarZ - 0.05f, top}, {zr1, top}}, y0, lean);
         } else {
             b.sideWindow(c.houseHalf, {{zr0, bottom}, {zf0, bottom}, {zf1, top}, {zr1, top}}, y0, lean);
         }
@@ -541,11 +582,13 @@ void buildCar(VehicleShape& s, const std::string& style) {
     // Lamps: head lamps and indicators in the nose, tail, brake, reverse and indicators behind.
     const float headY = std::min(0.34f, topAt(c.lower, c.frontZ - 0.1f) - 0.12f);
     b.lampPair(LampGroup::LowBeam, {0.6f, headY, c.frontZ - 0.06f}, {0.36f, 0.13f, 0.14f}, kHeadLens, kLitHead);
-    b.lampPair(LampGroup::IndicatorRight, {0.84f, headY, c.frontZ - 0.1f}, {0.1f, 0.1f, 0.12f}, kIndicatorLens, kLitIndicator);
+    b.lampPair(LampGroup::IndicatorRight, {0.84f, headY, c.frontZ - 0.1f}, {0.1f, 0.1f, 0.12f}, kIndicatorLens,
+               kLitIndicator);
     const float tailY = std::min(0.34f, topAt(c.lower, c.rearZ + 0.1f) - 0.1f);
     b.lampPair(LampGroup::Brake, {0.64f, tailY, c.rearZ + 0.06f}, {0.28f, 0.14f, 0.14f}, kTailLens, kLitBrake);
     b.lampPair(LampGroup::Reverse, {0.38f, tailY, c.rearZ + 0.06f}, {0.18f, 0.1f, 0.14f}, kReverseLens, kLitReverse);
-    b.lampPair(LampGroup::IndicatorRight, {0.85f, tailY, c.rearZ + 0.06f}, {0.11f, 0.14f, 0.14f}, kIndicatorLens, kLitIndicator);
+    b.lampPair(LampGroup::IndicatorRight, {0.85f, tailY, c.rearZ + 0.06f}, {0.11f, 0.14f, 0.14f}, kIndicatorLens,
+               kLitIndicator);
     auto& tails = b.lit[static_cast<int>(LampGroup::LowBeam)];
     tails.setColor(kLitTail);
     for (float x : {-0.64f, 0.64f}) {
@@ -585,7 +628,8 @@ void buildCar(VehicleShape& s, const std::string& style) {
         // The tail pipe under the rear bumper, on the left.
         b.trim(kSteel);
         MeshBuilder& m = *b.part;
-        m.setTransform(glm::translate(Mat4(1.0f), Vec3(-0.5f, -0.1f, c.rearZ)) * glm::rotate(Mat4(1.0f), kPi / 2, Vec3(0, 1, 0)));
+        m.setTransform(glm::translate(Mat4(1.0f), Vec3(-0.5f, -0.1f, c.rearZ)) *
+                       glm::rotate(Mat4(1.0f), kPi / 2, Vec3(0, 1, 0)));
         m.cylinderX({0, 0, 0}, 0.045f, 0.2f, 8);
         m.setTransform(Mat4(1.0f));
         s.exhausts.push_back({-0.5f, -0.1f, c.rearZ - 0.1f});
@@ -604,11 +648,12 @@ void buildCar(VehicleShape& s, const std::string& style) {
         wheel.cylinderX({0, 0, 0}, r, 0.24f, 8);
         s.farWheel = wheel.build("WheelFar");
     }
-    for (int g = 0; g < kLampGroups; ++g) s.lamps[static_cast<std::size_t>(g)] = b.lit[static_cast<std::size_t>(g)].build("Lamps");
+    for (int g = 0; g < kLampGroups; ++g)
+        s.lamps[static_cast<std::size_t>(g)] = b.lit[static_cast<std::size_t>(g)].build("Lamps");
     s.wheel = makeWheel(r, 0.24f, 0.66f, c.alloy || style == "sedan");
 }
 
-} // namespace
+}  // namespace
 
 std::vector<Color> litColours(LampGroup g) {
     switch (g) {
@@ -646,4 +691,4 @@ VehicleShape buildVehicleShape(const std::string& style) {
     return s;
 }
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -18,8 +18,8 @@ inline constexpr int kLampGroups = 5;
 struct VehicleShape {
     enum SubMesh { Paint = 0, Trim = 1, Glass = 2 };
     Mesh body;
-    Mesh cab;          ///< empty for a car (its cab is part of the body)
-    Mesh wheel;        ///< axle along x, centred on the origin
+    Mesh cab;    ///< empty for a car (its cab is part of the body)
+    Mesh wheel;  ///< axle along x, centred on the origin
     /// Plainer stand-ins for a car seen from afar (empty for a truck): the body's outline in
     /// paint and glass, and a plain wheel.
     Mesh farBody, farWheel;
@@ -31,7 +31,7 @@ struct VehicleShape {
     /// Where the exhaust comes out, and the way it blows.
     std::vector<Vec3> exhausts;
     Vec3 exhaustDirection{0, 1, 0};
-    Color paint;       ///< the style's own paint
+    Color paint;  ///< the style's own paint
     bool truck = false;
 };
 
@@ -45,4 +45,4 @@ std::vector<Color> litColours(LampGroup g);
 /// The traffic's bodies, in the order a car picks them by its number.
 const std::vector<std::string>& trafficStyles();
 
-} // namespace rv::game
+}  // namespace rv::game

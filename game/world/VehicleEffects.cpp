@@ -15,18 +15,18 @@ namespace rv::game {
 
 namespace {
 
-constexpr float kRoadCheckSeconds = 0.1f;   // how often each wheel's ground is looked up
-constexpr float kDustKmh = 8;               // slower than this raises no dust
-constexpr float kSkidBrake = 0.9f;          // a full stop begun above kStopKmh leaves marks
-constexpr float kStopKmh = 30;              // until the vehicle is down to kStopEndKmh...
+constexpr float kRoadCheckSeconds = 0.1f;  // how often each wheel's ground is looked up
+constexpr float kDustKmh = 8;              // slower than this raises no dust
+constexpr float kSkidBrake = 0.9f;         // a full stop begun above kStopKmh leaves marks
+constexpr float kStopKmh = 30;             // until the vehicle is down to kStopEndKmh...
 constexpr float kStopEndKmh = 8;
-constexpr float kSkidSlip = 0.2f;           // ...or a wheel sliding outright at speed (a long truck's
-constexpr float kSlideKmh = 35;             // last axle scrubs round every town corner unmarked)
-constexpr float kMarkStep = 0.5f;           // metres per strip of skid mark
+constexpr float kSkidSlip = 0.2f;  // ...or a wheel sliding outright at speed (a long truck's
+constexpr float kSlideKmh = 35;    // last axle scrubs round every town corner unmarked)
+constexpr float kMarkStep = 0.5f;  // metres per strip of skid mark
 const Color kExhaust{0.58f, 0.58f, 0.6f, 1};
 const Color kSpray{0.78f, 0.82f, 0.86f, 1};
 
-} // namespace
+}  // namespace
 
 void VehicleEffects::awake() {
     controller_ = node().getComponent<VehicleController>();
@@ -93,22 +93,26 @@ void VehicleEffects::update() {
         float size = 0.5f;
         const bool inWater = w.position.y < waterLevel + radius * 0.5f;
         if (w.grounded && offRoad_[i] && kmh > kDustKmh) rate = std::min(kmh / 40, 1.0f) * 9;
-        if (w.grounded && wet && !offRoad_[i] && kmh > 30) rate = std::min(kmh / 80, 1.0f) * 6, colour = kSpray, size = 0.35f;
+        if (w.grounded && wet && !offRoad_[i] && kmh > 30)
+            rate = std::min(kmh / 80, 1.0f) * 6, colour = kSpray, size = 0.35f;
         if (inWater && kmh > 3) rate = std::min(kmh / 20, 1.0f) * 16, colour = kSpray, size = 0.4f;
         emitDebt_[i] += rate * dt;
         while (emitDebt_[i] >= 1) {
             emitDebt_[i] -= 1;
             ParticleField::Puff p;
             p.position = contact + Vec3(random() - 0.5f, 0.15f, random() - 0.5f) * 0.5f;
-            p.velocity = velocity * 0.25f + Vec3(random() - 0.5f, 0.8f + random() * (inWater ? 2.5f : 0.8f), random() - 0.5f);
-            p.colour = {colour.r * (0.9f + 0.1f * random()), colour.g * (0.9f + 0.1f * random()), colour.b * (0.9f + 0.1f * random()), 1};
+            p.velocity =
+                velocity * 0.25f + Vec3(random() - 0.5f, 0.8f + random() * (inWater ? 2.5f : 0.8f), random() - 0.5f);
+            p.colour = {colour.r * (0.9f + 0.1f * random()), colour.g * (0.9f + 0.1f * random()),
+                        colour.b * (0.9f + 0.1f * random()), 1};
             p.size = size;
             p.growth = inWater ? 0.4f : 1.1f;
             p.life = inWater ? 0.6f : 1.1f + random() * 0.6f;
             field.emit(p);
         }
         // Skid marks: strips from where the tyre was to where it is, while it slides.
-        const bool marking = w.grounded && !offRoad_[i] && !inWater && (skidding || (w.skid < kSkidSlip && kmh > kSlideKmh));
+        const bool marking =
+            w.grounded && !offRoad_[i] && !inWater && (skidding || (w.skid < kSkidSlip && kmh > kSlideKmh));
         if (!marking) lastContact_[i] = contact;
         else if (glm::length(contact - lastContact_[i]) >= kMarkStep) {
             field.mark(lastContact_[i] + Vec3(0, 0.03f, 0), contact + Vec3(0, 0.03f, 0), 0.3f);
@@ -126,7 +130,8 @@ void VehicleEffects::update() {
         for (const Vec3& at : m->exhaustPositions()) {
             ParticleField::Puff p;
             p.position = at;
-            p.velocity = velocity * 0.6f + dir * (1.2f + 1.5f * throttle) + Vec3(random() - 0.5f, 0.4f, random() - 0.5f) * 0.3f;
+            p.velocity =
+                velocity * 0.6f + dir * (1.2f + 1.5f * throttle) + Vec3(random() - 0.5f, 0.4f, random() - 0.5f) * 0.3f;
             const float shade = 0.9f + 0.2f * random() - 0.35f * throttle;
             p.colour = {kExhaust.r * shade, kExhaust.g * shade, kExhaust.b * shade, 1};
             p.size = 0.12f + 0.1f * throttle;
@@ -143,4 +148,4 @@ RV_REFLECT(VehicleEffects) {
     c.field("dustColour", &VehicleEffects::dustColour);
 }
 
-} // namespace rv::game
+}  // namespace rv::game

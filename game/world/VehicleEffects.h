@@ -46,4 +46,4 @@ private:
     std::uint32_t seed_ = 0x9e3779b9u;
 };
 
-} // namespace rv::game
+}  // namespace rv::game

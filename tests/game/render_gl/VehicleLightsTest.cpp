@@ -133,11 +133,14 @@ TEST_P(VehicleLightsTest, EachLampIsLitExactlyInItsState) {
         setState(false, 0, 1, 0);
         const Image off = frame();
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(GetParam()) + ": " + c.name + (front ? ", seen from the front" : ", seen from behind"));
+            SCOPED_TRACE(std::string(GetParam()) + ": " + c.name +
+                         (front ? ", seen from the front" : ", seen from behind"));
             setState(c.lowBeam, c.brake, c.gear, c.steer);
             // The indicators blink: wait for the lit half of a blink.
             Image img = frame();
-            for (int i = 0; i < 40 && c.steer != 0 && !model->lit(c.steer > 0 ? LampGroup::IndicatorRight : LampGroup::IndicatorLeft); ++i)
+            for (int i = 0; i < 40 && c.steer != 0 &&
+                            !model->lit(c.steer > 0 ? LampGroup::IndicatorRight : LampGroup::IndicatorLeft);
+                 ++i)
                 img = frame();
             for (int g = 0; g < game::kLampGroups; ++g) {
                 const auto group = static_cast<LampGroup>(g);
@@ -154,7 +157,8 @@ TEST_P(VehicleLightsTest, EachLampIsLitExactlyInItsState) {
             int stray = 0;
             for (int y = 0; y < kH; ++y)
                 for (int x = 0; x < kW; ++x) {
-                    const std::uint8_t *a = &off.rgba[std::size_t(y * kW + x) * 4], *b = &img.rgba[std::size_t(y * kW + x) * 4];
+                    const std::uint8_t *a = &off.rgba[std::size_t(y * kW + x) * 4],
+                                       *b = &img.rgba[std::size_t(y * kW + x) * 4];
                     if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= 6) continue;
                     bool atLitLamp = false;
                     for (int g = 0; g < game::kLampGroups && !atLitLamp; ++g)
@@ -192,4 +196,4 @@ TEST_P(VehicleLightsTest, AVehicleWithItsEngineOffDoesNotIndicate) {
 INSTANTIATE_TEST_SUITE_P(Styles, VehicleLightsTest, ::testing::Values("truck0", "truck4", "bonusCar", "sedan", "van"),
                          [](const auto& info) { return std::string(info.param); });
 
-} // namespace
+}  // namespace

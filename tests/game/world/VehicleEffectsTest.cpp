@@ -1,6 +1,7 @@
 // What the vehicles draw beside their bodies: wheels that follow the physics and steer,
 // exhaust that thickens with the throttle, skid marks under hard braking only, splashes in
 // water, the effects' fixed budget; and the character's stride.
+#include "game/world/VehicleEffects.h"
 #include "engine/physics/RaycastVehicle.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
@@ -8,7 +9,6 @@
 #include "game/render/ParticleField.h"
 #include "game/render/VehicleModel.h"
 #include "game/vehicle/VehicleController.h"
-#include "game/world/VehicleEffects.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +68,8 @@ TEST_F(VehicleEffectsTest, WheelsFollowThePhysicsAndTheFrontOnesSteer) {
         EXPECT_LT(glm::length(w->position() - states[i].position), 1e-3f) << "wheel " << i;
     }
     // Steered front wheels point another way than the rear ones.
-    const Vec3 front = v->wheelModels[0]->rotation() * Vec3(0, 0, 1), rear = v->wheelModels[2]->rotation() * Vec3(0, 0, 1);
+    const Vec3 front = v->wheelModels[0]->rotation() * Vec3(0, 0, 1),
+               rear = v->wheelModels[2]->rotation() * Vec3(0, 0, 1);
     EXPECT_LT(glm::dot(glm::normalize(Vec3(front.x, 0, front.z)), glm::normalize(Vec3(rear.x, 0, rear.z))), 0.98f);
 }
 
@@ -112,7 +113,7 @@ TEST_F(VehicleEffectsTest, ATurnAtTownSpeedLeavesNoMarks) {
     v->throttle = 1;
     while (v->currentSpeed < 24) run();
     v->throttle = 0.3f;
-    v->steer = 1;  // full lock round a junction's corner
+    v->steer = 1;   // full lock round a junction's corner
     runSeconds(4);  // the last axle scrubs round, as a rigid truck's does, without marking
     EXPECT_EQ(field().markCount(), 0u);
 }
@@ -176,7 +177,9 @@ TEST_F(VehicleEffectsTest, TheStrideFollowsTheWalkAndRestsStandingStill) {
     walk->hipLeft = hips[0];
     walk->hipRight = hips[1];
     run();
-    auto angle = [](SceneNode* n) { return n->localEulerAngles().x > 180 ? n->localEulerAngles().x - 360 : n->localEulerAngles().x; };
+    auto angle = [](SceneNode* n) {
+        return n->localEulerAngles().x > 180 ? n->localEulerAngles().x - 360 : n->localEulerAngles().x;
+    };
     float widest = 0;
     for (int i = 0; i < 100; ++i) {  // two seconds at a walk
         person->setPosition(person->position() + person->forward() * (3.5f * step));
@@ -193,4 +196,4 @@ TEST_F(VehicleEffectsTest, TheStrideFollowsTheWalkAndRestsStandingStill) {
     EXPECT_NEAR(model->localPosition().y, 0, 1e-3f);
 }
 
-} // namespace
+}  // namespace
