@@ -75,8 +75,8 @@ protected:
     }
 
     static bool near(const std::uint8_t* p, const Color& c) {
-        return std::abs(p[0] - int(c.r * 255 + 0.5f)) <= 3 && std::abs(p[1] - int(c.g * 255 + 0.5f)) <= 3 &&
-               std::abs(p[2] - int(c.b * 255 + 0.5f)) <= 3;
+        return std::abs(p[0] - int(std::lround(c.r * 255))) <= 3 && std::abs(p[1] - int(std::lround(c.g * 255))) <= 3 &&
+               std::abs(p[2] - int(std::lround(c.b * 255))) <= 3;
     }
 
     // Pixels of a group's lit colours around its lamps.
