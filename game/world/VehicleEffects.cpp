@@ -49,15 +49,24 @@ VehicleModel* VehicleEffects::model() {
     return model_.get();
 }
 
-bool VehicleEffects::offRoad(const Vec3& p) {
+void VehicleEffects::lookUpGround(const std::vector<WheelState>& wheels, float radius) {
+    // One look-up on the road graph for the whole vehicle (it walks every road); each wheel is
+    // then off the road by its own distance across it.
     const RoadNetwork* net = RoadNetwork::find();
     const RoadGraph* g = net ? net->roads() : nullptr;
-    if (!g) return false;
-    const RoadPoint q = g->nearest(p);
-    if (q.edge < 0) return false;
+    const RoadPoint q = g ? g->nearest(node().position()) : RoadPoint{};
+    if (q.edge < 0) {
+        std::fill(offRoad_.begin(), offRoad_.end(), false);
+        return;
+    }
     const RoadEdge& e = g->edges()[static_cast<std::size_t>(q.edge)];
-    // Kerbs and pavements are hard too; the port is paved from fence to quay.
-    return e.style != "port" && q.distance > e.width / 2 + 1.5f;
+    const Vec3 along = e.directionAt(q.s);
+    const Vec3 across = glm::normalize(Vec3(along.z, 0, -along.x) + Vec3(1e-6f, 0, 0));
+    for (std::size_t i = 0; i < wheels.size(); ++i) {
+        const float side = std::fabs(glm::dot(wheels[i].position - Vec3(0, radius, 0) - q.position, across));
+        // Kerbs and pavements are hard too; the port is paved from fence to quay.
+        offRoad_[i] = e.style != "port" && side > e.width / 2 + 1.5f;
+    }
 }
 
 void VehicleEffects::update() {
@@ -77,8 +86,11 @@ void VehicleEffects::update() {
         for (std::size_t i = 0; i < states.size(); ++i) lastContact_[i] = states[i].position - Vec3(0, radius, 0);
     }
     roadCheck_ -= dt;
-    const bool lookUp = roadCheck_ <= 0;
-    if (lookUp) roadCheck_ = kRoadCheckSeconds;
+    if (roadCheck_ <= 0) {
+        roadCheck_ = kRoadCheckSeconds;
+        if (kmh > kDustKmh || wet) lookUpGround(states, radius);
+        else std::fill(offRoad_.begin(), offRoad_.end(), false);  // too slow for dust: no look-up
+    }
     // An emergency stop: the pedal to the floor from speed, held.
     if (v->brakeApplied <= kSkidBrake || kmh < kStopEndKmh) stopping_ = false;
     else if (kmh > kStopKmh) stopping_ = true;
@@ -86,7 +98,6 @@ void VehicleEffects::update() {
     for (std::size_t i = 0; i < states.size(); ++i) {
         const WheelState& w = states[i];
         const Vec3 contact = w.position - Vec3(0, radius * 0.98f, 0);
-        if (lookUp) offRoad_[i] = offRoad(contact);
         // Rear wheels throw the most; one puff a wheel now and then keeps the budget small.
         float rate = 0;
         Color colour = dustColour;

@@ -10,6 +10,7 @@
 
 namespace rv {
 class RaycastVehicle;
+struct WheelState;
 }
 
 namespace rv::game {
@@ -32,7 +33,7 @@ public:
 
 private:
     float random();  // 0..1, the effects' own sequence (the game's draws stay as they are)
-    bool offRoad(const Vec3& p);
+    void lookUpGround(const std::vector<WheelState>& wheels, float radius);
     VehicleModel* model();
     Ref<VehicleController> controller_;
     Ref<VehicleModel> model_;
