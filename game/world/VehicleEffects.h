@@ -11,7 +11,7 @@
 namespace rv {
 class RaycastVehicle;
 struct WheelState;
-}
+}  // namespace rv
 
 namespace rv::game {
 
