@@ -1,8 +1,10 @@
 // What the vehicles draw beside their bodies: wheels that follow the physics and steer,
 // exhaust that thickens with the throttle, skid marks under hard braking only, splashes in
 // water, the effects' fixed budget; and the character's stride.
+#include "game/world/RoadNetwork.h"
 #include "game/world/VehicleEffects.h"
 #include "engine/physics/RaycastVehicle.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
 #include "game/control/WalkCycle.h"
@@ -150,6 +152,36 @@ TEST_F(VehicleEffectsTest, AFarCarIsDrawnPlainerAndComesBackWhenNear) {
         if (s.far) EXPECT_LT(n * 5, detailed);
         else EXPECT_EQ(n, detailed);
     }
+}
+
+TEST_F(VehicleEffectsTest, DustRisesOffTheRoadOnly) {
+    SceneNode* roads = scene.createNode("Roads");
+    roads->setActive(false);
+    auto* net = roads->addComponent<RoadNetwork>();
+    net->graph = "roads/area2.json";
+    net->scenery = false;
+    roads->setActive(true);
+    ASSERT_TRUE(net->roads()) << net->error();
+    // A straight stretch of a country road, and the field beside it.
+    const RoadEdge* edge = nullptr;
+    for (const RoadEdge& e : net->roads()->edges())
+        if (!edge || e.length() > edge->length()) edge = &e;
+    const float s = edge->length() / 2;
+    const Vec3 at = edge->pointAt(s), along = edge->directionAt(s), across(along.z, 0, -along.x);
+    VehicleController* v = vehicle("lightCar", "sedan");
+    v->engineOn = false;  // no exhaust in the count
+    auto driveAt = [&](Vec3 from) {
+        v->node().setPosition(from + Vec3(0, 0.3f, 0) - along * 10.0f);
+        v->node().setRotation(quatFromEuler(Vec3(0, glm::degrees(std::atan2(along.x, along.z)), 0)));
+        v->node().getComponent<Rigidbody>()->setVelocity(along * 12.0f);
+        v->handbrake = 0;
+        v->controlEnabled = true;
+        runSeconds(0.3f);
+        return puffsOver(0.8f);
+    };
+    const float ground = at.y;
+    EXPECT_EQ(driveAt(at), 0) << "asphalt raises no dust";
+    EXPECT_GT(driveAt(Vec3(at.x, ground, at.z) + glm::normalize(across) * (edge->width / 2 + 12)), 3) << "the field beside it does";
 }
 
 TEST_F(VehicleEffectsTest, TheFieldKeepsToItsBudget) {
