@@ -1,7 +1,6 @@
 // What the vehicles draw beside their bodies: wheels that follow the physics and steer,
 // exhaust that thickens with the throttle, skid marks under hard braking only, splashes in
 // water, the effects' fixed budget; and the character's stride.
-#include "game/world/RoadNetwork.h"
 #include "game/world/VehicleEffects.h"
 #include "engine/physics/RaycastVehicle.h"
 #include "engine/physics/Rigidbody.h"
@@ -11,6 +10,7 @@
 #include "game/render/ParticleField.h"
 #include "game/render/VehicleModel.h"
 #include "game/vehicle/VehicleController.h"
+#include "game/world/RoadNetwork.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -181,7 +181,8 @@ TEST_F(VehicleEffectsTest, DustRisesOffTheRoadOnly) {
     };
     const float ground = at.y;
     EXPECT_EQ(driveAt(at), 0) << "asphalt raises no dust";
-    EXPECT_GT(driveAt(Vec3(at.x, ground, at.z) + glm::normalize(across) * (edge->width / 2 + 12)), 3) << "the field beside it does";
+    EXPECT_GT(driveAt(Vec3(at.x, ground, at.z) + glm::normalize(across) * (edge->width / 2 + 12)), 3)
+        << "the field beside it does";
 }
 
 TEST_F(VehicleEffectsTest, TheFieldKeepsToItsBudget) {
