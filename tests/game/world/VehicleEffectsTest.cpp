@@ -1,7 +1,6 @@
 // What the vehicles draw beside their bodies: wheels that follow the physics and steer,
 // exhaust that thickens with the throttle, skid marks under hard braking only, splashes in
 // water, the effects' fixed budget; and the character's stride.
-#include "game/world/VehicleEffects.h"
 #include "engine/physics/RaycastVehicle.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
@@ -11,6 +10,7 @@
 #include "game/render/VehicleModel.h"
 #include "game/vehicle/VehicleController.h"
 #include "game/world/RoadNetwork.h"
+#include "game/world/VehicleEffects.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
