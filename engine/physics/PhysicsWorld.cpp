@@ -781,6 +781,40 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     return hit;
 }
 
+std::optional<RaycastHit> PhysicsWorld::sweepBoxForBodies(Vec3 center, Vec3 halfExtents, Quat rotation, Vec3 direction,
+                                                          float maxDistance, std::uint32_t layerMask, const Rigidbody* ignore) {
+    if (glm::length(direction) < 1e-6f || !(maxDistance > 0) || !(std::min({halfExtents.x, halfExtents.y, halfExtents.z}) > 0)) return std::nullopt;
+    if (impl_->structureDirty || impl_->syncedSceneVersion != SceneNode::anyTransformVersion()) impl_->syncFromScene();
+    const Vec3 dir = glm::normalize(direction);
+    btBoxShape box(toBt(halfExtents));
+    const btQuaternion turn = toBt(glm::normalize(rotation));
+    const btTransform from(turn, toBt(center)), to(turn, toBt(center + dir * maxDistance));
+    struct Callback : btCollisionWorld::ClosestConvexResultCallback {
+        std::uint32_t mask = kAllLayers;
+        const Rigidbody* ignore = nullptr;
+        Callback(const btVector3& f, const btVector3& t) : ClosestConvexResultCallback(f, t) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            if (!queried(proxy, mask, ignore, false)) return false;
+            auto* s = static_cast<const PhysicsBodySlot*>(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+            return s->body && s->dynamic;  // only what moves: the ground and the walls are not asked about
+        }
+    } cb(from.getOrigin(), to.getOrigin());
+    cb.mask = layerMask;
+    cb.ignore = ignore;
+    impl_->world.convexSweepTest(&box, from, to, cb);
+    if (!cb.hasHit() || !cb.m_hitCollisionObject) return std::nullopt;
+    auto* s = static_cast<const PhysicsBodySlot*>(cb.m_hitCollisionObject->getUserPointer());
+    RaycastHit hit;
+    hit.point = fromBt(cb.m_hitPointWorld);
+    hit.normal = glm::length(fromBt(cb.m_hitNormalWorld)) > 0 ? glm::normalize(fromBt(cb.m_hitNormalWorld)) : -dir;
+    hit.distance = cb.m_closestHitFraction * maxDistance;
+    hit.body = s->body;
+    hit.collider = s->collider;
+    hit.node = s->node;
+    if (s->body && s->children.size() == 1) hit.collider = s->children.front();
+    return hit;
+}
+
 bool PhysicsWorld::overlapsCapsule(Vec3 base, float radius, float height, std::uint32_t layerMask,
                                    const Rigidbody* ignore) {
     if (!(radius > 0) || !(height >= 2 * radius)) return false;

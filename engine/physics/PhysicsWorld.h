@@ -42,6 +42,11 @@ public:
     std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                       std::uint32_t layerMask = kAllLayers, const Rigidbody* ignore = nullptr,
                                       bool hitTriggers = false);
+    /// The closest moving body (dynamic, not kinematic, never a trigger) that a box of half size
+    /// `halfExtents`, turned by `rotation`, meets when swept from `center` along `direction` for
+    /// `maxDistance` metres: what a ray along the middle would miss beside it.
+    std::optional<RaycastHit> sweepBoxForBodies(Vec3 center, Vec3 halfExtents, Quat rotation, Vec3 direction, float maxDistance,
+                                                std::uint32_t layerMask = kAllLayers, const Rigidbody* ignore = nullptr);
     /// Whether a solid collider (static or a body's, never a trigger) overlaps an upright
     /// capsule whose lowest point is `base`; `height` is the whole length, at least 2 × radius.
     bool overlapsCapsule(Vec3 base, float radius, float height, std::uint32_t layerMask = kAllLayers,

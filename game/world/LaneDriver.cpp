@@ -16,6 +16,7 @@ namespace rv::game {
 namespace {
 
 constexpr float kComfortDecel = 3.5f;  // m/s² a driver plans to brake with for what is ahead
+constexpr float kSweepMargin = 0.25f;  // metres beyond its sides a driver keeps clear
 
 float flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -182,9 +183,14 @@ void LaneDriver::fixedUpdate() {
     float gap = seen.gap;
     blockedBy_ = seen.what;
     if (auto* world = engine().system<PhysicsWorld>()) {
+        // The car's own front swept along its way (a little wider than its body): something
+        // narrow that moves (a person on foot, a crate) standing off the middle of the lane is
+        // in its path as much as something on its centre line.
         float front = t.chassisCenter.z + t.chassisSize.z / 2;
+        Vec3 half(t.chassisSize.x / 2 + kSweepMargin, t.chassisSize.y / 2, 0.05f);
         Vec3 from = node().transformPoint({0, t.chassisCenter.y, front + 0.1f});
-        if (auto hit = world->raycast(from, node().forward(), reach, kAllLayers, node().getComponent<Rigidbody>()))
+        if (auto hit = world->sweepBoxForBodies(from, half, node().rotation(), node().forward(), reach, kAllLayers,
+                                                node().getComponent<Rigidbody>()))
             if (hit->body && !hit->body->isKinematic() && (gap < 0 || hit->distance < gap)) gap = hit->distance, blockedBy_ = nullptr;
     }
     float box = zoneGap(speed);
