@@ -414,8 +414,8 @@ json harnessState(Engine& engine) {
 
 bool writeStateFile(Engine& engine, const std::filesystem::path& file, std::string* error) {
     json j = harnessState(engine);
-    // Physics steps run so far: two runs that stepped alike can be compared body by body.
-    j["fixedSteps"] = engine.time.fixedStepCount;
+    // Physics steps since the scene started: two runs that stepped alike can be compared body by body.
+    j["fixedSteps"] = engine.time.fixedStepCount - engine.time.sceneStartFixedStep;
     if (const game::HarnessHandler* world = game::findHarnessCommand("world")) {
         const json bodies = (*world)(json{{"do", "world"}});
         for (auto& [key, value] : bodies.items()) j[key] = value;

@@ -189,6 +189,11 @@ int main(int argc, char** argv) {
             std::cerr << "roadvane play: " << error << "\n";
             return 1;
         }
+        if (!play.script.empty()) {
+            // A script asked for the window's loop: the headless harness would answer for another one.
+            std::cerr << "roadvane play: no window (" << error << "); --script needs one (`roadvane sim` runs it headless)\n";
+            return 2;
+        }
         // No display here (a server, a CI box): the headless demo still shows the game running.
         std::cerr << "roadvane play: no window (" << error << "); playing the headless demo instead.\n";
         sim.host.dataDir = playData;

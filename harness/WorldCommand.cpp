@@ -1,8 +1,10 @@
 // The harness command "world": where every vehicle and the character stand and which way they
-// face, so two runs of a level (the window's and the harness's) can be compared body by body.
+// face (bodies at their last physics step), so two runs of a level (the window's and the
+// harness's) can be compared body by body.
 #include "engine/core/Engine.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/control/OnFootController.h"
 #include "game/platform/Tags.h"
 #include "game/vehicle/VehicleController.h"
@@ -21,7 +23,12 @@ namespace {
 using json = nlohmann::json;
 
 json body(const SceneNode& n) {
-    const Vec3 p = n.position(), f = n.forward();
+    // A body as the simulation has it at its last step: the node may be drawn between two
+    // steps, and where between them depends on the frame lengths, not on the game.
+    Vec3 p = n.position();
+    Quat q = n.rotation();
+    if (const Rigidbody* rb = n.getComponent<Rigidbody>()) rb->stepPose(p, q);
+    const Vec3 f = q * Vec3(0, 0, 1);
     // Heading in degrees about the vertical, 0 along +z, positive turning towards +x.
     const double heading = std::hypot(f.x, f.z) > 1e-6f ? glm::degrees(std::atan2(f.x, f.z)) : 0.0;
     return json{{"path", n.path()}, {"position", {p.x, p.y, p.z}}, {"heading", heading}, {"active", n.activeInHierarchy()}};

@@ -643,6 +643,17 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         });
     }
 
+    // The interpolated poses shown since the last frame go back to the last step's: what a
+    // fixed update reads (a driver looking ahead, a ray) must not depend on where between two
+    // steps the last frame ended. A node a script moved meanwhile keeps the script's place.
+    void restoreStepPoses() {
+        writePoses([](PhysicsBodySlot& s, btTransform& pose) {
+            if (!s.drawnBetween || s.node->transformVersion() != s.syncedVersion) return false;
+            pose = s.cur;
+            return true;
+        });
+    }
+
     /// Dynamic bodies, parents before the bodies below them (rebuilt when bodies come or go).
     const std::vector<PhysicsBodySlot*>& bodiesByDepth() {
         if (!depthOrderDirty) return depthOrder;
@@ -713,6 +724,7 @@ PhysicsWorld::~PhysicsWorld() {
     impl_->slots.clear();
 }
 
+void PhysicsWorld::beforeFixedSteps() { impl_->restoreStepPoses(); }
 void PhysicsWorld::fixedStep(float dt) { impl_->step(dt); }
 void PhysicsWorld::beforeUpdate() { impl_->drawInterpolated(); }
 void PhysicsWorld::sync() { impl_->syncFromScene(); }

@@ -11,7 +11,9 @@
 //      collision enter once when a pair starts touching, trigger exit once when it separates
 // A collider or body that leaves the world (disabled, its node deactivated or destroyed) ends
 // its contacts at once: the other side of each trigger pair gets trigger exit.
-// Before update, bodies that interpolate are drawn between their last two step poses.
+// Before update, bodies that interpolate are drawn between their last two step poses; before the
+// first step of the next frame they are put back at their last step pose, so the scripts' fixed
+// updates see the simulation's own state, whatever the frame lengths (a window's or the harness's).
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsTypes.h"
 
@@ -29,6 +31,7 @@ public:
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld() override;
     const char* name() const override { return "physics"; }
+    void beforeFixedSteps() override;
     void fixedStep(float dt) override;
     void beforeUpdate() override;
 
