@@ -303,6 +303,23 @@ struct SimHarness::Impl {
             frames(static_cast<int>(count));
             return clock();
         }
+        if (what == "steps") {
+            // Frames at the harness's frame time until the scene started last has run n physics
+            // steps: two runs with different frame lengths compared at the same moment of the game.
+            auto n = cmd.find("n");
+            if (n == cmd.end() || !n->is_number_integer() || n->get<std::int64_t>() < 0 || n->get<std::int64_t>() > kMaxFrames)
+                throw HarnessError("\"n\" must be a whole number of physics steps from 0 to " + std::to_string(kMaxFrames));
+            const std::int64_t wanted = n->get<std::int64_t>();
+            if (startPending) frames(1);
+            for (std::int64_t i = 0; i < kMaxFrames && !loopEnded; ++i) {
+                if (eng().time.fixedStepCount - eng().time.sceneStartFixedStep >= wanted) break;
+                if (eng().time.timeScale <= 0) throw HarnessError("the game is frozen (timeScale 0): no physics steps run");
+                frames(1);
+            }
+            json c = clock();
+            c["steps"] = eng().time.fixedStepCount - eng().time.sceneStartFixedStep;
+            return c;
+        }
         if (what == "load") {
             auto s = cmd.find("scene");
             if (s == cmd.end()) throw HarnessError("missing member \"scene\"");
@@ -416,6 +433,11 @@ bool writeStateFile(Engine& engine, const std::filesystem::path& file, std::stri
     json j = harnessState(engine);
     // Physics steps since the scene started: two runs that stepped alike can be compared body by body.
     j["fixedSteps"] = engine.time.fixedStepCount - engine.time.sceneStartFixedStep;
+    // The analytics events no "events" command has read, oldest first.
+    json events = json::array();
+    if (auto* mem = dynamic_cast<game::MemoryAnalytics*>(&game::analytics()))
+        for (auto& e : mem->take()) events.push_back(e);
+    j["events"] = std::move(events);
     if (const game::HarnessHandler* world = game::findHarnessCommand("world")) {
         const json bodies = (*world)(json{{"do", "world"}});
         for (auto& [key, value] : bodies.items()) j[key] = value;
