@@ -794,7 +794,8 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
 }
 
 std::optional<RaycastHit> PhysicsWorld::sweepBoxForBodies(Vec3 center, Vec3 halfExtents, Quat rotation, Vec3 direction,
-                                                          float maxDistance, std::uint32_t layerMask, const Rigidbody* ignore) {
+                                                          float maxDistance, std::uint32_t layerMask, const Rigidbody* ignore,
+                                                          const std::function<bool(const SceneNode&)>& skip) {
     if (glm::length(direction) < 1e-6f || !(maxDistance > 0) || !(std::min({halfExtents.x, halfExtents.y, halfExtents.z}) > 0)) return std::nullopt;
     if (impl_->structureDirty || impl_->syncedSceneVersion != SceneNode::anyTransformVersion()) impl_->syncFromScene();
     const Vec3 dir = glm::normalize(direction);
@@ -804,15 +805,18 @@ std::optional<RaycastHit> PhysicsWorld::sweepBoxForBodies(Vec3 center, Vec3 half
     struct Callback : btCollisionWorld::ClosestConvexResultCallback {
         std::uint32_t mask = kAllLayers;
         const Rigidbody* ignore = nullptr;
+        const std::function<bool(const SceneNode&)>* skip = nullptr;
         Callback(const btVector3& f, const btVector3& t) : ClosestConvexResultCallback(f, t) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             if (!queried(proxy, mask, ignore, false)) return false;
             auto* s = static_cast<const PhysicsBodySlot*>(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
-            return s->body && s->dynamic;  // only what moves: the ground and the walls are not asked about
+            // Only what moves: the ground and the walls are not asked about.
+            return s->body && s->dynamic && s->node && !(*skip && (*skip)(*s->node));
         }
     } cb(from.getOrigin(), to.getOrigin());
     cb.mask = layerMask;
     cb.ignore = ignore;
+    cb.skip = &skip;
     impl_->world.convexSweepTest(&box, from, to, cb);
     if (!cb.hasHit() || !cb.m_hitCollisionObject) return std::nullopt;
     auto* s = static_cast<const PhysicsBodySlot*>(cb.m_hitCollisionObject->getUserPointer());

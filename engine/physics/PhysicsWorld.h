@@ -17,6 +17,7 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsTypes.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,9 +48,11 @@ public:
                                       bool hitTriggers = false);
     /// The closest moving body (dynamic, not kinematic, never a trigger) that a box of half size
     /// `halfExtents`, turned by `rotation`, meets when swept from `center` along `direction` for
-    /// `maxDistance` metres: what a ray along the middle would miss beside it.
+    /// `maxDistance` metres: what a ray along the middle would miss beside it. Bodies whose node
+    /// `skip` returns true for are passed through.
     std::optional<RaycastHit> sweepBoxForBodies(Vec3 center, Vec3 halfExtents, Quat rotation, Vec3 direction, float maxDistance,
-                                                std::uint32_t layerMask = kAllLayers, const Rigidbody* ignore = nullptr);
+                                                std::uint32_t layerMask = kAllLayers, const Rigidbody* ignore = nullptr,
+                                                const std::function<bool(const SceneNode&)>& skip = {});
     /// Whether a solid collider (static or a body's, never a trigger) overlaps an upright
     /// capsule whose lowest point is `base`; `height` is the whole length, at least 2 × radius.
     bool overlapsCapsule(Vec3 base, float radius, float height, std::uint32_t layerMask = kAllLayers,

@@ -183,14 +183,16 @@ void LaneDriver::fixedUpdate() {
     float gap = seen.gap;
     blockedBy_ = seen.what;
     if (auto* world = engine().system<PhysicsWorld>()) {
-        // The car's own front swept along its way (a little wider than its body): something
-        // narrow that moves (a person on foot, a crate) standing off the middle of the lane is
-        // in its path as much as something on its centre line.
+        // Anything else that moves and is not a vehicle (vehicles are judged above, by where they
+        // stand on the way, with the tie-break of two waiting for each other): the car's front
+        // swept along its heading, a little wider than its body, so a person on foot or a crate
+        // standing off the middle of the lane stops it as much as one on its centre line.
         float front = t.chassisCenter.z + t.chassisSize.z / 2;
-        Vec3 half(t.chassisSize.x / 2 + kSweepMargin, t.chassisSize.y / 2, 0.05f);
         Vec3 from = node().transformPoint({0, t.chassisCenter.y, front + 0.1f});
+        Vec3 half(t.chassisSize.x / 2 + kSweepMargin, t.chassisSize.y / 2, 0.05f);
+        auto vehicle = [](const SceneNode& n) { return n.getComponent<VehicleController>() != nullptr; };
         if (auto hit = world->sweepBoxForBodies(from, half, node().rotation(), node().forward(), reach, kAllLayers,
-                                                node().getComponent<Rigidbody>()))
+                                                node().getComponent<Rigidbody>(), vehicle))
             if (hit->body && !hit->body->isKinematic() && (gap < 0 || hit->distance < gap)) gap = hit->distance, blockedBy_ = nullptr;
     }
     float box = zoneGap(speed);
