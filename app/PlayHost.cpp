@@ -224,7 +224,7 @@ struct PlayHost::Impl {
     bool scripted() const { return !options.script.empty(); }
     bool windowFrame(float dt, bool finalFrame);
     int runScript();
-    void writeStateOut();
+    bool writeStateOut();  ///< false (and said on standard error) when --state-out's file could not be written
 
     void drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window, &w, &h); }
     int drawableWidth() const {
@@ -619,10 +619,12 @@ bool PlayHost::Impl::windowFrame(float dt, bool finalFrame) {
     return !closed;
 }
 
-void PlayHost::Impl::writeStateOut() {
-    if (options.stateOut.empty()) return;
+bool PlayHost::Impl::writeStateOut() {
+    if (options.stateOut.empty()) return true;
     std::string error;
-    if (!writeStateFile(engine(), options.stateOut, &error)) std::cerr << "roadvane play: " << error << "\n";
+    if (writeStateFile(engine(), options.stateOut, &error)) return true;
+    std::cerr << "roadvane play: " << error << "\n";
+    return false;
 }
 
 int PlayHost::run() {
@@ -680,7 +682,7 @@ int PlayHost::run() {
             deadline = Clock::now();
         }
     }
-    m.writeStateOut();
+    const bool stateWritten = m.writeStateOut();
     if (m.options.printStats) {
         std::string stats = times.json();
         if (m.timedPrefs) {
@@ -694,7 +696,7 @@ int PlayHost::run() {
         if (!times.ms.empty())
             std::cerr << "play: " << times.cpuMs / static_cast<double>(times.ms.size()) << " ms of CPU per frame\n";
     }
-    return m.sceneError.empty() ? 0 : 1;
+    return m.sceneError.empty() && stateWritten ? 0 : 1;
 }
 
 // The harness's commands in the window: each frame a command runs is a window frame at the
@@ -716,12 +718,12 @@ int PlayHost::Impl::runScript() {
     SimHarness harness(sim, *host, [this](float dt) { return windowFrame(dt, false); });
     int failures = harness.run(*in, std::cout);
     if (!harness.loopRunning()) std::cerr << "roadvane play: the window was closed before the script ended\n";
-    writeStateOut();
+    const bool stateWritten = writeStateOut();
     if (options.check && failures > 0) {
         std::cerr << "roadvane play: " << failures << " expectation(s) failed\n";
         return 1;
     }
-    return sceneError.empty() && harness.loopRunning() ? 0 : 1;
+    return sceneError.empty() && harness.loopRunning() && stateWritten ? 0 : 1;
 }
 
 } // namespace rv::app

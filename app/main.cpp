@@ -39,7 +39,7 @@ int runSim(rv::app::SimOptions options, const std::string& script, bool demo, bo
     }
     rv::Log::setEcho(echoLog);
     int failures = 0;
-    bool inUse = false;
+    bool inUse = false, stateLost = false;
     {
         rv::app::SimHarness harness(options);
         inUse = !harness.host().folderInUse().empty();
@@ -56,8 +56,10 @@ int runSim(rv::app::SimOptions options, const std::string& script, bool demo, bo
             failures = harness.run(in, std::cout);
         }
         std::string error;
-        if (!stateOut.empty() && !inUse && !rv::app::writeStateFile(harness.host().engine(), stateOut, &error))
+        if (!stateOut.empty() && !inUse && !rv::app::writeStateFile(harness.host().engine(), stateOut, &error)) {
             std::cerr << "roadvane sim: " << error << "\n";
+            stateLost = true;
+        }
     }
     if (!freshDir.empty()) {
         std::error_code ec;
@@ -71,7 +73,7 @@ int runSim(rv::app::SimOptions options, const std::string& script, bool demo, bo
         std::cerr << "roadvane sim: " << failures << " expectation(s) failed\n";
         return 1;
     }
-    return 0;
+    return stateLost ? 1 : 0;
 }
 
 } // namespace
@@ -175,6 +177,10 @@ int main(int argc, char** argv) {
         play.stateOut = playStateOut;
         play.script = playScript;
         play.check = playCheck;
+        if (!play.script.empty() && !play.screenshotAtQuit.empty()) {
+            std::cerr << "roadvane play: --screenshot does not go with --script (the script's \"screenshot\" command takes pictures)\n";
+            return 2;
+        }
         if (std::sscanf(playSize.c_str(), "%dx%d", &play.width, &play.height) != 2 || play.width <= 0 || play.height <= 0) {
             std::cerr << "roadvane play: --size must look like 1280x720\n";
             return 2;

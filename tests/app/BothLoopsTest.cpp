@@ -226,3 +226,52 @@ TEST_P(ScriptInWindow, AnswersAsUnderTheHarness) {
 INSTANTIATE_TEST_SUITE_P(Scenarios, ScriptInWindow, testing::Values("level_drive_exit", "level_start_waits", "menus_level_start"));
 
 } // namespace
+
+namespace {
+
+// The harness's frame lengths and step counts: bad values are refused with a reason and the
+// next line is answered; a state file that cannot be written fails the run.
+TEST(HarnessFrames, BadLengthsAndStepCountsAreRefusedAndAnUnwritableStateFileFailsTheRun) {
+    const fs::path work = fs::temp_directory_path() / ("rv-frames-" + std::to_string(getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work);
+    std::ofstream(work / "plain-file") << "not a folder";
+    const std::vector<std::pair<json, std::string>> cases = {
+        {{{"do", "frames"}, {"n", 2}, {"dt", 0}}, "frame length"},
+        {{{"do", "frames"}, {"n", 2}, {"dt", -0.5}}, "frame length"},
+        {{{"do", "frames"}, {"n", 2}, {"dt", 1.5}}, "frame length"},
+        {{{"do", "frames"}, {"n", 2}, {"dt", "fast"}}, "frame length"},
+        {{{"do", "frames"}, {"n", 2}, {"dt", json::array()}}, "1 to 100000"},
+        {{{"do", "steps"}, {"n", -1}}, "physics steps"},
+        {{{"do", "steps"}, {"n", "ten"}}, "physics steps"},
+        {{{"do", "world"}, {"near", 3}}, "unknown member"},
+        // A level whose first launch shows the controls dialog: the game stands still under it.
+        {{{"do", "load"}, {"scene", 2}}, ""},
+        {{{"do", "steps"}, {"n", 5000}}, "frozen"},
+    };
+    {
+        std::ofstream script(work / "bad.jsonl");
+        for (const auto& [command, error] : cases) script << command.dump() << "\n";
+        script << json{{"do", "frames"}, {"n", 0}}.dump() << "\n";
+        script << json{{"do", "frames"}, {"n", 3}, {"dt", {0.05, 0.0167}}}.dump() << "\n";
+    }
+    const fs::path stateFile = work / "plain-file" / "state.json";
+    EXPECT_EQ(run({ROADVANE_BINARY, "sim", "--fresh-data-dir", "--script", (work / "bad.jsonl").string(), "--state-out", stateFile.string()},
+                  work / "out", work / "err"),
+              1)
+        << "the state was not written";
+    EXPECT_NE(readFile(work / "err").find(stateFile.string()), std::string::npos) << readFile(work / "err");
+    const std::vector<json> got = answers(work / "out");
+    ASSERT_EQ(got.size(), cases.size() + 2);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (cases[i].second.empty()) continue;
+        EXPECT_EQ(got[i].value("ok", true), false) << cases[i].first.dump();
+        EXPECT_NE(got[i].value("error", "").find(cases[i].second), std::string::npos) << cases[i].first.dump() << " → " << got[i].dump();
+    }
+    // Uneven frames, the list taken in turn: the clock adds up their lengths.
+    EXPECT_NEAR(got.back().at("value").at("time").get<double>() - got[cases.size()].at("value").at("time").get<double>(), 0.05 + 0.0167 + 0.05,
+                1e-5);
+    fs::remove_all(work);
+}
+
+} // namespace
