@@ -27,6 +27,20 @@ using json = nlohmann::json;
 
 constexpr double kSameWithin = 0.5;  // metres
 
+// The sanitizer build runs the game several times slower: a paced window run there would take
+// minutes and measure the sanitizer. These run in the release suite.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 bool haveXvfb() {
     const char* path = std::getenv("PATH");
     std::stringstream dirs(path ? path : "");
@@ -85,6 +99,7 @@ struct Area {
 class BothLoops : public testing::TestWithParam<Area> {
 protected:
     void SetUp() override {
+        if (kSanitized) GTEST_SKIP() << "too slow under the sanitizers";
         if (!haveXvfb()) GTEST_SKIP() << "no Xvfb here";
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '_');
@@ -202,6 +217,7 @@ json withoutWallClock(json j) {
 class ScriptInWindow : public testing::TestWithParam<std::string> {};
 
 TEST_P(ScriptInWindow, AnswersAsUnderTheHarness) {
+    if (kSanitized) GTEST_SKIP() << "too slow under the sanitizers";
     if (!haveXvfb()) GTEST_SKIP() << "no Xvfb here";
     const fs::path work = fs::temp_directory_path() / ("rv-script-" + std::to_string(getpid()) + "-" + GetParam());
     fs::remove_all(work);
