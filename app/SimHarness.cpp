@@ -307,13 +307,16 @@ struct SimHarness::Impl {
             // Frames at the harness's frame time until the scene started last has run n physics
             // steps: two runs with different frame lengths compared at the same moment of the game.
             auto n = cmd.find("n");
-            if (n == cmd.end() || !n->is_number_integer() || n->get<std::int64_t>() < 0 || n->get<std::int64_t>() > kMaxFrames)
-                throw HarnessError("\"n\" must be a whole number of physics steps from 0 to " + std::to_string(kMaxFrames));
+            if (n == cmd.end() || !n->is_number_integer() || n->get<std::int64_t>() < 0 ||
+                n->get<std::int64_t>() > kMaxFrames)
+                throw HarnessError("\"n\" must be a whole number of physics steps from 0 to " +
+                                   std::to_string(kMaxFrames));
             const std::int64_t wanted = n->get<std::int64_t>();
             if (startPending) frames(1);
             for (std::int64_t i = 0; i < kMaxFrames && !loopEnded; ++i) {
                 if (eng().time.fixedStepCount - eng().time.sceneStartFixedStep >= wanted) break;
-                if (eng().time.timeScale <= 0) throw HarnessError("the game is frozen (timeScale 0): no physics steps run");
+                if (eng().time.timeScale <= 0)
+                    throw HarnessError("the game is frozen (timeScale 0): no physics steps run");
                 frames(1);
             }
             json c = clock();
@@ -425,7 +428,7 @@ json harnessState(Engine& engine) {
     json problems = json::array();
     for (const AssetProblem& p : AssetProblems::all()) problems.push_back({{"file", p.file}, {"reason", p.reason}});
     j["assetProblems"] = std::move(problems);  // pictures that could not be loaded
-    game::contributeHarnessState(j);  // master volume, fog, ... from their subsystems
+    game::contributeHarnessState(j);           // master volume, fog, ... from their subsystems
     return j;
 }
 

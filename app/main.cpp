@@ -104,7 +104,9 @@ int main(int argc, char** argv) {
     simCmd->add_flag("--echo-log", echoLog, "copy the engine log to standard error");
     std::string simScenes, simStateOut;
     simCmd->add_option("--scenes-dir", simScenes, "read the scene files from this folder (checks)");
-    simCmd->add_option("--state-out", simStateOut, "when the script ends, write the state and where every vehicle and the character stand (one JSON object)");
+    simCmd->add_option(
+        "--state-out", simStateOut,
+        "when the script ends, write the state and where every vehicle and the character stand (one JSON object)");
 
     std::string playData, playSize = "1280x720", playShot;
     bool playFullscreen = false;
@@ -126,9 +128,13 @@ int main(int argc, char** argv) {
     playCmd->add_flag("--uncapped", playUncapped, "no frame pacing and no vertical sync (measuring)");
     std::string playStateOut, playScript;
     bool playCheck = false;
-    playCmd->add_option("--state-out", playStateOut, "when play ends, write the state and where every vehicle and the character stand (one JSON object)");
-    playCmd->add_option("--script", playScript, "run these harness commands in the window (\"-\": standard input), answers on standard output");
-    playCmd->add_flag("--check", playCheck, "with --script: compare answers with each line's \"expect\"; exit 1 on a mismatch");
+    playCmd->add_option(
+        "--state-out", playStateOut,
+        "when play ends, write the state and where every vehicle and the character stand (one JSON object)");
+    playCmd->add_option("--script", playScript,
+                        "run these harness commands in the window (\"-\": standard input), answers on standard output");
+    playCmd->add_flag("--check", playCheck,
+                      "with --script: compare answers with each line's \"expect\"; exit 1 on a mismatch");
 
     std::string prefsData, prefsKey, prefsString;
     std::optional<int> prefsInt;
@@ -178,7 +184,8 @@ int main(int argc, char** argv) {
         play.script = playScript;
         play.check = playCheck;
         if (!play.script.empty() && !play.screenshotAtQuit.empty()) {
-            std::cerr << "roadvane play: --screenshot does not go with --script (the script's \"screenshot\" command takes pictures)\n";
+            std::cerr << "roadvane play: --screenshot does not go with --script (the script's \"screenshot\" command "
+                         "takes pictures)\n";
             return 2;
         }
         if (std::sscanf(playSize.c_str(), "%dx%d", &play.width, &play.height) != 2 || play.width <= 0 || play.height <= 0) {
@@ -197,7 +204,8 @@ int main(int argc, char** argv) {
         }
         if (!play.script.empty()) {
             // A script asked for the window's loop: the headless harness would answer for another one.
-            std::cerr << "roadvane play: no window (" << error << "); --script needs one (`roadvane sim` runs it headless)\n";
+            std::cerr << "roadvane play: no window (" << error
+                      << "); --script needs one (`roadvane sim` runs it headless)\n";
             return 2;
         }
         // No display here (a server, a CI box): the headless demo still shows the game running.

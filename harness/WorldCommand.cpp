@@ -31,7 +31,8 @@ json body(const SceneNode& n) {
     const Vec3 f = q * Vec3(0, 0, 1);
     // Heading in degrees about the vertical, 0 along +z, positive turning towards +x.
     const double heading = std::hypot(f.x, f.z) > 1e-6f ? glm::degrees(std::atan2(f.x, f.z)) : 0.0;
-    return json{{"path", n.path()}, {"position", {p.x, p.y, p.z}}, {"heading", heading}, {"active", n.activeInHierarchy()}};
+    return json{
+        {"path", n.path()}, {"position", {p.x, p.y, p.z}}, {"heading", heading}, {"active", n.activeInHierarchy()}};
 }
 
 json worldCommand(const json& cmd) {
@@ -57,5 +58,5 @@ json worldCommand(const json& cmd) {
 
 [[maybe_unused]] const bool g_world = registerHarnessCommand("world", worldCommand);
 
-} // namespace
-} // namespace rv::game
+}  // namespace
+}  // namespace rv::game

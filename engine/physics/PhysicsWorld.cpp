@@ -794,9 +794,12 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
 }
 
 std::optional<RaycastHit> PhysicsWorld::sweepBoxForBodies(Vec3 center, Vec3 halfExtents, Quat rotation, Vec3 direction,
-                                                          float maxDistance, std::uint32_t layerMask, const Rigidbody* ignore,
+                                                          float maxDistance, std::uint32_t layerMask,
+                                                          const Rigidbody* ignore,
                                                           const std::function<bool(const SceneNode&)>& skip) {
-    if (glm::length(direction) < 1e-6f || !(maxDistance > 0) || !(std::min({halfExtents.x, halfExtents.y, halfExtents.z}) > 0)) return std::nullopt;
+    if (glm::length(direction) < 1e-6f || !(maxDistance > 0) ||
+        !(std::min({halfExtents.x, halfExtents.y, halfExtents.z}) > 0))
+        return std::nullopt;
     if (impl_->structureDirty || impl_->syncedSceneVersion != SceneNode::anyTransformVersion()) impl_->syncFromScene();
     const Vec3 dir = glm::normalize(direction);
     btBoxShape box(toBt(halfExtents));
@@ -809,7 +812,8 @@ std::optional<RaycastHit> PhysicsWorld::sweepBoxForBodies(Vec3 center, Vec3 half
         Callback(const btVector3& f, const btVector3& t) : ClosestConvexResultCallback(f, t) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             if (!queried(proxy, mask, ignore, false)) return false;
-            auto* s = static_cast<const PhysicsBodySlot*>(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+            auto* s = static_cast<const PhysicsBodySlot*>(
+                static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
             // Only what moves: the ground and the walls are not asked about.
             return s->body && s->dynamic && s->node && !(*skip && (*skip)(*s->node));
         }

@@ -50,8 +50,9 @@ public:
     /// `halfExtents`, turned by `rotation`, meets when swept from `center` along `direction` for
     /// `maxDistance` metres: what a ray along the middle would miss beside it. Bodies whose node
     /// `skip` returns true for are passed through.
-    std::optional<RaycastHit> sweepBoxForBodies(Vec3 center, Vec3 halfExtents, Quat rotation, Vec3 direction, float maxDistance,
-                                                std::uint32_t layerMask = kAllLayers, const Rigidbody* ignore = nullptr,
+    std::optional<RaycastHit> sweepBoxForBodies(Vec3 center, Vec3 halfExtents, Quat rotation, Vec3 direction,
+                                                float maxDistance, std::uint32_t layerMask = kAllLayers,
+                                                const Rigidbody* ignore = nullptr,
                                                 const std::function<bool(const SceneNode&)>& skip = {});
     /// Whether a solid collider (static or a body's, never a trigger) overlaps an upright
     /// capsule whose lowest point is `base`; `height` is the whole length, at least 2 × radius.

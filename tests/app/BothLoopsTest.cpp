@@ -45,7 +45,8 @@ bool haveXvfb() {
     const char* path = std::getenv("PATH");
     std::stringstream dirs(path ? path : "");
     for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && access((fs::path(dir) / "xvfb-run").c_str(), X_OK) == 0 && access((fs::path(dir) / "Xvfb").c_str(), X_OK) == 0)
+        if (!dir.empty() && access((fs::path(dir) / "xvfb-run").c_str(), X_OK) == 0 &&
+            access((fs::path(dir) / "Xvfb").c_str(), X_OK) == 0)
             return true;
     return false;
 }
@@ -58,8 +59,8 @@ int run(const std::vector<std::string>& args, const fs::path& out, const fs::pat
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         unsetenv("SDL_VIDEODRIVER");
-        if (!std::freopen(in.empty() ? "/dev/null" : in.c_str(), "r", stdin) || !std::freopen(out.c_str(), "w", stdout) ||
-            !std::freopen(err.c_str(), "w", stderr))
+        if (!std::freopen(in.empty() ? "/dev/null" : in.c_str(), "r", stdin) ||
+            !std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr))
             _exit(126);
         std::vector<char*> argv;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -113,13 +114,18 @@ protected:
 
     /// A data folder holding the hand-off of the level selection for `area`.
     fs::path dataFor(const std::string& name, const Area& area) {
-        const fs::path dir = work / name;
+        fs::path dir = work / name;
         std::ofstream script(work / (name + "-prefs.jsonl"));
-        for (auto [key, value] : std::map<std::string, int>{{"ControlsDialog", 1}, {"MapSection", area.section}, {"LevelID", area.level},
-                                                             {"SelectedVehicle", 0}, {"Timer", 300}, {"LevelMoney", 500}})
+        for (auto [key, value] : std::map<std::string, int>{{"ControlsDialog", 1},
+                                                            {"MapSection", area.section},
+                                                            {"LevelID", area.level},
+                                                            {"SelectedVehicle", 0},
+                                                            {"Timer", 300},
+                                                            {"LevelMoney", 500}})
             script << json{{"do", "pref"}, {"key", key}, {"int", value}}.dump() << "\n";
         script.close();
-        EXPECT_EQ(run({ROADVANE_BINARY, "sim", "--data-dir", dir.string(), "--script", (work / (name + "-prefs.jsonl")).string()},
+        EXPECT_EQ(run({ROADVANE_BINARY, "sim", "--data-dir", dir.string(), "--script",
+                       (work / (name + "-prefs.jsonl")).string()},
                       work / (name + "-prefs.out"), work / (name + "-prefs.err")),
                   0);
         return dir;
@@ -156,8 +162,8 @@ TEST_P(BothLoops, ALevelStoodInForThirtySecondsIsTheSameWorldInTheWindowAndUnder
     const fs::path playState = work / "play-state.json", simState = work / "sim-state.json";
 
     // 30 s of paced frames in the window, standing on foot at the start.
-    ASSERT_EQ(run(inWindow({"--scene", std::to_string(area.scene), "--frames", "1800", "--data-dir", playData.string(), "--state-out",
-                            playState.string()}),
+    ASSERT_EQ(run(inWindow({"--scene", std::to_string(area.scene), "--frames", "1800", "--data-dir", playData.string(),
+                            "--state-out", playState.string()}),
                   work / "play.out", work / "play.err"),
               0)
         << readFile(work / "play.err");
@@ -174,8 +180,8 @@ TEST_P(BothLoops, ALevelStoodInForThirtySecondsIsTheSameWorldInTheWindowAndUnder
         script << json{{"do", "steps"}, {"n", 1}}.dump() << "\n" << json{{"do", "world"}}.dump() << "\n";
         script << json{{"do", "steps"}, {"n", steps}}.dump() << "\n";
     }
-    ASSERT_EQ(run({ROADVANE_BINARY, "sim", "--scene", std::to_string(area.scene), "--data-dir", simData.string(), "--script",
-                   (work / "sim.jsonl").string(), "--state-out", simState.string()},
+    ASSERT_EQ(run({ROADVANE_BINARY, "sim", "--scene", std::to_string(area.scene), "--data-dir", simData.string(),
+                   "--script", (work / "sim.jsonl").string(), "--state-out", simState.string()},
                   work / "sim.out", work / "sim.err"),
               0)
         << readFile(work / "sim.err");
@@ -190,18 +196,22 @@ TEST_P(BothLoops, ALevelStoodInForThirtySecondsIsTheSameWorldInTheWindowAndUnder
     for (const auto& [path, body] : windowBodies) {
         auto it = harnessBodies.find(path);
         ASSERT_NE(it, harnessBodies.end()) << path << " is only in the window's world";
-        EXPECT_LE(apart(body, it->second), kSameWithin) << path << ": window " << body.dump() << ", harness " << it->second.dump();
+        EXPECT_LE(apart(body, it->second), kSameWithin)
+            << path << ": window " << body.dump() << ", harness " << it->second.dump();
     }
     EXPECT_EQ(played.at("events"), simmed.at("events"));
     for (const char* path : {"/TruckAndCargo/Truck", "character"}) {
         ASSERT_TRUE(start.count(path) && windowBodies.count(path)) << path;
-        EXPECT_LE(apartFlat(start.at(path), windowBodies.at(path)), kSameWithin) << path << " did not stay where it stood at the start";
+        EXPECT_LE(apartFlat(start.at(path), windowBodies.at(path)), kSameWithin)
+            << path << " did not stay where it stood at the start";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryArea, BothLoops,
                          testing::Values(Area{2, 11, 501}, Area{3, 21, 503}, Area{4, 31, 505}, Area{5, 41, 520}),
-                         [](const testing::TestParamInfo<Area>& info) { return "Section" + std::to_string(info.param.section); });
+                         [](const testing::TestParamInfo<Area>& info) {
+                             return "Section" + std::to_string(info.param.section);
+                         });
 
 /// Answers without the one wall-clock figure (`waitedMs`), for comparing runs.
 json withoutWallClock(json j) {
@@ -223,13 +233,14 @@ TEST_P(ScriptInWindow, AnswersAsUnderTheHarness) {
     fs::remove_all(work);
     fs::create_directories(work);
     const fs::path script = fs::path(ROADVANE_TEST_SOURCE_DIR) / "scenarios" / (GetParam() + ".jsonl");
-    EXPECT_EQ(run(inWindow({"--check", "--data-dir", (work / "play").string(), "--script", script.string()}), work / "play.out",
-                  work / "play.err"),
+    EXPECT_EQ(run(inWindow({"--check", "--data-dir", (work / "play").string(), "--script", script.string()}),
+                  work / "play.out", work / "play.err"),
               0)
         << readFile(work / "play.err");
-    EXPECT_EQ(run({ROADVANE_BINARY, "sim", "--check", "--data-dir", (work / "sim").string(), "--script", script.string()}, work / "sim.out",
-                  work / "sim.err"),
-              0)
+    EXPECT_EQ(
+        run({ROADVANE_BINARY, "sim", "--check", "--data-dir", (work / "sim").string(), "--script", script.string()},
+            work / "sim.out", work / "sim.err"),
+        0)
         << readFile(work / "sim.err");
     const std::vector<json> window = answers(work / "play.out"), harness = answers(work / "sim.out");
     ASSERT_EQ(window.size(), harness.size());
@@ -239,9 +250,10 @@ TEST_P(ScriptInWindow, AnswersAsUnderTheHarness) {
     if (!HasFailure()) fs::remove_all(work);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, ScriptInWindow, testing::Values("level_drive_exit", "level_start_waits", "menus_level_start"));
+INSTANTIATE_TEST_SUITE_P(Scenarios, ScriptInWindow,
+                         testing::Values("level_drive_exit", "level_start_waits", "menus_level_start"));
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -272,7 +284,8 @@ TEST(HarnessFrames, BadLengthsAndStepCountsAreRefusedAndAnUnwritableStateFileFai
         script << json{{"do", "frames"}, {"n", 3}, {"dt", {0.05, 0.0167}}}.dump() << "\n";
     }
     const fs::path stateFile = work / "plain-file" / "state.json";
-    EXPECT_EQ(run({ROADVANE_BINARY, "sim", "--fresh-data-dir", "--script", (work / "bad.jsonl").string(), "--state-out", stateFile.string()},
+    EXPECT_EQ(run({ROADVANE_BINARY, "sim", "--fresh-data-dir", "--script", (work / "bad.jsonl").string(), "--state-out",
+                   stateFile.string()},
                   work / "out", work / "err"),
               1)
         << "the state was not written";
@@ -282,12 +295,14 @@ TEST(HarnessFrames, BadLengthsAndStepCountsAreRefusedAndAnUnwritableStateFileFai
     for (std::size_t i = 0; i < cases.size(); ++i) {
         if (cases[i].second.empty()) continue;
         EXPECT_EQ(got[i].value("ok", true), false) << cases[i].first.dump();
-        EXPECT_NE(got[i].value("error", "").find(cases[i].second), std::string::npos) << cases[i].first.dump() << " → " << got[i].dump();
+        EXPECT_NE(got[i].value("error", "").find(cases[i].second), std::string::npos)
+            << cases[i].first.dump() << " → " << got[i].dump();
     }
     // Uneven frames, the list taken in turn: the clock adds up their lengths.
-    EXPECT_NEAR(got.back().at("value").at("time").get<double>() - got[cases.size()].at("value").at("time").get<double>(), 0.05 + 0.0167 + 0.05,
-                1e-5);
+    EXPECT_NEAR(got.back().at("value").at("time").get<double>() -
+                    got[cases.size()].at("value").at("time").get<double>(),
+                0.05 + 0.0167 + 0.05, 1e-5);
     fs::remove_all(work);
 }
 
-} // namespace
+}  // namespace
