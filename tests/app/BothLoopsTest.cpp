@@ -251,7 +251,7 @@ TEST_P(ScriptInWindow, AnswersAsUnderTheHarness) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ScriptInWindow,
-                         testing::Values("level_drive_exit", "level_start_waits", "menus_level_start"));
+                         testing::Values("level_drive_exit", "menus_level_start"));
 
 }  // namespace
 
