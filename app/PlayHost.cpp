@@ -568,7 +568,7 @@ bool PlayHost::open(std::string* error, bool* fatal) {
 
     if (Renderer* renderer = m.engine().system<Renderer>()) {
         auto ctx = std::make_unique<UiOverlayContext>(std::move(window), [&m](int w, int h) { m.drawUi(w, h); });
-        ctx->uncapped = m.options.uncapped;
+        ctx->uncapped = m.options.uncapped || m.scripted();  // a script runs as fast as it draws
         m.context = ctx.get();
         renderer->setBackend(std::make_unique<GlRenderBackend>(std::move(ctx), dw, dh));
     } else {
