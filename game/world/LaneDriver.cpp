@@ -178,7 +178,7 @@ void LaneDriver::fixedUpdate() {
     // Held up by the player's vehicle that stands across its way (not in front of it) for a
     // while, it squeezes past if there is room for a car: the player may be waiting for it.
     bool patient = patience_ > 0;
-    Sighting crossing = onTheWay(node(), vehicle_, way, mutual, patient ? kCarBerth : kPlayerBerth);
+    Sighting crossing = onTheWay(node(), vehicle_, way, mutual, patient ? kPlayerSqueezeBerth : kPlayerBerth);
     if (crossing.gap >= 0 && (seen.gap < 0 || crossing.gap < seen.gap)) seen = crossing;
     float gap = seen.gap;
     blockedBy_ = seen.what;
