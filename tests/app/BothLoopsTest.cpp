@@ -250,8 +250,7 @@ TEST_P(ScriptInWindow, AnswersAsUnderTheHarness) {
     if (!HasFailure()) fs::remove_all(work);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, ScriptInWindow,
-                         testing::Values("level_drive_exit", "menus_level_start"));
+INSTANTIATE_TEST_SUITE_P(Scenarios, ScriptInWindow, testing::Values("level_drive_exit", "menus_level_start"));
 
 }  // namespace
 

@@ -153,7 +153,8 @@ TEST_F(LaneDriverTest, ACarStopsShortOfAPersonStandingInItsLaneOffTheMiddle) {
             closest = std::min(closest, flat(c->node(), person->position()));
         }
         EXPECT_LT(flat(*person, stood), 0.2f) << "not pushed along";
-        EXPECT_GT(closest, halfLength(*c->node().getComponent<VehicleController>()) + 1.0f) << "held back short of the person";
+        EXPECT_GT(closest, halfLength(*c->node().getComponent<VehicleController>()) + 1.0f)
+            << "held back short of the person";
         EXPECT_TRUE(c->waiting);
         engine.destroyImmediate(person);
         engine.destroyImmediate(&c->node());
