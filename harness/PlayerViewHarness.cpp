@@ -21,18 +21,24 @@ namespace {
     state["cameraLineOfSight"] = cam ? nlohmann::json(cam->lineOfSightClear) : nlohmann::json(nullptr);
     DrivingInstruments* hud = DrivingInstruments::instance.get();
     auto text = [](const rv::Ref<rv::UiText>& t) { return t ? nlohmann::json(t->text) : nlohmann::json(nullptr); };
-    state["hud"] = hud ? nlohmann::json{{"speed", text(hud->speedText)},
-                                        {"gear", text(hud->gearText)},
-                                        {"gearButton", text(hud->gearButtonText)},
-                                        {"cargo", text(hud->cargoText)}}
-                       : nlohmann::json(nullptr);
+    // Other contributors write their own members of "hud": add to it, never replace it.
+    if (hud) {
+        if (!state["hud"].is_object()) state["hud"] = nlohmann::json::object();
+        state["hud"]["speed"] = text(hud->speedText);
+        state["hud"]["gear"] = text(hud->gearText);
+        state["hud"]["gearButton"] = text(hud->gearButtonText);
+        state["hud"]["cargo"] = text(hud->cargoText);
+    } else if (!state.contains("hud")) {
+        state["hud"] = nullptr;
+    }
     if (GuidanceDisplay* g = GuidanceDisplay::instance.get()) {
         nlohmann::json guidance{{"target", g->target().empty() ? nlohmann::json(nullptr) : nlohmann::json(g->target())},
                                 {"bearing", std::lround(g->bearing())},
                                 {"distance", text(g->distanceText)},
                                 {"arrow", g->compass && g->compass->activeInHierarchy()},
                                 {"minimap", g->minimapShown()}};
-        if (state["hud"].is_null()) state["hud"] = nlohmann::json::object();
+        guidance["minimapRange"] = std::lround(g->minimapRange());
+        if (!state["hud"].is_object()) state["hud"] = nlohmann::json::object();
         state["hud"]["guidance"] = std::move(guidance);
     }
     DialogQueue* dq = DialogQueue::instance.get();
