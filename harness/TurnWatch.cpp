@@ -25,8 +25,10 @@ void TurnWatch::sample() {
     float speed = v ? v->currentSpeed : 0.0f;
     auto note = [&](const std::optional<Manoeuvre>& m, int metres) {
         if (!m) return;
-        for (int n : m->nodes)
+        for (int n : m->nodes) {
             if (!shown_.count(n)) shown_[n] = Shown{metres, speed, first_};
+            if (m->turn != "straight") turnOffs_.insert(n);
+        }
     };
     note(tp->next(), tp->shownMetres());
     note(tp->then(), tp->thenMetres());
@@ -35,7 +37,8 @@ void TurnWatch::sample() {
     int in = -1;
     for (std::size_t i = 0; i < g->nodes().size(); ++i) {
         const RoadNode& n = g->nodes()[i];
-        if (n.junction() && std::hypot(p.x - n.position.x, p.z - n.position.z) < std::max(n.radius, 4.0f)) in = static_cast<int>(i);
+        bool turnOff = n.edges.size() >= 3 && turnOffs_.count(static_cast<int>(i));
+        if ((n.junction() || turnOff) && std::hypot(p.x - n.position.x, p.z - n.position.z) < std::max(n.radius, 4.0f)) in = static_cast<int>(i);
     }
     if (in >= 0 && in != inside_) {
         Crossing c{g->nodes()[static_cast<std::size_t>(in)].id, {}, false};

@@ -1,12 +1,13 @@
 #pragma once
 // Watches the turn panel while the autopilot drives (the autopilot command's "turns": true):
-// for every junction the vehicle drives through, when the panel first showed the manoeuvre
+// for every junction the vehicle drives through (and every turn-off from a road it takes), when the panel first showed the manoeuvre
 // there (as the next one or as "then"), how far ahead and at what speed. A junction counts as
 // announced in time when it was shown at least 8 s of driving (at the speed then) and 120 m
 // before it, or already when the drive began.
 #include <nlohmann/json_fwd.hpp>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ private:
     bool first_ = true;
     int inside_ = -1;  // the junction the vehicle is in, -1: none
     int chimesAtStart_ = 0;
+    std::set<int> turnOffs_;      // places on a road (a lay-by, a bay) the panel turned off at
     std::map<int, Shown> shown_;  // per junction node, since the vehicle last drove through it
     std::vector<Crossing> crossings_;
 };
