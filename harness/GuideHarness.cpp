@@ -7,6 +7,8 @@
 #include "game/control/GoalMarkers.h"
 #include "game/control/ParkingGuide.h"
 #include "game/control/TurnPanel.h"
+#include "game/world/RoadGraph.h"
+#include "game/world/RoadNetwork.h"
 #include "game/world/TurnAdvisor.h"
 #include "harness/HarnessCommands.h"
 
@@ -21,6 +23,13 @@ nlohmann::json shown(const Manoeuvre& m, int metres) {
     nlohmann::json j{{"turn", m.turn}, {"metres", metres}, {"glyph", TurnAdvisor::glyph(m)}, {"caption", TurnAdvisor::caption(m)}};
     if (!m.side.empty()) j["side"] = m.side;
     if (m.turn == "roundabout") j["exit"] = m.exit;
+    // The graph's nodes it is made at, for a script to tell junctions apart.
+    RoadNetwork* net = RoadNetwork::find();
+    if (const RoadGraph* g = net ? net->roads() : nullptr) {
+        nlohmann::json ids = nlohmann::json::array();
+        for (int n : m.nodes) ids.push_back(g->nodes()[static_cast<std::size_t>(n)].id);
+        j["at"] = std::move(ids);
+    }
     return j;
 }
 

@@ -40,7 +40,9 @@ void TurnWatch::sample() {
         bool turnOff = n.edges.size() >= 3 && turnOffs_.count(static_cast<int>(i));
         if ((n.junction() || turnOff) && std::hypot(p.x - n.position.x, p.z - n.position.z) < std::max(n.radius, 4.0f)) in = static_cast<int>(i);
     }
-    if (in >= 0 && in != inside_) {
+    // Backing into a dock goes back through its mouth: that is the "reverse" manoeuvre's, not a junction's.
+    bool backing = v && v->gear < 0;
+    if (in >= 0 && in != inside_ && !backing) {
         Crossing c{g->nodes()[static_cast<std::size_t>(in)].id, {}, false};
         if (auto it = shown_.find(in); it != shown_.end()) {
             c.shown = it->second;

@@ -115,10 +115,16 @@ std::vector<Manoeuvre> TurnAdvisor::along(const RoadGraph* roads, const std::vec
     if (reverseFrom > 0 && static_cast<std::size_t>(reverseFrom) < points.size())
         ahead.resize(static_cast<std::size_t>(reverseFrom));
     Way way(ahead);
+    std::vector<int> dockMouth;
     if (roads) {
         std::vector<Crossing> cs = crossings(*roads, way);
         for (std::size_t i = 0; i < cs.size(); ++i) {
             const RoadNode& n = roads->nodes()[static_cast<std::size_t>(cs[i].node)];
+            if (reverseFrom > 0 && way.length() - cs[i].s < kArriveByTurn) {
+                // The dock's mouth, passed just before backing: part of backing in, no turn of its own.
+                dockMouth.push_back(cs[i].node);
+                continue;
+            }
             if (onRing(*roads, n)) {
                 // Round the ring to where the way leaves it: one manoeuvre, at the entry.
                 std::size_t j = i;
@@ -142,7 +148,17 @@ std::vector<Manoeuvre> TurnAdvisor::along(const RoadGraph* roads, const std::vec
     end.turn = reverseFrom > 0 ? "reverse" : "arrive";
     end.metres = way.length();
     end.at = reverseFrom > 0 ? points.back() : ahead.back();
-    if (!out.empty() && way.length() - out.back().metres < kArriveByTurn && out.back().turn != "straight" &&
+    if (reverseFrom > 0) {
+        end.nodes = dockMouth;
+        if (way.length() < kArriveByTurn) {
+            // At the dock, pulling up past it or backing: the metres left to the dock itself, and no
+            // side (which flips as the truck passes the mouth).
+            end.metres = flat(points.front(), points.back());
+            out.push_back(std::move(end));
+            return out;
+        }
+    }
+    if (reverseFrom <= 0 && !out.empty() && way.length() - out.back().metres < kArriveByTurn && out.back().turn != "straight" &&
         out.back().turn != "roundabout" && out.back().turn != "u-turn") {
         // The last turn leads into the bay: "arrive on the left" there, not a turn and then an arrival.
         std::string t = out.back().turn;
@@ -150,7 +166,8 @@ std::vector<Manoeuvre> TurnAdvisor::along(const RoadGraph* roads, const std::vec
         end.metres = out.back().metres;
         end.nodes = out.back().nodes;
         out.pop_back();
-    } else {
+    }
+    if (end.side.empty()) {
         Vec3 dir = way.at(way.length()) - way.at(way.length() - kFar);
         Vec3 goal = end.at;
         Vec3 from = way.at(way.length() - kFar);
