@@ -13,7 +13,7 @@
 namespace rv::game {
 
 TurnWatch::TurnWatch(SceneNode& vehicle) : vehicle_(&vehicle) {
-    if (TurnPanel* tp = TurnPanel::instance.get()) chimesAtStart_ = tp->chimes();
+    if (TurnPanel* tp = TurnPanel::instance.get()) chimesAtStart_ = tp->chimes(), playedAtStart_ = tp->chimesPlayed();
 }
 
 void TurnWatch::sample() {
@@ -72,7 +72,8 @@ nlohmann::json TurnWatch::result() const {
             {"lateAt", late},
             {"leastMetres", leastMetres < 1e8f ? nlohmann::json(std::lround(leastMetres)) : nlohmann::json(nullptr)},
             {"leastSeconds", leastSeconds < 1e8f ? nlohmann::json(std::round(leastSeconds * 10) / 10) : nlohmann::json(nullptr)},
-            {"chimes", tp ? tp->chimes() - chimesAtStart_ : 0}};
+            {"chimes", tp ? tp->chimes() - chimesAtStart_ : 0},
+            {"chimesHeard", tp ? tp->chimesPlayed() - playedAtStart_ : 0}};
 }
 
 } // namespace rv::game

@@ -22,7 +22,8 @@ public:
     explicit TurnWatch(SceneNode& vehicle);
     /// After each frame.
     void sample();
-    /// {"junctions", "late", "lateAt", "leastMetres", "leastSeconds", "chimes"}.
+    /// {"junctions", "late", "lateAt", "leastMetres", "leastSeconds", "chimes" (manoeuvres rung
+    /// in), "chimesHeard" (of them played: none with the sound option off)}.
     nlohmann::json result() const;
 
 private:
@@ -39,7 +40,7 @@ private:
     SceneNode* vehicle_;
     bool first_ = true;
     int inside_ = -1;  // the junction the vehicle is in, -1: none
-    int chimesAtStart_ = 0;
+    int chimesAtStart_ = 0, playedAtStart_ = 0;
     std::set<int> turnOffs_;      // places on a road (a lay-by, a bay) the panel turned off at
     std::map<int, Shown> shown_;  // per junction node, since the vehicle last drove through it
     std::vector<Crossing> crossings_;

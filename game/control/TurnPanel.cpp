@@ -53,7 +53,10 @@ void TurnPanel::chime() {
     if (engine().prefs().getInt(keys::SoundCheck) == kSoundOff) return;
     AudioSource* src = chimeSource.get();
     if (!src) return;
-    if (auto clip = AudioClip::find(chimeClip)) src->playOneShot(clip, 1.0f);
+    if (auto clip = AudioClip::find(chimeClip)) {
+        src->playOneShot(clip, 1.0f);
+        ++played_;
+    }
 }
 
 void TurnPanel::announce(const Manoeuvre& m, float speedKmh) {

@@ -42,8 +42,10 @@ public:
     /// The metres as the panel shows them (rounded as the label is).
     int shownMetres() const { return shownMetres_; }
     int thenMetres() const { return thenMetres_; }
-    /// Chimes played since the level started.
+    /// Manoeuvres rung in since the level started, and the chimes heard of them (none with the
+    /// sound option off).
     int chimes() const { return chimes_; }
+    int chimesPlayed() const { return played_; }
     /// Where along the way the guidance arrow is to point: towards the next manoeuvre.
     std::optional<Vec3> aim() const { return aim_; }
     /// The manoeuvres ahead from the last refresh, in order.
@@ -67,7 +69,7 @@ private:
     std::optional<Vec3> aim_;
     std::vector<Manoeuvre> ahead_;
     std::vector<Vec3> way_;
-    int shownMetres_ = 0, thenMetres_ = 0, chimes_ = 0;
+    int shownMetres_ = 0, thenMetres_ = 0, chimes_ = 0, played_ = 0;
     float sinceRefresh_ = 1e9f;
     std::set<std::string> announced_, near_;
 };
