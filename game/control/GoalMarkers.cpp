@@ -49,7 +49,7 @@ void GoalMarkers::start() {
             SceneNode* p = posts->createChild("Post" + std::to_string(i));
             float x = (i % 2 ? 0.5f : -0.5f) * size.x, z = (i / 2 ? 0.5f : -0.5f) * size.z;
             p->setLocalPosition({x, -size.y * 0.5f + postHeight * 0.5f, z});
-            p->setLocalScale({0.25f, postHeight, 0.25f});
+            p->setLocalScale({0.45f, postHeight, 0.45f});
             p->addComponent<MeshFilter>()->setMeshName("Box");
             p->addComponent<MeshRenderer>()->setColor(kPost);
         }

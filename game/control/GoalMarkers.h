@@ -21,7 +21,7 @@ public:
 
     float reach = 150;       ///< metres (flat) from the player at which the goal is marked
     float pulseHz = 1.2f;
-    float postHeight = 3.0f; ///< the bay's corner posts
+    float postHeight = 4.5f; ///< the bay's corner posts
 
     /// The goal marked now ("checkpoint", "parking"), "" when none.
     const std::string& marked() const { return marked_; }
