@@ -127,9 +127,11 @@ void GuidanceDisplay::plan(const SceneNode& body) {
 }
 
 float GuidanceDisplay::wantedRange(const SceneNode& body) const {
-    float want = range;
-    if (auto* v = body.getComponent<VehicleController>()) want = std::max(want, v->currentSpeed / 3.6f * kZoomSeconds);
-    if (TurnPanel* tp = TurnPanel::instance.get(); tp && tp->next() && tp->next()->metres * kZoomRoom <= maxRange)
+    float want = range, speed = 0;
+    if (auto* v = body.getComponent<VehicleController>()) speed = v->currentSpeed, want = std::max(want, speed / 3.6f * kZoomSeconds);
+    // An announced turn stays on the map until it is taken (straight on needs no picture).
+    if (TurnPanel* tp = TurnPanel::instance.get(); tp && tp->next() && tp->next()->turn != "straight" &&
+                                                   tp->next()->metres <= tp->announceDistance(speed) * kZoomRoom)
         want = std::max(want, tp->next()->metres * kZoomRoom);
     return std::clamp(want, range, std::max(range, maxRange));
 }
