@@ -96,6 +96,15 @@ TEST_F(ChaseCameraTest, BackingUpTurnsTheChaseViewsRound) {
     EXPECT_LT(glm::distance(camera(), behind()), 1.5f) << "behind the truck 2 s after reversing";
 }
 
+TEST_F(ChaseCameraTest, AHalfTurnOfTheHeadingIsSwungWithinTwoSeconds) {
+    // The view's heading exactly opposite the one it wants (as when backing up ends): mixing the
+    // two as vectors cancels out and stalls; the swing must still be done within 2 s.
+    runSeconds(0.5f);
+    truck->node().setRotation(glm::angleAxis(glm::pi<float>(), Vec3(0, 1, 0)));
+    runSeconds(2.0f);
+    EXPECT_LT(glm::distance(camera(), behind()), 1.5f) << "behind the turned truck";
+}
+
 TEST_F(ChaseCameraTest, RoadsideCameraStandsAheadAndMovesOnOnceTheTruckHasPassed) {
     runSeconds(0.5f);
     for (int i = 0; i < 4; ++i) rig->NextView();
