@@ -75,7 +75,8 @@ json status(const Autopilot& ap) {
 }
 
 json autopilotCommand(const json& cmd) {
-    static const char* const known[] = {"do", "expect", "node", "to", "speed", "radius", "stop", "release", "wait", "timeout", "turns"};
+    static const char* const known[] = {"do",   "expect",  "node", "to",      "speed", "radius",
+                                        "stop", "release", "wait", "timeout", "turns"};
     for (auto& [key, _] : cmd.items()) {
         bool ok = false;
         for (const char* k : known) ok = ok || key == k;
@@ -135,7 +136,8 @@ json autopilotCommand(const json& cmd) {
             float timeout = number(cmd, "timeout", 0, 3600, 120);
             Ref<Autopilot> ref(ap);
             std::string ended = "timeout";
-            if (cmd.contains("turns") && !cmd["turns"].is_boolean()) throw HarnessError("\"turns\" must be true or false");
+            if (cmd.contains("turns") && !cmd["turns"].is_boolean())
+                throw HarnessError("\"turns\" must be true or false");
             std::optional<TurnWatch> turns;
             if (cmd.value("turns", false)) turns.emplace(ap->node());
             for (int i = 0, n = static_cast<int>(std::ceil(timeout / dt)); i < n; ++i) {

@@ -20,7 +20,8 @@ namespace rv::game {
 namespace {
 
 nlohmann::json shown(const Manoeuvre& m, int metres) {
-    nlohmann::json j{{"turn", m.turn}, {"metres", metres}, {"glyph", TurnAdvisor::glyph(m)}, {"caption", TurnAdvisor::caption(m)}};
+    nlohmann::json j{
+        {"turn", m.turn}, {"metres", metres}, {"glyph", TurnAdvisor::glyph(m)}, {"caption", TurnAdvisor::caption(m)}};
     if (!m.side.empty()) j["side"] = m.side;
     if (m.turn == "roundabout") j["exit"] = m.exit;
     // The graph's nodes it is made at, for a script to tell junctions apart.
@@ -43,8 +44,9 @@ void contributeAids(nlohmann::json& hud) {
                                                       {"metres", std::round(pg->metres() * 10) / 10}}
                                      : nlohmann::json(nullptr);
         bool sensing = pg->sensorPanel && pg->sensorPanel->activeInHierarchy();
-        hud["reversing"] = sensing ? nlohmann::json{{"behind", std::round(pg->behind() * 10) / 10}, {"text", text(pg->sensorText)}}
-                                   : nlohmann::json(nullptr);
+        hud["reversing"] =
+            sensing ? nlohmann::json{{"behind", std::round(pg->behind() * 10) / 10}, {"text", text(pg->sensorText)}}
+                    : nlohmann::json(nullptr);
     }
     if (GoalMarkers* gm = GoalMarkers::instance.get())
         hud["goalMarked"] = gm->marked().empty() ? nlohmann::json(nullptr) : nlohmann::json(gm->marked());
@@ -68,5 +70,5 @@ void contribute(nlohmann::json& state) {
 
 [[maybe_unused]] const bool g_turns = addHarnessStateContributor(contribute);
 
-} // namespace
-} // namespace rv::game
+}  // namespace
+}  // namespace rv::game

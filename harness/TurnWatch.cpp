@@ -38,7 +38,8 @@ void TurnWatch::sample() {
     for (std::size_t i = 0; i < g->nodes().size(); ++i) {
         const RoadNode& n = g->nodes()[i];
         bool turnOff = n.edges.size() >= 3 && turnOffs_.count(static_cast<int>(i));
-        if ((n.junction() || turnOff) && std::hypot(p.x - n.position.x, p.z - n.position.z) < std::max(n.radius, 4.0f)) in = static_cast<int>(i);
+        if ((n.junction() || turnOff) && std::hypot(p.x - n.position.x, p.z - n.position.z) < std::max(n.radius, 4.0f))
+            in = static_cast<int>(i);
     }
     // Backing into a dock goes back through its mouth: that is the "reverse" manoeuvre's, not a junction's.
     bool backing = v && v->gear < 0;
@@ -60,10 +61,13 @@ nlohmann::json TurnWatch::result() const {
     for (const Crossing& c : crossings_) {
         float need = std::max(120.0f, 8.0f * c.shown.speedKmh / 3.6f);
         bool onTime = c.announced && (c.shown.atStart || static_cast<float>(c.shown.metres) >= need);
-        if (!onTime) late.push_back({{"junction", c.node}, {"metres", c.announced ? c.shown.metres : 0}, {"needed", std::lround(need)}});
+        if (!onTime)
+            late.push_back(
+                {{"junction", c.node}, {"metres", c.announced ? c.shown.metres : 0}, {"needed", std::lround(need)}});
         if (c.announced && !c.shown.atStart) {
             leastMetres = std::min(leastMetres, static_cast<float>(c.shown.metres));
-            if (c.shown.speedKmh > 1) leastSeconds = std::min(leastSeconds, static_cast<float>(c.shown.metres) / (c.shown.speedKmh / 3.6f));
+            if (c.shown.speedKmh > 1)
+                leastSeconds = std::min(leastSeconds, static_cast<float>(c.shown.metres) / (c.shown.speedKmh / 3.6f));
         }
     }
     TurnPanel* tp = TurnPanel::instance.get();
@@ -71,9 +75,10 @@ nlohmann::json TurnWatch::result() const {
             {"late", late.size()},
             {"lateAt", late},
             {"leastMetres", leastMetres < 1e8f ? nlohmann::json(std::lround(leastMetres)) : nlohmann::json(nullptr)},
-            {"leastSeconds", leastSeconds < 1e8f ? nlohmann::json(std::round(leastSeconds * 10) / 10) : nlohmann::json(nullptr)},
+            {"leastSeconds",
+             leastSeconds < 1e8f ? nlohmann::json(std::round(leastSeconds * 10) / 10) : nlohmann::json(nullptr)},
             {"chimes", tp ? tp->chimes() - chimesAtStart_ : 0},
             {"chimesHeard", tp ? tp->chimesPlayed() - playedAtStart_ : 0}};
 }
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -46,4 +46,4 @@ private:
     std::vector<Crossing> crossings_;
 };
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -28,7 +28,7 @@ constexpr float kMargin = 1.08f;  // room round the area's outermost road
 
 bool live(const Ref<SceneNode>& n) { return n && n->activeInHierarchy(); }
 bool canvasShown(const Ref<Canvas>& c) { return c && c->node().activeInHierarchy(); }
-} // namespace
+}  // namespace
 
 void AreaMapScreen::awake() {
     instance = this;
@@ -80,9 +80,7 @@ void AreaMapScreen::draw() {
             for (const Vec3& p : e.points) lo = glm::min(lo, p), hi = glm::max(hi, p);
     Guidance* g = Guidance::instance.get();
     SceneNode* body = g ? g->playerBody() : nullptr;
-    if (lo.x > hi.x) {
-        lo = hi = body ? body->position() : Vec3(0);
-    }
+    if (lo.x > hi.x) { lo = hi = body ? body->position() : Vec3(0); }
     Vec3 centre = (lo + hi) * 0.5f;
     picture_->setRange(std::max({(hi.x - lo.x) * 0.5f, (hi.z - lo.z) * 0.5f, 50.0f}) * kMargin);
     std::vector<Vec3> way;
@@ -90,7 +88,8 @@ void AreaMapScreen::draw() {
     picture_->draw(roads, centre, way, std::nullopt, kPlayer);
     GameManager* gm = GameManager::instance.get();
     if (g) {
-        if (live(g->checkpoint) && !(gm && gm->checkPoint1)) picture_->marker(g->checkpoint->position(), kCheckpoint, 8);
+        if (live(g->checkpoint) && !(gm && gm->checkPoint1))
+            picture_->marker(g->checkpoint->position(), kCheckpoint, 8);
         if (live(g->parking)) picture_->marker(g->parking->position(), kParking, 8);
         if (live(g->finish)) picture_->marker(g->finish->position(), kHouse, 8);
     }
@@ -123,4 +122,4 @@ RV_REFLECT(AreaMapScreen) {
     c.op("Toggle", &AreaMapScreen::Toggle);
 }
 
-} // namespace rv::game
+}  // namespace rv::game

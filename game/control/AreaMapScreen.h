@@ -20,9 +20,9 @@ class AreaMapScreen : public Behaviour {
 public:
     static Ref<AreaMapScreen> instance;
 
-    Ref<SceneNode> overlay;   ///< the screen's panel, hidden while the map is closed
-    Ref<UiImage> image;       ///< shows the picture
-    int pictureSize = 560;    ///< pixels across the picture
+    Ref<SceneNode> overlay;  ///< the screen's panel, hidden while the map is closed
+    Ref<UiImage> image;      ///< shows the picture
+    int pictureSize = 560;   ///< pixels across the picture
     float refreshSeconds = 0.5f;
 
     bool shown() const { return overlay && overlay->activeSelf(); }
@@ -46,4 +46,4 @@ private:
     float sinceDrawn_ = 0;
 };
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -13,7 +13,7 @@ namespace rv::game {
 namespace {
 // The canvas's design size; it is scaled uniformly to fit the window, centred.
 constexpr float kDesignWidth = 1280, kDesignHeight = 720;
-} // namespace
+}  // namespace
 
 void CameraFrame::lateUpdate() {
     SceneNode* camNode = cameraNode.get();
@@ -29,7 +29,8 @@ void CameraFrame::lateUpdate() {
     auto* rect = node().getComponent<UiRect>();
     if (!rect) return;
     rect->size = Vec3(cam->rectWidth * w + 2 * margin, cam->rectHeight * h + 2 * margin, 0);
-    node().setLocalPosition({(cam->rectX + cam->rectWidth / 2 - 0.5f) * w, (cam->rectY + cam->rectHeight / 2 - 0.5f) * h, 0});
+    node().setLocalPosition(
+        {(cam->rectX + cam->rectWidth / 2 - 0.5f) * w, (cam->rectY + cam->rectHeight / 2 - 0.5f) * h, 0});
 }
 
 RV_REFLECT(CameraFrame) {
@@ -38,4 +39,4 @@ RV_REFLECT(CameraFrame) {
     c.field("margin", &CameraFrame::margin);
 }
 
-} // namespace rv::game
+}  // namespace rv::game

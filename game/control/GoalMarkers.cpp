@@ -23,7 +23,7 @@ void collect(SceneNode& n, std::vector<Ref<MeshRenderer>>& out) {
     if (auto* r = n.getComponent<MeshRenderer>()) out.emplace_back(r);
     for (const auto& c : n.children()) collect(*c, out);
 }
-} // namespace
+}  // namespace
 
 void GoalMarkers::start() {
     instance = this;
@@ -92,4 +92,4 @@ RV_REFLECT(GoalMarkers) {
     c.field("postHeight", &GoalMarkers::postHeight);
 }
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -3,8 +3,8 @@
 // checkpoint gate glows (its colour pulses towards white) and the parking bay is outlined by
 // four glowing corner posts, so either stands out among the houses from far off.
 #include "engine/core/Behaviour.h"
-#include "engine/core/SceneNode.h"
 #include "engine/core/Math.h"
+#include "engine/core/SceneNode.h"
 
 #include <string>
 #include <vector>
@@ -19,9 +19,9 @@ class GoalMarkers : public Behaviour {
 public:
     static Ref<GoalMarkers> instance;
 
-    float reach = 150;       ///< metres (flat) from the player at which the goal is marked
+    float reach = 150;  ///< metres (flat) from the player at which the goal is marked
     float pulseHz = 1.2f;
-    float postHeight = 4.5f; ///< the bay's corner posts
+    float postHeight = 4.5f;  ///< the bay's corner posts
 
     /// The goal marked now ("checkpoint", "parking"), "" when none.
     const std::string& marked() const { return marked_; }
@@ -41,4 +41,4 @@ private:
     float time_ = 0;
 };
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -128,7 +128,8 @@ void GuidanceDisplay::plan(const SceneNode& body) {
 
 float GuidanceDisplay::wantedRange(const SceneNode& body) const {
     float want = range, speed = 0;
-    if (auto* v = body.getComponent<VehicleController>()) speed = v->currentSpeed, want = std::max(want, speed / 3.6f * kZoomSeconds);
+    if (auto* v = body.getComponent<VehicleController>())
+        speed = v->currentSpeed, want = std::max(want, speed / 3.6f * kZoomSeconds);
     // An announced turn stays on the map until it is taken (straight on needs no picture).
     if (TurnPanel* tp = TurnPanel::instance.get(); tp && tp->next() && tp->next()->turn != "straight" &&
                                                    tp->next()->metres <= tp->announceDistance(speed) * kZoomRoom)
@@ -160,7 +161,8 @@ void GuidanceDisplay::lateUpdate() {
             aim_ = *tp->aim();
     }
     float want = wantedRange(*body);
-    zoom_ = zoom_ <= 0 ? want : zoom_ + (want - zoom_) * std::min(1.0f, kZoomSharpness * engine().time.unscaledDeltaTime);
+    zoom_ =
+        zoom_ <= 0 ? want : zoom_ + (want - zoom_) * std::min(1.0f, kZoomSharpness * engine().time.unscaledDeltaTime);
     show(!target_.empty());
     if (target_.empty()) return;
 

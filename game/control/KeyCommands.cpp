@@ -35,4 +35,4 @@ RV_REFLECT(KeyCommands) {
     c.field("keysPanel", &KeyCommands::keysPanel);
 }
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -24,4 +24,4 @@ private:
     std::array<bool, 4> held_{};  // enter, camera, map, keys: down at the last frame
 };
 
-} // namespace rv::game
+}  // namespace rv::game

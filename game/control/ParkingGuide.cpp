@@ -23,7 +23,7 @@ constexpr Color kAdjust{1.0f, 0.8f, 0.25f, 1};
 void setShown(const Ref<SceneNode>& n, bool shown) {
     if (SceneNode* p = n.get(); p && p->activeSelf() != shown) p->setActive(shown);
 }
-} // namespace
+}  // namespace
 
 void ParkingGuide::awake() { instance = this; }
 
@@ -60,7 +60,8 @@ void ParkingGuide::lateUpdate() {
     Vec3 half = v->tuning.chassisSize * 0.5f, c = v->tuning.chassisCenter;
     Vec3 lead = body->transformPoint({c.x, c.y, backing ? c.z - half.z : c.z + half.z});
     Vec3 local = glm::inverse(bay->rotation()) * (lead - bay->position());
-    float dx = std::max(0.0f, std::fabs(local.x) - size.x * 0.5f), dz = std::max(0.0f, std::fabs(local.z) - size.z * 0.5f);
+    float dx = std::max(0.0f, std::fabs(local.x) - size.x * 0.5f),
+          dz = std::max(0.0f, std::fabs(local.z) - size.z * 0.5f);
     metres_ = std::hypot(dx, dz);
     if (metres_ > within) {
         setShown(panel, false);
@@ -100,4 +101,4 @@ RV_REFLECT(ParkingGuide) {
     c.field("straightDegrees", &ParkingGuide::straightDegrees);
 }
 
-} // namespace rv::game
+}  // namespace rv::game

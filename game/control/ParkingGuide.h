@@ -39,4 +39,4 @@ private:
     float metres_ = 0, angle_ = 0, behind_ = -1;
 };
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -28,7 +28,7 @@ constexpr int kSoundOff = 1;  // "SoundCheck": the sound option switched off
 std::string key(const Manoeuvre& m) {
     return m.turn + ":" + (m.nodes.empty() ? std::string("goal") : std::to_string(m.nodes.front()));
 }
-} // namespace
+}  // namespace
 
 void TurnPanel::awake() {
     instance = this;
@@ -137,4 +137,4 @@ RV_REFLECT(TurnPanel) {
     c.field("refreshSeconds", &TurnPanel::refreshSeconds);
 }
 
-} // namespace rv::game
+}  // namespace rv::game

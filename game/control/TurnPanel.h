@@ -29,9 +29,9 @@ public:
     Ref<UiText> thenText;          ///< "THEN ↱"
     Ref<AudioSource> chimeSource;  ///< 2D source the chimes play on (through the mixer)
     std::string chimeClip = "turnChime";
-    float announceSeconds = 8;     ///< a manoeuvre is announced this long before it at the speed driven
-    float announceMetres = 120;    ///< and never later than this many metres before it
-    float nearMetres = 30;         ///< the second chime
+    float announceSeconds = 8;   ///< a manoeuvre is announced this long before it at the speed driven
+    float announceMetres = 120;  ///< and never later than this many metres before it
+    float nearMetres = 30;       ///< the second chime
     float refreshSeconds = 0.1f;
 
     /// Metres before a manoeuvre at which it is announced, at `speedKmh`.
@@ -74,4 +74,4 @@ private:
     std::set<std::string> announced_, near_;
 };
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -22,7 +22,7 @@ constexpr float kTurnSharpness = 2.5f;    // how fast the chase views swing roun
 constexpr float kWallGap = 0.4f;          // metres kept in front of what blocks the view
 constexpr float kRoadsideReach = 70;      // the roadside camera moves on once the vehicle is this far away
 constexpr float kRoadsidePassed = 12;     // ... or once the vehicle is this far past it
-constexpr float kLeastTurnRadPerS = 0.5f; // the chase views' slowest swing
+constexpr float kLeastTurnRadPerS = 0.5f;  // the chase views' slowest swing
 
 Quat lookRotation(Vec3 forward) {
     if (glm::length(forward) < 1e-5f) return Quat(1, 0, 0, 0);

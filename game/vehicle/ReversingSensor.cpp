@@ -27,7 +27,8 @@ void ReversingSensor::fixedUpdate() {
     Vec3 back = -node().forward();
     // Three beams across the rear at bumper height, as the sensors in a bumper sit.
     for (float across : {-0.4f, 0.0f, 0.4f}) {
-        Vec3 from = node().transformPoint({across * size.x, centre.y - size.y * 0.25f, centre.z - size.z * 0.5f - 0.05f});
+        Vec3 from =
+            node().transformPoint({across * size.x, centre.y - size.y * 0.25f, centre.z - size.z * 0.5f - 0.05f});
         if (auto hit = world->raycast(from, back, range, kAllLayers, own))
             if (nearest < 0 || hit->distance < nearest) nearest = hit->distance;
     }
@@ -40,4 +41,4 @@ RV_REFLECT(ReversingSensor) {
     c.field("nearest", &ReversingSensor::nearest);
 }
 
-} // namespace rv::game
+}  // namespace rv::game

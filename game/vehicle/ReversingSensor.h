@@ -8,10 +8,10 @@ namespace rv::game {
 
 class ReversingSensor : public Behaviour {
 public:
-    float range = 8;           ///< metres behind the rear that are watched
-    float slowBeepSeconds = 0.9f;  ///< between beeps with nothing in range
-    float fastBeepSeconds = 0.12f; ///< between beeps right at an obstacle
-    float nearest = -1;        ///< metres from the rear to the nearest obstacle (-1: none in range or not reversing)
+    float range = 8;                ///< metres behind the rear that are watched
+    float slowBeepSeconds = 0.9f;   ///< between beeps with nothing in range
+    float fastBeepSeconds = 0.12f;  ///< between beeps right at an obstacle
+    float nearest = -1;  ///< metres from the rear to the nearest obstacle (-1: none in range or not reversing)
 
     /// Seconds between reversing beeps for `metres` to the nearest obstacle (-1: none).
     float beepSeconds() const;
@@ -19,4 +19,4 @@ public:
     void fixedUpdate() override;
 };
 
-} // namespace rv::game
+}  // namespace rv::game

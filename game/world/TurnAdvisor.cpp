@@ -88,7 +88,7 @@ Vec3 directionOut(const Way& way, float s) { return way.at(s + kFar) - way.at(s 
 
 std::string sideOf(float degrees) { return degrees < 0 ? "left" : "right"; }
 
-} // namespace
+}  // namespace
 
 float TurnAdvisor::turnDegrees(Vec3 from, Vec3 to) {
     if (std::hypot(from.x, from.z) < 1e-4f || std::hypot(to.x, to.z) < 1e-4f) return 0;
@@ -130,7 +130,8 @@ std::vector<Manoeuvre> TurnAdvisor::along(const RoadGraph* roads, const std::vec
                 std::size_t j = i;
                 while (j + 1 < cs.size() && onRing(*roads, roads->nodes()[static_cast<std::size_t>(cs[j + 1].node)]))
                     ++j;
-                Manoeuvre m{"roundabout", "", static_cast<int>(std::max<std::size_t>(j - i, 1)), cs[i].s, n.position, {}};
+                Manoeuvre m{"roundabout", "",         static_cast<int>(std::max<std::size_t>(j - i, 1)),
+                            cs[i].s,      n.position, {}};
                 for (std::size_t k = i; k <= j; ++k) m.nodes.push_back(cs[k].node);
                 out.push_back(std::move(m));
                 i = j;
@@ -158,8 +159,8 @@ std::vector<Manoeuvre> TurnAdvisor::along(const RoadGraph* roads, const std::vec
             return out;
         }
     }
-    if (reverseFrom <= 0 && !out.empty() && way.length() - out.back().metres < kArriveByTurn && out.back().turn != "straight" &&
-        out.back().turn != "roundabout" && out.back().turn != "u-turn") {
+    if (reverseFrom <= 0 && !out.empty() && way.length() - out.back().metres < kArriveByTurn &&
+        out.back().turn != "straight" && out.back().turn != "roundabout" && out.back().turn != "u-turn") {
         // The last turn leads into the bay: "arrive on the left" there, not a turn and then an arrival.
         std::string t = out.back().turn;
         end.side = t.substr(t.rfind(' ') == std::string::npos ? 0 : t.rfind(' ') + 1);
@@ -208,9 +209,12 @@ std::string TurnAdvisor::caption(const Manoeuvre& m) {
         int e = std::clamp(m.exit, 1, 6);
         return std::string("ROUNDABOUT: ") + kOrdinal[e - 1] + " EXIT";
     }
-    if (t == "reverse") return m.side.empty() ? "BACK INTO THE DOCK" : "BACK INTO THE DOCK ON THE " + std::string(m.side == "left" ? "LEFT" : "RIGHT");
-    if (t == "arrive") return m.side.empty() ? "ARRIVE AHEAD" : "ARRIVE ON THE " + std::string(m.side == "left" ? "LEFT" : "RIGHT");
+    if (t == "reverse")
+        return m.side.empty() ? "BACK INTO THE DOCK"
+                              : "BACK INTO THE DOCK ON THE " + std::string(m.side == "left" ? "LEFT" : "RIGHT");
+    if (t == "arrive")
+        return m.side.empty() ? "ARRIVE AHEAD" : "ARRIVE ON THE " + std::string(m.side == "left" ? "LEFT" : "RIGHT");
     return "STRAIGHT ON";
 }
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -13,13 +13,13 @@ namespace rv::game {
 class RoadGraph;
 
 struct Manoeuvre {
-    std::string turn;       ///< "left", "right", "keep left", "keep right", "straight", "u-turn",
-                            ///< "roundabout", "reverse" (back into the dock), "arrive"
-    std::string side;       ///< "arrive" and "reverse": "left", "right" or "" (straight ahead)
-    int exit = 0;           ///< "roundabout": which exit, counted from the entry (1 = the first)
-    float metres = 0;       ///< along the way from its first point
-    Vec3 at{0};             ///< where it is (a junction's centre, the goal)
-    std::vector<int> nodes; ///< the graph nodes it covers (a roundabout's ring nodes), empty for the goal
+    std::string turn;        ///< "left", "right", "keep left", "keep right", "straight", "u-turn",
+                             ///< "roundabout", "reverse" (back into the dock), "arrive"
+    std::string side;        ///< "arrive" and "reverse": "left", "right" or "" (straight ahead)
+    int exit = 0;            ///< "roundabout": which exit, counted from the entry (1 = the first)
+    float metres = 0;        ///< along the way from its first point
+    Vec3 at{0};              ///< where it is (a junction's centre, the goal)
+    std::vector<int> nodes;  ///< the graph nodes it covers (a roundabout's ring nodes), empty for the goal
 };
 
 class TurnAdvisor {
@@ -42,4 +42,4 @@ public:
     static std::string caption(const Manoeuvre& m);
 };
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -110,7 +110,8 @@ TEST(MinimapPictureTest, TheMapScreensSquarePictureZoomsAndMarksThePlayerAndGoal
     pic.pointer({-100, 0, 0}, {0, 0, 1}, {255, 255, 255}, 20);
     Vec2 m = pic.toPixel({100, 0, 0}), p = pic.toPixel({-100, 0, -2});
     EXPECT_TRUE(near(pic.pixel(static_cast<int>(m.x), static_cast<int>(m.y)), parking, 20)) << "the goal's marker";
-    EXPECT_FALSE(near(pic.pixel(static_cast<int>(p.x), static_cast<int>(p.y)), MinimapPicture::kGround, 10)) << "the player's arrow";
+    EXPECT_FALSE(near(pic.pixel(static_cast<int>(p.x), static_cast<int>(p.y)), MinimapPicture::kGround, 10))
+        << "the player's arrow";
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "game/world/RoadGraph.h"
 #include "game/world/TurnAdvisor.h"
+#include "game/world/RoadGraph.h"
 
 #include <gtest/gtest.h>
 
@@ -60,13 +60,19 @@ TEST(TurnAdvisor, NamesTheTurnAtEachJunctionAndTheArrival) {
         {"right at the crossroads", {1.75f, 0, -150}, {0, 0, 1}, {150, 0, -1.75f}, {"right", "arrive"}, 150},
         {"left at the crossroads", {1.75f, 0, -150}, {0, 0, 1}, {-150, 0, 1.75f}, {"left", "arrive"}, 150},
         {"straight over it", {1.75f, 0, -150}, {0, 0, 1}, {1.75f, 0, 190}, {"straight", "arrive"}, 150},
-        {"the bay on the left after the crossroads", {1.75f, 0, -150}, {0, 0, 1}, {-30, 0, 135}, {"straight", "arrive"}, 150},
+        {"the bay on the left after the crossroads",
+         {1.75f, 0, -150},
+         {0, 0, 1},
+         {-30, 0, 135},
+         {"straight", "arrive"},
+         150},
         {"the roundabout's third exit", {300, 0, -1.75f}, {1, 0, 0}, {601.75f, 0, 150}, {"roundabout", "arrive"}, 275},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Manoeuvre> ms = TurnAdvisor::along(&town(), wayFrom(c.from, c.to, c.heading), c.heading);
         std::vector<std::string> turns;
+        turns.reserve(ms.size());
         for (const Manoeuvre& m : ms) turns.push_back(m.turn);
         EXPECT_EQ(turns, c.turns);
         ASSERT_FALSE(ms.empty());
@@ -102,5 +108,5 @@ TEST(TurnAdvisor, ClassifiesTurnsBySharpnessAndSide) {
     EXPECT_NEAR(TurnAdvisor::turnDegrees({0, 0, 1}, {1, 0, 0}), 90, 1e-3);  // +x lies to the right of +z
 }
 
-} // namespace
-} // namespace rv::game
+}  // namespace
+}  // namespace rv::game
