@@ -20,8 +20,9 @@ namespace {
 // The panel is refreshed every tenth of a second, so a manoeuvre coming within its announcing
 // distance shows a little before it: the distance is met whatever the moment of the refresh.
 constexpr float kAnnounceSlack = 1.15f;
-// Close to a manoeuvre the arrow points past it, along the way out, so it shows the way to turn.
-constexpr float kAimPast = 15;
+// Close to a manoeuvre (at the second chime) the arrow points past it, along the way out, so it
+// shows the way to turn.
+constexpr float kAimPast = 20;
 constexpr float kAimAheadMost = 120;
 constexpr int kSoundOff = 1;  // "SoundCheck": the sound option switched off
 
@@ -97,7 +98,7 @@ void TurnPanel::refresh() {
         announce(*then_, speed);
     }
     float m = next_->metres;
-    aim_ = GuidanceDisplay::pointAlong(way_, m < kAimPast ? m + kAimPast : std::min(m, kAimAheadMost));
+    aim_ = GuidanceDisplay::pointAlong(way_, m <= nearMetres ? m + kAimPast : std::min(m, kAimAheadMost));
 }
 
 void TurnPanel::show() {
