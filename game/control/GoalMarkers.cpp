@@ -18,6 +18,7 @@ Ref<GoalMarkers> GoalMarkers::instance;
 namespace {
 constexpr Color kPost{0.3f, 1.0f, 0.45f, 1};
 constexpr float kGlowMost = 0.55f;  // share of white at the pulse's peak
+constexpr float kLookSeconds = 0.1f;
 
 void collect(SceneNode& n, std::vector<Ref<MeshRenderer>>& out) {
     if (auto* r = n.getComponent<MeshRenderer>()) out.emplace_back(r);
@@ -68,17 +69,23 @@ void GoalMarkers::light(std::vector<Lit>& parts, float glow) {
 }
 
 void GoalMarkers::lateUpdate() {
-    Guidance* g = Guidance::instance.get();
-    SceneNode* body = g ? g->playerBody() : nullptr;
-    std::string goal = g ? g->goal() : "";
-    SceneNode* target = goal == "checkpoint" ? g->checkpoint.get() : goal == "parking" ? g->parking.get() : nullptr;
-    bool near = false;
-    if (body && target) {
-        Vec3 a = body->position(), b = target->position();
-        near = std::hypot(a.x - b.x, a.z - b.z) <= reach;
-    }
-    std::string now = near ? goal : "";
     time_ += engine().time.unscaledDeltaTime;
+    // Which goal is near is looked at ten times a second; the pulse runs every frame.
+    if (time_ - lookedAt_ >= kLookSeconds || time_ < lookedAt_) {
+        lookedAt_ = time_;
+        Guidance* g = Guidance::instance.get();
+        SceneNode* body = g ? g->playerBody() : nullptr;
+        std::string goal = g ? g->goal() : "";
+        SceneNode* target = goal == "checkpoint" ? g->checkpoint.get() : goal == "parking" ? g->parking.get() : nullptr;
+        bool near = false;
+        if (body && target) {
+            Vec3 a = body->position(), b = target->position();
+            near = std::hypot(a.x - b.x, a.z - b.z) <= reach;
+        }
+        near_ = near ? goal : "";
+    }
+    const std::string& now = near_;
+    bool near = !now.empty();
     float glow = near ? kGlowMost * (0.5f + 0.5f * std::sin(2 * std::numbers::pi_v<float> * pulseHz * time_)) : 0.0f;
     if (now == "checkpoint" || marked_ == "checkpoint") light(gate_, now == "checkpoint" ? glow : 0.0f);
     if (now == "parking" || marked_ == "parking") light(bay_, now == "parking" ? glow : 0.0f);

@@ -37,8 +37,8 @@ private:
     void light(std::vector<Lit>& parts, float glow);
     std::vector<Lit> gate_, bay_;
     Ref<SceneNode> posts_;
-    std::string marked_;
-    float time_ = 0;
+    std::string marked_, near_;
+    float time_ = 0, lookedAt_ = -1;
 };
 
 }  // namespace rv::game

@@ -32,6 +32,10 @@ void ParkingGuide::onDestroy() {
 }
 
 void ParkingGuide::lateUpdate() {
+    // A tenth of a second between readings is quicker than the eye reads the figures.
+    sinceRefresh_ += engine().time.unscaledDeltaTime;
+    if (sinceRefresh_ < refreshSeconds) return;
+    sinceRefresh_ = 0;
     Guidance* g = Guidance::instance.get();
     SceneNode* body = g ? g->playerBody() : nullptr;
     VehicleController* v = body ? body->getComponent<VehicleController>() : nullptr;
@@ -99,6 +103,7 @@ RV_REFLECT(ParkingGuide) {
     c.field("sensorText", &ParkingGuide::sensorText);
     c.field("within", &ParkingGuide::within);
     c.field("straightDegrees", &ParkingGuide::straightDegrees);
+    c.field("refreshSeconds", &ParkingGuide::refreshSeconds);
 }
 
 }  // namespace rv::game

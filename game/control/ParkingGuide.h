@@ -22,6 +22,7 @@ public:
     Ref<UiText> sensorText;      ///< "▮▮▮  1.8 m"
     float within = 45;           ///< metres to the bay at which the guide shows
     float straightDegrees = 6;   ///< at most this far off the bay's line counts as straight
+    float refreshSeconds = 0.1f;
 
     bool shown() const { return panel && panel->activeInHierarchy(); }
     float metres() const { return metres_; }
@@ -37,6 +38,7 @@ public:
 
 private:
     float metres_ = 0, angle_ = 0, behind_ = -1;
+    float sinceRefresh_ = 1e9f;
 };
 
 }  // namespace rv::game

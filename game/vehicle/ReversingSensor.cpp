@@ -17,11 +17,14 @@ float ReversingSensor::beepSeconds() const {
     return fastBeepSeconds + (slowBeepSeconds - fastBeepSeconds) * share;
 }
 
+void ReversingSensor::awake() { vehicle_ = node().getComponent<VehicleController>(); }
+
 void ReversingSensor::fixedUpdate() {
     nearest = -1;
-    auto* v = node().getComponent<VehicleController>();
+    VehicleController* v = vehicle_.get();
+    if (!v || v->gear >= 0 || !v->controlEnabled) return;
     auto* world = engine().system<PhysicsWorld>();
-    if (!v || !world || v->gear >= 0 || !v->controlEnabled) return;
+    if (!world) return;
     const Vec3 size = v->tuning.chassisSize, centre = v->tuning.chassisCenter;
     const Rigidbody* own = node().getComponent<Rigidbody>();
     Vec3 back = -node().forward();

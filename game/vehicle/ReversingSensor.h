@@ -6,6 +6,8 @@
 
 namespace rv::game {
 
+class VehicleController;
+
 class ReversingSensor : public Behaviour {
 public:
     float range = 8;                ///< metres behind the rear that are watched
@@ -16,7 +18,11 @@ public:
     /// Seconds between reversing beeps for `metres` to the nearest obstacle (-1: none).
     float beepSeconds() const;
 
+    void awake() override;
     void fixedUpdate() override;
+
+private:
+    Ref<VehicleController> vehicle_;
 };
 
 }  // namespace rv::game

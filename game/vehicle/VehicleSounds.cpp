@@ -84,12 +84,11 @@ void VehicleSounds::update() {
     hornHeld_ = horn;
     // Reversing warning while the vehicle is in reverse and moving or about to.
     beepTimer_ -= dt;
-    if (auto* sensor = node().getComponent<ReversingSensor>(); sensor && v->gear < 0)
-        beepTimer_ = std::min(beepTimer_, sensor->beepSeconds());  // a nearer obstacle at once
+    ReversingSensor* sensor = v->gear < 0 ? node().getComponent<ReversingSensor>() : nullptr;
+    if (sensor) beepTimer_ = std::min(beepTimer_, sensor->beepSeconds());  // a nearer obstacle at once
     if (reverseWarning && control && v->gear < 0 && beepTimer_ <= 0) {
         oneShot(reverseClip, 0.8f);
         // With parking sensors the beeps quicken as the obstacle behind nears.
-        auto* sensor = node().getComponent<ReversingSensor>();
         beepTimer_ = sensor ? sensor->beepSeconds() : kBeepSeconds;
     }
     // Brakes squeal when pressed hard at speed (once per press, again after a while held).
