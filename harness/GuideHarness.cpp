@@ -1,7 +1,8 @@
 // The guidance panels as members of the harness's {"do":"state"}: "hud.next" reads the manoeuvre
 // the turn panel shows ({"turn":"left","metres":120,…}, null while it shows none), "hud.parking"
 // the parking guide, "hud.reversing" the sensors, "hud.goalMarked" the goal glowing in the world
-// and "hud.map" whether the map screen is open.
+// "hud.map" whether the map screen is open and "hud.turnChimes" the manoeuvres rung in and the
+// chimes heard of them.
 #include "engine/core/Engine.h"
 #include "game/control/AreaMapScreen.h"
 #include "game/control/GoalMarkers.h"
@@ -66,6 +67,7 @@ void contribute(nlohmann::json& state) {
     }
     if (!state["hud"].is_object()) state["hud"] = nlohmann::json::object();
     state["hud"]["next"] = std::move(next);
+    state["hud"]["turnChimes"] = {{"rung", tp->chimes()}, {"heard", tp->chimesPlayed()}};
 }
 
 [[maybe_unused]] const bool g_turns = addHarnessStateContributor(contribute);

@@ -26,8 +26,9 @@ constexpr float kAimPast = 20;
 constexpr float kAimAheadMost = 120;
 constexpr int kSoundOff = 1;  // "SoundCheck": the sound option switched off
 
+// A manoeuvre is the same one while it is made at the same place, whatever it is called.
 std::string key(const Manoeuvre& m) {
-    return m.turn + ":" + (m.nodes.empty() ? std::string("goal") : std::to_string(m.nodes.front()));
+    return m.nodes.empty() ? (m.turn == "reverse" ? "dock" : "goal") : std::to_string(m.nodes.front());
 }
 }  // namespace
 
@@ -74,6 +75,7 @@ void TurnPanel::announce(const Manoeuvre& m, float speedKmh) {
 }
 
 void TurnPanel::refresh() {
+    std::optional<Manoeuvre> shownBefore = next_;
     next_.reset();
     then_.reset();
     aim_.reset();
@@ -91,7 +93,14 @@ void TurnPanel::refresh() {
     ahead_ = TurnAdvisor::along(net ? net->roads() : nullptr, way_, body->forward(), reverseFrom);
     if (ahead_.empty()) return;
     float speed = v->currentSpeed;
+    const std::optional<Manoeuvre>& before = shownBefore;
     next_ = ahead_.front();
+    // In the junction the truck's own turn skews the reading: what was announced stays on the card.
+    if (before && key(*before) == key(*next_) && next_->metres <= nearMetres) {
+        next_->turn = before->turn;
+        next_->side = before->side;
+        next_->exit = before->exit;
+    }
     announce(*next_, speed);
     if (ahead_.size() > 1 && ahead_[1].metres <= announceDistance(speed) * kAnnounceSlack) {
         then_ = ahead_[1];
