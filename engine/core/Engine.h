@@ -13,6 +13,23 @@
 //   6. systems render (visibility, will-render, drawing)
 //   7. end of frame: destructions, then scene loads and unloads
 // Time scale 0 stops the fixed steps, scaled routines and invokes; real-time waits go on.
+//
+// Which engine, and which state is whose. The current engine is the last one constructed that
+// is still alive (engines nest: a test's engine inside another is current until it ends, then
+// the outer one is again); scripts reach it through engine(), and everything reached from it
+// (scenes, preferences, device, systems, services, the live-component lists, routines) belongs
+// to that engine alone. Process-wide, and why:
+//   - the current-engine pointer itself and the routine clocks read through it;
+//   - the reflection registry and the default-service and system factories: filled by static
+//     initialisers before main, read-only after;
+//   - the object table of Object ids (so a handle to another engine's object reads as absent);
+//   - the log (engine/base/Log) and the asset-problem list: one process, one log file;
+//   - caches of data that is the same for every engine: the texture cache by file, the sprite
+//     stores, the audio clip library, the generated primitive meshes, the UI font, the app's
+//     settings file; each is keyed by what it was read from and guarded where threads meet it;
+//   - the harness command registry (filled before main);
+//   - the render settings' list of instances, each tagged with the engine it was made under.
+// Nothing else may outlive an engine; a new store of mutable state belongs in an engine service.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -70,7 +87,7 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    /// The engine of this process (the last one constructed and still alive).
+    /// The engine of this process: the last one constructed and still alive (see the top).
     static Engine& current();
     static bool hasCurrent();
 
@@ -119,7 +136,9 @@ public:
 
     /// Destroys a node or component at the end of the frame.
     void destroy(Object* object);
-    /// Destroys it now (not while it is being called).
+    /// Destroys it now. While the engine is calling a behaviour (a hook or a routine), that
+    /// behaviour, its node and the node's ancestors are not destroyed under it: such a call is
+    /// turned into destroy() (at the end of the frame) with a log line saying so.
     void destroyImmediate(Object* object);
 
     /// Runs `task` on the main thread at the start of the next frame; callable from any thread.
@@ -176,6 +195,13 @@ private:
     void runInvokes();
     void endOfFrame();
     void compactActive();
+    /// Calls `hook` on `b` with `b` marked as running (see destroyImmediate).
+    template <class F> void callRunning(Behaviour* b, F&& hook) {
+        running_.push_back(b);
+        hook();
+        running_.pop_back();
+    }
+    bool destroysRunning(Object& object) const;
     template <class F>
     void forLive(int kind, F&& f) {
         if (kind < 0 || static_cast<std::size_t>(kind) >= live_.size()) return;
@@ -208,6 +234,7 @@ private:
     std::vector<std::shared_ptr<RoutineSlot>> routines_;
     std::vector<Invoke> invokes_;
     std::vector<ObjectId> pendingDestroy_;
+    std::vector<Behaviour*> running_;  // behaviours the engine is calling now, innermost last
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;
     double fixedAccumulator_ = 0;
