@@ -1,11 +1,11 @@
 // The reversing aids on the physics: the sensors read the metres to a wall behind while in
 // reverse (and nothing otherwise), the beeps quicken as it nears, and the rear view shows in
 // every camera view while in reverse.
-#include "game/vehicle/ReversingSensor.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/vehicle/ChaseCamera.h"
+#include "game/vehicle/ReversingSensor.h"
 #include "game/vehicle/VehicleController.h"
 #include "support/EngineFixture.h"
 

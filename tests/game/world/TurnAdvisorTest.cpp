@@ -1,5 +1,5 @@
-#include "game/world/TurnAdvisor.h"
 #include "game/world/RoadGraph.h"
+#include "game/world/TurnAdvisor.h"
 
 #include <gtest/gtest.h>
 
