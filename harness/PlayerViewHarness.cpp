@@ -21,13 +21,14 @@ namespace {
     state["cameraLineOfSight"] = cam ? nlohmann::json(cam->lineOfSightClear) : nlohmann::json(nullptr);
     DrivingInstruments* hud = DrivingInstruments::instance.get();
     auto text = [](const rv::Ref<rv::UiText>& t) { return t ? nlohmann::json(t->text) : nlohmann::json(nullptr); };
-    // Other contributors write their own members of "hud": add to it, never replace it.
+    // Other contributors add their own members to the panel's object: add to it, never replace it.
     if (hud) {
-        if (!state["hud"].is_object()) state["hud"] = nlohmann::json::object();
-        state["hud"]["speed"] = text(hud->speedText);
-        state["hud"]["gear"] = text(hud->gearText);
-        state["hud"]["gearButton"] = text(hud->gearButtonText);
-        state["hud"]["cargo"] = text(hud->cargoText);
+        nlohmann::json& h = state["hud"];
+        if (!h.is_object()) h = nlohmann::json::object();
+        h["speed"] = text(hud->speedText);
+        h["gear"] = text(hud->gearText);
+        h["gearButton"] = text(hud->gearButtonText);
+        h["cargo"] = text(hud->cargoText);
     } else if (!state.contains("hud")) {
         state["hud"] = nullptr;
     }
@@ -37,8 +38,7 @@ namespace {
                                 {"distance", text(g->distanceText)},
                                 {"arrow", g->compass && g->compass->activeInHierarchy()},
                                 {"minimap", g->minimapShown()}};
-        guidance["minimapRange"] = std::lround(g->minimapRange());
-        if (!state["hud"].is_object()) state["hud"] = nlohmann::json::object();
+        if (state["hud"].is_null()) state["hud"] = nlohmann::json::object();
         state["hud"]["guidance"] = std::move(guidance);
     }
     DialogQueue* dq = DialogQueue::instance.get();

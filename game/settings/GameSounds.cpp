@@ -103,6 +103,16 @@ AudioClipPtr makeTurnChime() {
     return s.normalise(0.6f).build(TurnChime);
 }
 
+AudioClipPtr makeCargoCreak() {
+    // Wood rubbing on steel: a low rasp that rises and wavers, over a dull groan.
+    ClipSynth s(0.75f);
+    s.tone(0, 0.7f, 95, 140, 0.45f, Wave::Saw, 0.05f, 0.25f);
+    s.tone(0.05f, 0.6f, 190, 260, 0.2f, Wave::Square, 0.05f, 0.2f);
+    s.noise(0, 0.7f, 0.25f, 0.92f, 0.05f, 0.25f, 23);
+    s.tremolo(17, 0.6f);
+    return s.normalise(0.6f).build(CargoCreak);
+}
+
 AudioClipPtr makeMenuMusic() {
     // Sixteen bars of I-V-vi-IV in C at 120 beats a minute: bass, pad and an arpeggio. Each
     // tone starts and ends inside its bar, so the progression's four bars come out the same
@@ -143,6 +153,7 @@ void registerGameSounds() {
     AudioClip::registerGenerator(ImpactHeavy, makeImpactHeavy);
     AudioClip::registerGenerator(Horn, makeHorn);
     AudioClip::registerGenerator(TurnChime, makeTurnChime);
+    AudioClip::registerGenerator(CargoCreak, makeCargoCreak);
 }
 
 [[maybe_unused]] static const bool gameSoundsRegistered = (registerGameSounds(), true);
