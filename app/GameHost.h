@@ -23,6 +23,9 @@ struct HostOptions {
     // or by a free background reader behind the progress bar (a played game).
     bool loadsInStep = true;
     std::filesystem::path scenesDir;  // empty: the scene files of the assets
+    // No network request at all (play --offline, ROADVANE_OFFLINE=1; the stored setting
+    // "Offline" = 1 asks the same): every request fails at once, as with no connection.
+    bool offline = false;
     // When set, the store is handed through it (play --stats times the calls into it).
     std::function<std::unique_ptr<PrefStore>(std::unique_ptr<PrefStore>)> wrapPrefs;
 };

@@ -3,6 +3,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/AssetPath.h"
 #include "engine/core/AssetProblems.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
@@ -12,6 +13,7 @@
 #include "engine/render/SdlWindowContext.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiButton.h"
+#include "engine/ui/UiFont.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiInput.h"
 #include "engine/ui/UiPainter.h"
@@ -312,6 +314,16 @@ struct PlayHost::Impl {
         }
     }
 
+    // A problem the game cannot start with: on standard error and across the window, which
+    // stays up until it is closed; the run then ends with status 1. Only the first is shown.
+    void showFatal(const std::string& line, bool printed = false) {
+        if (!printed && !options.echoLog) std::cerr << "roadvane play: " << line << "\n";
+        if (!sceneError.empty()) return;
+        sceneError = line;
+        errorText->text = "THE GAME COULD NOT START\n\n" + line + "\n\nDetails: " + (host->dataDir() / "roadvane.log").string();
+        errorPanel->setActive(true);
+    }
+
     // Problems the player should hear of, from the log lines of the last frame: each one on
     // standard error; a scene that failed to load also in the window.
     void reportProblems() {
@@ -320,13 +332,32 @@ struct PlayHost::Impl {
             const bool tableBroken = line.find("Scene table") != std::string::npos;
             if (!sceneFailed && !tableBroken) continue;
             if (!options.echoLog) std::cerr << "roadvane play: " << line << "\n";
-            if (sceneFailed && sceneError.empty()) {
-                sceneError = line;
-                errorText->text = "THE GAME COULD NOT START\n\n" + line + "\n\nDetails: " +
-                                  (host->dataDir() / "roadvane.log").string();
-                errorPanel->setActive(true);
-            }
+            if (sceneFailed) showFatal(line, true);
         }
+    }
+
+    // What the game needs before its first scene: the asset folder, the font, the start scene.
+    // Each missing piece is said in one line with the fix.
+    bool startChecks() {
+        const std::filesystem::path assets = assetDirectory();
+        std::error_code ec;
+        if (assets.empty() || !std::filesystem::is_directory(assets / "scenes", ec)) {
+            const char* env = std::getenv("ROADVANE_ASSETS");
+            showFatal(assets.empty() ? std::string("no asset folder found: give --assets DIR or set ROADVANE_ASSETS (an installed game has them in share/roadvane beside its bin folder)")
+                                     : "the asset folder " + assets.string() + " does not exist or holds no scenes" +
+                                           (env ? std::string(" (from ROADVANE_ASSETS or --assets)") : std::string()));
+            return false;
+        }
+        if (!UiFont::shared().available()) {
+            showFatal("no text can be drawn: " + UiFont::shared().problem());
+            return false;
+        }
+        if (!engine().scenes().loadScene(options.startScene)) {
+            showFatal("there is no scene " + std::to_string(options.startScene) + " in the build table (" +
+                      (assets / "scenes" / "build.json").string() + ")");
+            return false;
+        }
+        return true;
     }
 
     void setOwnPause(bool on) {
@@ -488,6 +519,23 @@ struct PlayHost::Impl {
     }
 };
 
+bool displayNamed() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        if (const char* v = std::getenv(name); v != nullptr && *v != '\0') return true;
+    return false;
+}
+
+std::string windowProblem(const std::string& error) {
+    const bool gl = error.find("GL") != std::string::npos;  // libGL, EGL, GLX, SDL_GL_CreateContext
+    if (gl)
+        return "no OpenGL 3.3 context (" + error + "): install libgl1, libegl1 and libgl1-mesa-dri, or the graphics card's own driver";
+    if (!displayNamed())
+        return "no display is set (neither DISPLAY nor WAYLAND_DISPLAY): run it under xvfb-run (package xvfb), or with SDL_VIDEODRIVER=offscreen";
+    const char* display = std::getenv("DISPLAY");
+    return "cannot open a window (" + error + ") on the display \"" + std::string(display ? display : "") +
+           "\": check DISPLAY, or run it under xvfb-run (package xvfb)";
+}
+
 PlayHost::PlayHost(const PlayOptions& options) : impl_(std::make_unique<Impl>()) { impl_->options = options; }
 
 PlayHost::~PlayHost() {
@@ -586,7 +634,7 @@ int PlayHost::run() {
         times.startFrames = 0;
         loadedScene = startingScene = scene.name();
     });
-    engine.scenes().loadScene(m.options.startScene);  // the launch
+    m.startChecks();  // the launch
     Clock::time_point last = Clock::now();
     Clock::time_point deadline = last;  // when the next frame is due (paced runs)
     int lastInterval = -2;

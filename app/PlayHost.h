@@ -23,6 +23,11 @@ struct PlayOptions {
     std::filesystem::path screenshotAtQuit;  ///< written just before quitting (checks)
 };
 
+/// Whether a display is named for this process (DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER).
+bool displayNamed();
+/// The reason a window could not be opened, in one line with what to install or set.
+std::string windowProblem(const std::string& error);
+
 class PlayHost {
 public:
     explicit PlayHost(const PlayOptions& options);

@@ -24,6 +24,9 @@ public:
     /// Reads commands until the end of `in`, writing and flushing one answer per line.
     /// Returns the number of failed expectations (check mode).
     int run(std::istream& in, std::ostream& out);
+    /// One line for a person after a demo: the level, whether it was finished, the time it
+    /// took, the cargo still on the truck and the money stored.
+    std::string levelSummary();
     GameHost& host() { return host_; }
 
 private:

@@ -28,6 +28,11 @@ std::filesystem::path makeFreshDataDir() {
     return tmpl;
 }
 
+bool offlineFromEnvironment() {
+    const char* v = std::getenv("ROADVANE_OFFLINE");
+    return v != nullptr && std::string(v) == "1";
+}
+
 int runSim(rv::app::SimOptions options, const std::string& script, bool demo, bool fresh, bool echoLog) {
     std::filesystem::path freshDir;
     if (fresh || demo) {
@@ -54,6 +59,8 @@ int runSim(rv::app::SimOptions options, const std::string& script, bool demo, bo
             }
             failures = harness.run(in, std::cout);
         }
+        // The JSON lines are for programs; a person watching the demo gets how it went.
+        if (demo) std::cout << harness.levelSummary() << std::endl;
     }
     if (!freshDir.empty()) {
         std::error_code ec;
@@ -117,6 +124,9 @@ int main(int argc, char** argv) {
     playCmd->add_flag("--stats", playStats,
                       "print frame times (after each scene's first second) and store call times as one JSON line when quitting");
     playCmd->add_flag("--uncapped", playUncapped, "no frame pacing and no vertical sync (measuring)");
+    bool playOffline = false;
+    playCmd->add_flag("--offline", playOffline,
+                      "make no network request at all (also ROADVANE_OFFLINE=1, or the stored setting Offline = 1)");
 
     std::string prefsData, prefsKey, prefsString;
     std::optional<int> prefsInt;
@@ -126,7 +136,13 @@ int main(int argc, char** argv) {
     prefsCmd->add_option("--int", prefsInt, "write this integer");
     prefsCmd->add_option("--string", prefsString, "write this string");
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help and --version end well; any other mistake on the command line is a usage error.
+        const int printed = app.exit(e);
+        return printed == 0 ? 0 : 2;
+    }
     // The asset resolver reads the variable, so the option overrides an inherited one.
     if (!assets.empty()) setenv("ROADVANE_ASSETS", std::filesystem::absolute(assets).c_str(), 1);
 
@@ -166,20 +182,23 @@ int main(int argc, char** argv) {
             std::cerr << "roadvane play: --size must look like 1280x720\n";
             return 2;
         }
+        play.host.offline = playOffline || offlineFromEnvironment();
+        const bool checkRun = playFrames > 0 || !playShot.empty() || playStats;
         std::string error;
         bool fatal = false;
         {
             rv::app::PlayHost host(play);
             if (host.open(&error, &fatal)) return host.run();
         }
-        if (fatal) {
-            std::cerr << "roadvane play: " << error << "\n";
-            return 1;
+        // Only with no display named at all (a server, a CI box) does a plain start fall back to
+        // the headless demo; a display that cannot be used, or a check run, fails and says why.
+        if (!fatal && !checkRun && !rv::app::displayNamed()) {
+            std::cerr << "roadvane play: no display is set (neither DISPLAY nor WAYLAND_DISPLAY): playing the headless demo instead (roadvane sim --demo).\n";
+            sim.host.dataDir = playData;
+            return runSim(sim, "", true, playData.empty(), false);
         }
-        // No display here (a server, a CI box): the headless demo still shows the game running.
-        std::cerr << "roadvane play: no window (" << error << "); playing the headless demo instead.\n";
-        sim.host.dataDir = playData;
-        return runSim(sim, "", true, playData.empty(), false);
+        std::cerr << "roadvane play: " << (fatal ? error : rv::app::windowProblem(error)) << "\n";
+        return 1;
     }
     if (*prefsCmd) {
         std::filesystem::path dir = prefsData.empty() ? rv::defaultDataDir() : std::filesystem::path(prefsData);

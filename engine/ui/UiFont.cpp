@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -20,8 +21,10 @@ TextAlign textAlignFromName(std::string_view name) {
 
 namespace {
 
-constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Debian's fonts-dejavu-core; ROADVANE_FONT_DIR names another folder holding the same two files.
+constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu";
+constexpr const char* kRegularFont = "DejaVuSans.ttf";
+constexpr const char* kBoldFont = "DejaVuSans-Bold.ttf";
 constexpr int kPad = 1;
 constexpr int kMinPixelSize = 4, kMaxPixelSize = 256;
 
@@ -76,6 +79,7 @@ struct UiFont::Impl {
     FT_Library library = nullptr;
     FT_Face faces[2] = {nullptr, nullptr};
     int faceSize[2] = {0, 0};
+    std::string problem;
     std::unordered_map<GlyphKey, Glyph, GlyphKeyHash> glyphs;
     std::unordered_map<std::uint64_t, Metrics> metrics;
     struct PlacedSprite {
@@ -102,14 +106,19 @@ UiFont& UiFont::shared() {
 
 UiFont::UiFont() : impl_(std::make_unique<Impl>()) {
     if (FT_Init_FreeType(&impl_->library) != 0) {
-        log("FreeType could not start: texts are not drawn");
+        impl_->problem = "FreeType could not start: texts are not drawn";
+        log(impl_->problem);
         impl_->library = nullptr;
         return;
     }
-    const char* files[2] = {kRegularFont, kBoldFont};
+    const char* dir = std::getenv("ROADVANE_FONT_DIR");
+    const std::string folder = dir != nullptr && *dir != '\0' ? dir : kFontDir;
+    const char* names[2] = {kRegularFont, kBoldFont};
     for (int i = 0; i < 2; ++i)
-        if (FT_New_Face(impl_->library, files[i], 0, &impl_->faces[i]) != 0) {
-            log(std::string("font file missing: ") + files[i] + " (install fonts-dejavu-core)");
+        if (const std::string file = folder + "/" + names[i]; FT_New_Face(impl_->library, file.c_str(), 0, &impl_->faces[i]) != 0) {
+            const std::string line = "font file missing: " + file + " (install fonts-dejavu-core)";
+            log(line);
+            if (impl_->problem.empty()) impl_->problem = line;
             impl_->faces[i] = nullptr;
         }
 }
@@ -121,6 +130,8 @@ UiFont::~UiFont() {
 }
 
 bool UiFont::available() const { return impl_->faces[0] != nullptr; }
+
+const std::string& UiFont::problem() const { return impl_->problem; }
 
 Vec2 UiFont::whiteUv() { return {1.0f / kPageSize, 1.0f / kPageSize}; }
 

@@ -6,6 +6,7 @@
 #include "engine/ui/UiTexture.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
 
     /// Whether the font files could be opened (texts draw nothing otherwise).
     bool available() const;
+    /// Why the regular face could not be opened, with what to install; empty when it could.
+    const std::string& problem() const;
 
     struct PlacedGlyph {
         Vec2 min, max;  ///< in raster pixels from the box's lower-left corner, y up

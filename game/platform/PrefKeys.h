@@ -63,6 +63,9 @@ inline constexpr const char* RewardAdWatched = "RewardAdWatched";
 inline constexpr const char* AdSelector = "AdSelector";
 inline constexpr const char* AdSwitch = "AdSwitch";
 inline constexpr const char* AdCountActivator = "AdCountActivator";
+// The player's choice of no network at all (1: every web request fails at once; the ads, the
+// switches, the consent query and the promotion fall back as on a failed request).
+inline constexpr const char* Offline = "Offline";
 // Bonus code exchange.
 inline constexpr const char* generiraniKey = "generiraniKey";
 
