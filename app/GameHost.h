@@ -37,6 +37,8 @@ public:
     Engine& engine() { return *engine_; }
     SimDevice* simDevice() { return simDevice_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
+    /// Whether this run makes no network request (asked for, or the stored setting).
+    bool offline() const { return offline_; }
     /// Empty when this host owns its data folder; else why not (another copy runs on it).
     std::string folderInUse() const { return dataDirLock_->acquired() ? std::string() : dataDirLock_->problem(); }
 
@@ -45,6 +47,7 @@ private:
     std::unique_ptr<Engine> engine_;
     SimDevice* simDevice_ = nullptr;
     std::filesystem::path dataDir_;
+    bool offline_ = false;
 };
 
 } // namespace rv::app

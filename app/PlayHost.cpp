@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/AssetPath.h"
 #include "engine/core/AssetProblems.h"
+#include "engine/core/FileNames.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/GlRenderBackend.h"
@@ -33,7 +34,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -74,6 +77,19 @@ struct KeyTilt {
         device.tilt = {x, -std::sqrt(std::max(0.0f, 1.0f - x * x - z * z)), z};
     }
 };
+
+// The window's icon: the same picture as the desktop entry's. A missing file leaves SDL's own.
+void setWindowIcon(SDL_Window* window) {
+    std::ifstream in(assetDirectory() / "icons" / "roadvane-64.png", std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::optional<Image> icon = bytes.empty() ? std::nullopt : decodeImage(bytes);
+    if (!icon) return;
+    if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon->rgba.data(), icon->width, icon->height, 32,
+                                                                  icon->width * 4, SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+    }
+}
 
 void writeBackBuffer(int w, int h, const std::filesystem::path& file) {
     Image img;
@@ -201,7 +217,6 @@ struct PlayHost::Impl {
     int nextPointerId = 1;
     std::map<SDL_JoystickID, SDL_GameController*> pads;
     std::filesystem::path captureFile;  // written at the next swap
-    int screenshotCount = 0;
     // A pause of our own for scenes without a level pause menu.
     bool ownPause = false;
     float pausedTimeScale = 1;
@@ -422,7 +437,8 @@ struct PlayHost::Impl {
         if (down && !e.repeat) {
             if (k == SDLK_F11) return toggleFullscreen();
             if (k == SDLK_F12) {
-                captureFile = host->dataDir() / "screenshots" / ("screenshot-" + std::to_string(++screenshotCount) + ".png");
+                // Named by the time, never over an earlier one (of this run or another).
+                captureFile = unusedPath(host->dataDir() / "screenshots" / ("screenshot-" + localTimestamp(std::time(nullptr))), ".png");
                 return;
             }
         }
@@ -577,6 +593,7 @@ bool PlayHost::open(std::string* error, bool* fatal) {
     }
     window->makeCurrent();
     m.window = static_cast<SDL_Window*>(window->sdlWindow());
+    setWindowIcon(m.window);
 
     HostOptions ho = m.options.host;
     ho.simulatedDevice = false;
@@ -599,8 +616,11 @@ bool PlayHost::open(std::string* error, bool* fatal) {
     }
     Log::setEcho(m.options.echoLog);
     const std::filesystem::path logFile = m.host->dataDir() / "roadvane.log";
+    // The last run's log stays readable (roadvane.log.1) after a crash or a bad start.
+    if (std::string why; !keepPrevious(logFile, &why)) std::cerr << "roadvane play: cannot keep the last log " << logFile << " (" << why << ")\n";
     if (!Log::setFile(logFile.string())) std::cerr << "roadvane play: cannot write the log file " << logFile << "\n";
     Log::since(m.logCursor);
+    if (m.host->offline()) log("offline: no network request is made");
     m.input = std::make_unique<UiInput>(m.engine());
     m.makeOverlay();
     m.input->setExtraScene(m.overlayScene.get());
