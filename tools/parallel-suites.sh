@@ -13,9 +13,11 @@ export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 jobs=$(( $(nproc) / copies )); [ "$jobs" -ge 1 ] || jobs=1
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# Open to others as /tmp is: a test run as root checks file permissions as an unprivileged user.
+chmod 755 "$work"
 pids=()
 for i in $(seq 1 "$copies"); do
-  mkdir -p "$work/tmp$i"
+  mkdir -p -m 755 "$work/tmp$i"
   TMPDIR="$work/tmp$i" ctest --test-dir "$build" -j "$jobs" --timeout 900 --output-on-failure >"$work/suite$i.log" 2>&1 &
   pids+=($!)
 done
