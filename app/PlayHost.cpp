@@ -364,7 +364,7 @@ struct PlayHost::Impl {
             return false;
         }
         if (!UiFont::shared().available()) {
-            showFatal("no text can be drawn: " + UiFont::shared().problem());
+            showFatal("the game's font cannot be loaded: " + UiFont::shared().problem());
             return false;
         }
         if (!engine().scenes().loadScene(options.startScene)) {

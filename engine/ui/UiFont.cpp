@@ -1,6 +1,7 @@
 #include "engine/ui/UiFont.h"
 
 #include "engine/core/Log.h"
+#include "engine/ui/BuiltinGlyphs.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -233,14 +234,20 @@ void UiFont::layout(std::string_view text, bool bold, int pixelSize, float boxWi
     out.caret = {0, 0};
     Impl& m = *impl_;
     int face = bold && m.faces[1] ? 1 : 0;
-    if (!m.faces[face]) return;
+    // Without a font file the built-in pixel font draws, so a message about it can be read.
+    const bool builtin = !m.faces[face];
+    if (builtin) face = 2;
     int px = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
+    const int dot = std::max(1, static_cast<int>(std::lround(static_cast<float>(px) / 9.5f)));  // built-in pixel size
 
     auto metricsOf = [&]() -> Metrics {
         std::uint64_t key = (static_cast<std::uint64_t>(face) << 32) | static_cast<std::uint64_t>(px);
         if (auto it = m.metrics.find(key); it != m.metrics.end()) return it->second;
         Metrics mt;
-        if (m.setSize(face, px)) {
+        if (builtin) {
+            mt.ascender = static_cast<float>((kBuiltinGlyphHeight + 1) * dot);
+            mt.lineHeight = static_cast<float>((kBuiltinGlyphHeight + 4) * dot);
+        } else if (m.setSize(face, px)) {
             FT_Size_Metrics sm = m.faces[face]->size->metrics;
             mt.ascender = static_cast<float>(sm.ascender) / 64.0f;
             mt.lineHeight = static_cast<float>(sm.height) / 64.0f;
@@ -253,6 +260,26 @@ void UiFont::layout(std::string_view text, bool bold, int pixelSize, float boxWi
         GlyphKey key = makeKey(face, px, cp);
         if (auto it = m.glyphs.find(key); it != m.glyphs.end()) return it->second;
         Glyph g;
+        if (builtin) {
+            g.advance = static_cast<float>((kBuiltinGlyphWidth + 1) * dot);
+            const char* const* rows = builtinGlyph(cp);
+            g.w = kBuiltinGlyphWidth * dot;
+            g.h = g.top = kBuiltinGlyphHeight * dot;
+            int x = 0, y = 0;
+            if (rows != nullptr && (g.page = allocate(g.w, g.h, kPad, x, y)) >= 0) {
+                g.x = x;
+                g.y = y;
+                UiTexture& page = *pages_[static_cast<std::size_t>(g.page)];
+                for (int row = 0; row < g.h; ++row)
+                    for (int col = 0; col < g.w; ++col) {
+                        std::uint8_t* dst = &page.pixels[(static_cast<std::size_t>(g.y + row) * kPageSize + g.x + col) * 4];
+                        dst[0] = dst[1] = dst[2] = 255;
+                        dst[3] = rows[row / dot][col / dot] == '#' ? 255 : 0;
+                    }
+                ++page.version;
+            }
+            return m.glyphs.emplace(key, g).first->second;
+        }
         FT_Face f = m.faces[face];
         if (m.setSize(face, px) && FT_Load_Char(f, cp, FT_LOAD_RENDER) == 0) {
             FT_GlyphSlot slot = f->glyph;

@@ -24,7 +24,7 @@ public:
     UiFont(const UiFont&) = delete;
     UiFont& operator=(const UiFont&) = delete;
 
-    /// Whether the font files could be opened (texts draw nothing otherwise).
+    /// Whether the font files could be opened (texts draw in the built-in pixel font otherwise).
     bool available() const;
     /// Why the regular face could not be opened, with what to install; empty when it could.
     const std::string& problem() const;
