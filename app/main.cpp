@@ -41,8 +41,10 @@ int runSim(rv::app::SimOptions options, const std::string& script, bool demo, bo
             options.host.dataDir = freshDir;
         }
     }
+    // The demo checks its own script: a demo that did not reach its finish does not end well.
+    if (demo) options.check = true;
     rv::Log::setEcho(echoLog);
-    int failures = 0;
+    int failures = 0, unreadable = 0;
     bool inUse = false;
     {
         rv::app::SimHarness harness(options);
@@ -53,19 +55,25 @@ int runSim(rv::app::SimOptions options, const std::string& script, bool demo, bo
             failures = harness.run(std::cin, std::cout);
         } else {
             std::ifstream in(path);
-            if (!in) {
+            if (!in && demo) {
+                std::cerr << "roadvane sim: cannot read the demo script " << path
+                          << " (is the asset folder there? --assets DIR or ROADVANE_ASSETS)\n";
+                unreadable = 1;
+            } else if (!in) {
                 std::cerr << "roadvane sim: cannot read script " << path << "\n";
-                return 2;
+                unreadable = 2;
+            } else {
+                failures = harness.run(in, std::cout);
             }
-            failures = harness.run(in, std::cout);
         }
         // The JSON lines are for programs; a person watching the demo gets how it went.
-        if (demo) std::cout << harness.levelSummary() << std::endl;
+        if (demo && !unreadable) std::cout << harness.levelSummary() << std::endl;
     }
     if (!freshDir.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(freshDir, ec);
     }
+    if (unreadable) return unreadable;
     if (inUse) {
         std::cerr << "roadvane sim: another running copy of the game uses the data folder " << options.host.dataDir << "\n";
         return 1;
@@ -87,6 +95,10 @@ int main(int argc, char** argv) {
     std::string assets;
     app.add_option("--assets", assets, "asset folder (default $ROADVANE_ASSETS, <exe>/../share/roadvane, the build tree)")
         ->check(CLI::ExistingDirectory);
+
+    bool playOffline = false;
+    app.add_flag("--offline", playOffline,
+                 "make no network request at all (also ROADVANE_OFFLINE=1, or the stored setting Offline = 1); sim never uses the network");
 
     rv::app::SimOptions sim;
     std::string dataDir, script, now, screen = "1280x720";
@@ -124,9 +136,6 @@ int main(int argc, char** argv) {
     playCmd->add_flag("--stats", playStats,
                       "print frame times (after each scene's first second) and store call times as one JSON line when quitting");
     playCmd->add_flag("--uncapped", playUncapped, "no frame pacing and no vertical sync (measuring)");
-    bool playOffline = false;
-    playCmd->add_flag("--offline", playOffline,
-                      "make no network request at all (also ROADVANE_OFFLINE=1, or the stored setting Offline = 1)");
 
     std::string prefsData, prefsKey, prefsString;
     std::optional<int> prefsInt;
