@@ -43,7 +43,8 @@ GameHost::GameHost(const HostOptions& options) {
     engine_->installSystems();
     // The harness's network is canned already; a played game goes quiet when asked to.
     if (!options.simulatedDevice && (options.offline || engine_->prefs().getInt(game::keys::Offline, 0) == 1)) {
-        if (auto* web = engine_->system<game::WebService>()) web->client().setTransport(std::make_unique<OfflineTransport>());
+        if (auto* web = engine_->system<game::WebService>())
+            web->client().setTransport(std::make_unique<OfflineTransport>());
         offline_ = true;
     }
 }

@@ -36,8 +36,8 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <thread>
@@ -335,7 +335,8 @@ struct PlayHost::Impl {
         if (!printed && !options.echoLog) std::cerr << "roadvane play: " << line << "\n";
         if (!sceneError.empty()) return;
         sceneError = line;
-        errorText->text = "THE GAME COULD NOT START\n\n" + line + "\n\nDetails: " + (host->dataDir() / "roadvane.log").string();
+        errorText->text =
+            "THE GAME COULD NOT START\n\n" + line + "\n\nDetails: " + (host->dataDir() / "roadvane.log").string();
         errorPanel->setActive(true);
     }
 
@@ -358,9 +359,11 @@ struct PlayHost::Impl {
         std::error_code ec;
         if (assets.empty() || !std::filesystem::is_directory(assets / "scenes", ec)) {
             const char* env = std::getenv("ROADVANE_ASSETS");
-            showFatal(assets.empty() ? std::string("no asset folder found: give --assets DIR or set ROADVANE_ASSETS (an installed game has them in share/roadvane beside its bin folder)")
-                                     : "the asset folder " + assets.string() + " does not exist or holds no scenes" +
-                                           (env ? std::string(" (from ROADVANE_ASSETS or --assets)") : std::string()));
+            showFatal(assets.empty()
+                          ? std::string("no asset folder found: give --assets DIR or set ROADVANE_ASSETS (an installed "
+                                        "game has them in share/roadvane beside its bin folder)")
+                          : "the asset folder " + assets.string() + " does not exist or holds no scenes" +
+                                (env ? std::string(" (from ROADVANE_ASSETS or --assets)") : std::string()));
             return false;
         }
         if (!UiFont::shared().available()) {
@@ -438,7 +441,8 @@ struct PlayHost::Impl {
             if (k == SDLK_F11) return toggleFullscreen();
             if (k == SDLK_F12) {
                 // Named by the time, never over an earlier one (of this run or another).
-                captureFile = unusedPath(host->dataDir() / "screenshots" / ("screenshot-" + localTimestamp(std::time(nullptr))), ".png");
+                captureFile = unusedPath(
+                    host->dataDir() / "screenshots" / ("screenshot-" + localTimestamp(std::time(nullptr))), ".png");
                 return;
             }
         }
@@ -544,9 +548,11 @@ bool displayNamed() {
 std::string windowProblem(const std::string& error) {
     const bool gl = error.find("GL") != std::string::npos;  // libGL, EGL, GLX, SDL_GL_CreateContext
     if (gl)
-        return "no OpenGL 3.3 context (" + error + "): install libgl1, libegl1 and libgl1-mesa-dri, or the graphics card's own driver";
+        return "no OpenGL 3.3 context (" + error +
+               "): install libgl1, libegl1 and libgl1-mesa-dri, or the graphics card's own driver";
     if (!displayNamed())
-        return "no display is set (neither DISPLAY nor WAYLAND_DISPLAY): run it under xvfb-run (package xvfb), or with SDL_VIDEODRIVER=offscreen";
+        return "no display is set (neither DISPLAY nor WAYLAND_DISPLAY): run it under xvfb-run (package xvfb), or with "
+               "SDL_VIDEODRIVER=offscreen";
     const char* display = std::getenv("DISPLAY");
     return "cannot open a window (" + error + ") on the display \"" + std::string(display ? display : "") +
            "\": check DISPLAY, or run it under xvfb-run (package xvfb)";
@@ -617,7 +623,8 @@ bool PlayHost::open(std::string* error, bool* fatal) {
     Log::setEcho(m.options.echoLog);
     const std::filesystem::path logFile = m.host->dataDir() / "roadvane.log";
     // The last run's log stays readable (roadvane.log.1) after a crash or a bad start.
-    if (std::string why; !keepPrevious(logFile, &why)) std::cerr << "roadvane play: cannot keep the last log " << logFile << " (" << why << ")\n";
+    if (std::string why; !keepPrevious(logFile, &why))
+        std::cerr << "roadvane play: cannot keep the last log " << logFile << " (" << why << ")\n";
     if (!Log::setFile(logFile.string())) std::cerr << "roadvane play: cannot write the log file " << logFile << "\n";
     Log::since(m.logCursor);
     if (m.host->offline()) log("offline: no network request is made");

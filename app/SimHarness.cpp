@@ -463,15 +463,16 @@ std::string SimHarness::levelSummary() {
     json cargo = nullptr;
     try {
         cargo = impl_->execute({{"do", "state"}}).value("cargo", json(nullptr));
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     const bool finished = ended == true && checkpoint == true && store.getInt(game::keys::FinishedLevelID, 0) == level;
     std::string line = "Level " + std::to_string(level);
     line += finished ? " finished" : ended == true ? " ended without a finish" : " not finished";
-    if (left.is_number()) line += " in " + game::Timer::format(static_cast<float>(limit) - left.get<float>()) +
-                                  " (time limit " + game::Timer::format(static_cast<float>(limit)) + ")";
+    if (left.is_number())
+        line += " in " + game::Timer::format(static_cast<float>(limit) - left.get<float>()) + " (time limit " +
+                game::Timer::format(static_cast<float>(limit)) + ")";
     if (cargo.is_object())
-        line += ", cargo " + std::to_string(cargo.value("onBoard", 0)) + "/" + std::to_string(cargo.value("pieces", 0)) + " on the truck";
+        line += ", cargo " + std::to_string(cargo.value("onBoard", 0)) + "/" +
+                std::to_string(cargo.value("pieces", 0)) + " on the truck";
     line += ", money $" + std::to_string(store.getInt(game::keys::Money, 0)) + ".";
     return line;
 }

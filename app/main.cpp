@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
 
     bool playOffline = false;
     app.add_flag("--offline", playOffline,
-                 "make no network request at all (also ROADVANE_OFFLINE=1, or the stored setting Offline = 1); sim never uses the network");
+                 "make no network request at all (also ROADVANE_OFFLINE=1, or the stored setting Offline = 1); sim "
+                 "never uses the network");
 
     rv::app::SimOptions sim;
     std::string dataDir, script, now, screen = "1280x720";
@@ -202,7 +203,8 @@ int main(int argc, char** argv) {
         // Only with no display named at all (a server, a CI box) does a plain start fall back to
         // the headless demo; a display that cannot be used, or a check run, fails and says why.
         if (!fatal && !checkRun && !rv::app::displayNamed()) {
-            std::cerr << "roadvane play: no display is set (neither DISPLAY nor WAYLAND_DISPLAY): playing the headless demo instead (roadvane sim --demo).\n";
+            std::cerr << "roadvane play: no display is set (neither DISPLAY nor WAYLAND_DISPLAY): playing the headless "
+                         "demo instead (roadvane sim --demo).\n";
             sim.host.dataDir = playData;
             return runSim(sim, "", true, playData.empty(), false);
         }

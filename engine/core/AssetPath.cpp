@@ -25,7 +25,7 @@ constexpr const char* kLastResort = "/assets";  // the page's preloaded files
 #else
 constexpr const char* kLastResort = "";
 #endif
-} // namespace
+}  // namespace
 
 std::filesystem::path assetDirectory() {
     static const std::filesystem::path dir = [] {

@@ -28,4 +28,4 @@ bool keepPrevious(const std::filesystem::path& file, std::string* error) {
     return !ec;
 }
 
-} // namespace rv
+}  // namespace rv

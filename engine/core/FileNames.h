@@ -18,4 +18,4 @@ std::filesystem::path unusedPath(const std::filesystem::path& base, std::string_
 /// kept while a new one is written. False with the reason when the move failed.
 bool keepPrevious(const std::filesystem::path& file, std::string* error = nullptr);
 
-} // namespace rv
+}  // namespace rv

@@ -20,4 +20,4 @@ void OfflineTransport::poll() {
     for (auto& r : due) r->finish(0, {}, WebError::kOffline);
 }
 
-} // namespace rv
+}  // namespace rv

@@ -19,4 +19,4 @@ private:
     std::vector<std::shared_ptr<WebRequest>> waiting_;
 };
 
-} // namespace rv
+}  // namespace rv

@@ -94,7 +94,7 @@ constexpr Entry kGlyphs[] = {
 
 constexpr Entry kUnknown = {0, {"#####", "#   #", "#   #", "#   #", "#   #", "#   #", "#####"}};
 
-} // namespace
+}  // namespace
 
 const char* const* builtinGlyph(char32_t cp) {
     if (cp == U' ') return nullptr;
@@ -103,4 +103,4 @@ const char* const* builtinGlyph(char32_t cp) {
     return kUnknown.rows;
 }
 
-} // namespace rv
+}  // namespace rv

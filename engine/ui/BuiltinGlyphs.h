@@ -11,4 +11,4 @@ inline constexpr int kBuiltinGlyphHeight = 7;
 /// ('#' drawn, ' ' empty); nullptr for a space.
 const char* const* builtinGlyph(char32_t cp);
 
-} // namespace rv
+}  // namespace rv

@@ -116,7 +116,8 @@ UiFont::UiFont() : impl_(std::make_unique<Impl>()) {
     const std::string folder = dir != nullptr && *dir != '\0' ? dir : kFontDir;
     const char* names[2] = {kRegularFont, kBoldFont};
     for (int i = 0; i < 2; ++i)
-        if (const std::string file = folder + "/" + names[i]; FT_New_Face(impl_->library, file.c_str(), 0, &impl_->faces[i]) != 0) {
+        if (const std::string file = folder + "/" + names[i];
+            FT_New_Face(impl_->library, file.c_str(), 0, &impl_->faces[i]) != 0) {
             const std::string line = "font file missing: " + file + " (install fonts-dejavu-core)";
             log(line);
             if (impl_->problem.empty()) impl_->problem = line;
@@ -272,7 +273,8 @@ void UiFont::layout(std::string_view text, bool bold, int pixelSize, float boxWi
                 UiTexture& page = *pages_[static_cast<std::size_t>(g.page)];
                 for (int row = 0; row < g.h; ++row)
                     for (int col = 0; col < g.w; ++col) {
-                        std::uint8_t* dst = &page.pixels[(static_cast<std::size_t>(g.y + row) * kPageSize + g.x + col) * 4];
+                        std::uint8_t* dst =
+                            &page.pixels[(static_cast<std::size_t>(g.y + row) * kPageSize + g.x + col) * 4];
                         dst[0] = dst[1] = dst[2] = 255;
                         dst[3] = rows[row / dot][col / dot] == '#' ? 255 : 0;
                     }

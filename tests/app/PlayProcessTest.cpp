@@ -24,11 +24,11 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <thread>
-#include <utility>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -63,7 +63,9 @@ PlayRun play(const fs::path& work, std::vector<std::string> args, const EnvChang
         // Under AddressSanitizer: Mesa leaks a few bytes when SDL unloads the GL driver at exit.
         const char* asan = std::getenv("ASAN_OPTIONS");
         setenv("ASAN_OPTIONS", ((asan != nullptr ? std::string(asan) + ":" : std::string()) + "detect_leaks=0").c_str(), 1);
-        if (std::freopen(errFile.c_str(), "w", stderr) == nullptr || std::freopen(outFile.c_str(), "w", stdout) == nullptr) _exit(126);
+        if (std::freopen(errFile.c_str(), "w", stderr) == nullptr ||
+            std::freopen(outFile.c_str(), "w", stdout) == nullptr)
+            _exit(126);
         std::vector<char*> argv{const_cast<char*>(ROADVANE_BINARY), const_cast<char*>("play")};
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -86,7 +88,8 @@ protected:
     const fs::path work = dir.path();
     // No offscreen GL on this machine: the tests that need a window are skipped.
     static bool noWindow(const PlayRun& r) {
-        return r.err.find("cannot open a window") != std::string::npos || r.err.find("no OpenGL 3.3 context") != std::string::npos;
+        return r.err.find("cannot open a window") != std::string::npos ||
+               r.err.find("no OpenGL 3.3 context") != std::string::npos;
     }
 };
 
@@ -166,14 +169,18 @@ TEST_F(PlayProcess, AStartThatCannotGoOnSaysWhyInOneLineShowsItAndFails) {
     };
     const Case cases[] = {
         {"a start scene not in the build table", {"--scene", "99"}, {}, "there is no scene 99 in the build table"},
-        {"a missing asset folder", {}, {{"ROADVANE_ASSETS", (work / "no-assets").string()}}, "does not exist or holds no scenes"},
+        {"a missing asset folder",
+         {},
+         {{"ROADVANE_ASSETS", (work / "no-assets").string()}},
+         "does not exist or holds no scenes"},
         {"a missing font", {}, {{"ROADVANE_FONT_DIR", (work / "fonts").string()}}, "install fonts-dejavu-core"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path shot = work / "shot.png";
         fs::remove(shot);
-        std::vector<std::string> args = {"--data-dir", (work / "data").string(), "--frames", "3", "--screenshot", shot.string()};
+        std::vector<std::string> args = {"--data-dir", (work / "data").string(), "--frames",
+                                         "3",          "--screenshot",           shot.string()};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const PlayRun r = play(work, args, c.env);
         if (noWindow(r)) GTEST_SKIP() << "no offscreen window here: " << r.err;
@@ -193,7 +200,9 @@ TEST_F(PlayProcess, NoDisplayOrNoOpenGlFailsWithWhatToDo) {
         std::vector<const char*> says;
     };
     const Case cases[] = {
-        {"no OpenGL driver", {{"SDL_VIDEO_EGL_DRIVER", "/nonexistent/libEGL.so.1"}}, {"no OpenGL 3.3 context", "install libgl1"}},
+        {"no OpenGL driver",
+         {{"SDL_VIDEO_EGL_DRIVER", "/nonexistent/libEGL.so.1"}},
+         {"no OpenGL 3.3 context", "install libgl1"}},
         {"a display that cannot be opened",
          {{"SDL_VIDEODRIVER", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"DISPLAY", ":64999"}},
          {"cannot open a window", "\":64999\"", "xvfb-run"}},
@@ -204,7 +213,8 @@ TEST_F(PlayProcess, NoDisplayOrNoOpenGlFailsWithWhatToDo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(shot);
-        const PlayRun r = play(work, {"--data-dir", data.string(), "--frames", "3", "--screenshot", shot.string()}, c.env);
+        const PlayRun r =
+            play(work, {"--data-dir", data.string(), "--frames", "3", "--screenshot", shot.string()}, c.env);
         EXPECT_EQ(r.status, 1) << r.err;
         for (const char* text : c.says) EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("roadvane play: "), std::string::npos);
@@ -213,8 +223,9 @@ TEST_F(PlayProcess, NoDisplayOrNoOpenGlFailsWithWhatToDo) {
 }
 
 TEST_F(PlayProcess, WithNoDisplayNamedAtAllAPlainStartSaysSoAndPlaysTheDemoToItsFinish) {
-    const PlayRun r = play(work, {"--data-dir", (work / "data").string()},
-                           {{"SDL_VIDEODRIVER", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"DISPLAY", std::nullopt}});
+    const PlayRun r =
+        play(work, {"--data-dir", (work / "data").string()},
+             {{"SDL_VIDEODRIVER", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"DISPLAY", std::nullopt}});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("no display is set"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("headless demo"), std::string::npos) << r.err;
@@ -222,7 +233,8 @@ TEST_F(PlayProcess, WithNoDisplayNamedAtAllAPlainStartSaysSoAndPlaysTheDemoToIts
 }
 
 TEST_F(PlayProcess, UsageErrorsExitTwo) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"}, {"--size", "big"}, {"--frames", "many"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--bogus"}, {"--size", "big"}, {"--frames", "many"}}) {
         SCOPED_TRACE(args.front());
         const PlayRun r = play(work, args);
         EXPECT_EQ(r.status, 2) << r.err;
@@ -277,9 +289,11 @@ TEST_F(PlayProcess, OfflineMakesNoNetworkRequestAtAll) {
     const fs::path assets = work / "assets";
     fs::copy(fs::path(ROADVANE_BUILD_ASSET_DIR), assets, fs::copy_options::recursive);
     const std::string host = "127.0.0.1:" + std::to_string(server.port());
-    std::ofstream(assets / "settings.json", std::ios::trunc) << "{\"makerHost\": \"" << host << "\", \"consentHost\": \"" << host << "\"}\n";
+    std::ofstream(assets / "settings.json", std::ios::trunc)
+        << "{\"makerHost\": \"" << host << "\", \"consentHost\": \"" << host << "\"}\n";
     auto run = [&](std::vector<std::string> extra, const EnvChanges& env) {
-        std::vector<std::string> args = {"--assets", assets.string(), "--data-dir", (work / "data").string(), "--frames", "40"};
+        std::vector<std::string> args = {
+            "--assets", assets.string(), "--data-dir", (work / "data").string(), "--frames", "40"};
         args.insert(args.end(), extra.begin(), extra.end());
         return play(work, args, env);
     };

@@ -15,12 +15,14 @@ class TestTempDir {
 public:
     explicit TestTempDir(std::string name = {}) {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        if (name.empty()) name = info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "roadvane";
+        if (name.empty())
+            name = info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "roadvane";
         for (char& c : name)
             if (c == '/') c = '_';  // parameterised tests
         std::string tmpl = (std::filesystem::temp_directory_path() / ("rv-" + name + "-XXXXXX")).string();
         if (mkdtemp(tmpl.data()) != nullptr) path_ = tmpl;
-        EXPECT_FALSE(path_.empty()) << "no temporary folder could be made under " << std::filesystem::temp_directory_path();
+        EXPECT_FALSE(path_.empty()) << "no temporary folder could be made under "
+                                    << std::filesystem::temp_directory_path();
     }
     ~TestTempDir() {
         std::error_code ec;
@@ -38,4 +40,4 @@ private:
     std::filesystem::path path_;
 };
 
-} // namespace rv::test
+}  // namespace rv::test

@@ -65,4 +65,4 @@ TEST_F(FileNamesTest, TheLastLogIsKeptAsDotOne) {
     EXPECT_FALSE(why.empty());
 }
 
-} // namespace
+}  // namespace

@@ -40,5 +40,5 @@ TEST(UiFont, TheSystemFontReportsNoProblem) {
     EXPECT_TRUE(font.problem().empty());
 }
 
-} // namespace
-} // namespace rv
+}  // namespace
+}  // namespace rv
