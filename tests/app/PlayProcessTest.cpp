@@ -222,14 +222,27 @@ TEST_F(PlayProcess, NoDisplayOrNoOpenGlFailsWithWhatToDo) {
     }
 }
 
-TEST_F(PlayProcess, WithNoDisplayNamedAtAllAPlainStartSaysSoAndPlaysTheDemoToItsFinish) {
-    const PlayRun r =
-        play(work, {"--data-dir", (work / "data").string()},
-             {{"SDL_VIDEODRIVER", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"DISPLAY", std::nullopt}});
+TEST_F(PlayProcess, WithNoDisplayNamedAtAllAPlainStartSaysSoAndPlaysTheDemo) {
+    // A short demo script of its own: the whole drive is scenario.demo's (minutes under the
+    // sanitizers); here the fallback runs the demo, checked, and prints the summary after it.
+    const fs::path assets = work / "assets";
+    fs::copy(fs::path(ROADVANE_BUILD_ASSET_DIR), assets, fs::copy_options::recursive);
+    std::ofstream(assets / "demo" / "demo.jsonl", std::ios::trunc)
+        << "{\"do\":\"frames\",\"n\":3}\n{\"do\":\"state\",\"expect\":{\"scene\":0}}\n";
+    const EnvChanges noDisplay = {
+        {"SDL_VIDEODRIVER", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"DISPLAY", std::nullopt}};
+    const PlayRun r = play(work, {"--assets", assets.string(), "--data-dir", (work / "data").string()}, noDisplay);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("no display is set"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("headless demo"), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("Level 501 finished in "), std::string::npos) << "the summary after the answers";
+    EXPECT_NE(r.out.find("{\"ok\":true,\"value\":{\"frame\":3"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Level 0 not finished, money $0."), std::string::npos)
+        << "the summary after the answers: " << r.out;
+
+    // A demo that does not go as scripted ends with a failure.
+    std::ofstream(assets / "demo" / "demo.jsonl", std::ios::trunc) << "{\"do\":\"state\",\"expect\":{\"scene\":5}}\n";
+    const PlayRun failed = play(work, {"--assets", assets.string(), "--data-dir", (work / "data").string()}, noDisplay);
+    EXPECT_EQ(failed.status, 1) << failed.err;
 }
 
 TEST_F(PlayProcess, UsageErrorsExitTwo) {
