@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     // Options of the program (--assets) may also follow the subcommand.
     app.fallthrough();
     std::string assets;
-    app.add_option("--assets", assets, "asset folder (default $ROADVANE_ASSETS, <exe>/../share/roadvane, the build tree)")
+    app.add_option("--assets", assets, "asset folder (default $ROADVANE_ASSETS, else <exe>/../share/roadvane)")
         ->check(CLI::ExistingDirectory);
 
     bool playOffline = false;
