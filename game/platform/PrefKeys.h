@@ -68,6 +68,9 @@ inline constexpr const char* AdCountActivator = "AdCountActivator";
 inline constexpr const char* BestTimePrefix = "BestTime";
 // The first-level hints done or skipped, one bit each (bit i: hint i in the order shown).
 inline constexpr const char* HintsDone = "HintsDone";
+// The player's choice of no network at all (1: every web request fails at once; the ads, the
+// switches, the consent query and the promotion fall back as on a failed request).
+inline constexpr const char* Offline = "Offline";
 // Bonus code exchange.
 inline constexpr const char* generiraniKey = "generiraniKey";
 
