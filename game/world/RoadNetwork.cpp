@@ -11,10 +11,12 @@
 #include "engine/render/PrimitiveMesh.h"
 #include "game/render/BillboardRegion.h"
 #include "game/render/RoadBugFixer.h"
+#include "game/world/StreetLamps.h"
 #include "game/world/WorldTextures.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -283,6 +285,27 @@ void RoadNetwork::awake() {
     if (scenery) buildScenery();
 }
 
+namespace {
+void forRenderers(SceneNode* root, const std::initializer_list<const char*>& names, const std::function<void(Material&)>& f) {
+    if (!root) return;
+    for (const auto& c : root->children())
+        for (const char* n : names)
+            if (c->name.rfind(n, 0) == 0)
+                if (auto* r = c->getComponent<MeshRenderer>(); r && r->material) f(*r->material);
+}
+} // namespace
+
+void RoadNetwork::setEvening(bool lampsOn, float windowGlow) {
+    if (SceneNode* lamps = lamps_.get()) lightStreetLamps(*lamps, lampsOn);
+    const Color glow{1.25f * windowGlow, 1.0f * windowGlow, 0.62f * windowGlow, 1};
+    forRenderers(scenery_.get(), {"HouseWalls"}, [&](Material& m) { m.emissive = glow; });
+}
+
+void RoadNetwork::setWet(float gloss) {
+    forRenderers(roads_.get(), {"Asphalt", "Markings", "Kerbs", "Pavements"},
+                 [&](Material& m) { m.gloss = m.mainTexture && m.shader == "standard" ? gloss : 0.0f; });
+}
+
 void RoadNetwork::buildRoads() {
     const RoadGraph& g = *graph_;
     Build asphalt, lines, kerbs, pavement;
@@ -348,6 +371,7 @@ void RoadNetwork::buildRoads() {
     }
 
     SceneNode* root = node().createChild("Roads");
+    roads_ = root;
     const Color white{1, 1, 1, 1};
     Surface ground;
     ground.casts = false;  // flat: it would only shadow itself
@@ -399,6 +423,8 @@ void RoadNetwork::buildScenery() {
     std::mt19937 rng(static_cast<std::uint32_t>(seed));
     auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
     SceneNode* root = node().createChild("Scenery");
+    scenery_ = root;
+    lamps_ = placeStreetLamps(*root, g);
     SceneNode* solids = root->createChild("Solids");  // colliders of what a vehicle must not drive through
 
     Build walls[3], wallsUpper[3], roofs[2], fences, trunks, crowns, rocks, containers[4], sheds, hills, cranes;

@@ -98,7 +98,7 @@ Color window(Color wall, float fx, float fy, float w, float h, std::uint32_t id,
     const float lx = (fx - x0) / w, ly = (fy - y0) / h;
     if (ly > 0.93f) return shade(wall, 0.7f);  // the lintel's shadow
     if (lx < 0.07f || lx > 0.93f || ly < 0.07f || std::abs(lx - 0.5f) < 0.03f) return Color{0.92f, 0.92f, 0.9f, 1};  // frame
-    const bool lit = hash(static_cast<int>(id), 7, 99) < 0.35f;
+    const bool lit = id % 3 != 1;  // two of three panes along a wall
     Color glass = mix(Color{0.16f, 0.2f, 0.26f, 1}, Color{0.42f, 0.5f, 0.58f, 1}, ly * 0.7f + 0.1f * g);
     glass.a = lit ? 0.0f : 1.0f;
     return glass;
@@ -137,7 +137,7 @@ Image wall(std::uint32_t seed, int size, bool brick, bool withDoor, int bays) {
         const int b = static_cast<int>(bay);
         const float fx = bay - static_cast<float>(b);
         if (withDoor && b == 0) return door(c, fx, fy, g);
-        return window(c, fx, fy, 0.5f, 0.48f, static_cast<std::uint32_t>(b) + seed * 31u, g);
+        return window(c, fx, fy, 0.5f, 0.48f, static_cast<std::uint32_t>(b), g);
     });
 }
 
