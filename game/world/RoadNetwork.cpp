@@ -411,7 +411,7 @@ void RoadNetwork::buildRoads() {
         Surface verge = ground;
         const bool green = tint.g > tint.r * 1.15f;
         verge.texture = green ? WorldTexture::Grass : (style == "mountain" ? WorldTexture::Soil : WorldTexture::Concrete);
-        verge.slopeSoil = green;
+        verge.slopeSoil = false;  // flat: one picture read a pixel
         const Color shade = green ? white : Color{tint.r / 0.7f, tint.g / 0.7f, tint.b / 0.7f, 1};
         meshNode(*root, "Verges_" + (style.empty() ? std::string("plain") : style), vb, shade, verge);
     }

@@ -14,7 +14,7 @@
 #include "game/render/RainDrops.h"
 #include "game/vehicle/VehicleController.h"
 #include "game/world/RoadNetwork.h"
-#include "game/world/WorldTextures.h"
+#include "engine/render/ProceduralTexture.h"
 
 #include <algorithm>
 
@@ -147,8 +147,8 @@ void WorldLook::applyQuality() {
     // Shadows by a sun that casts them: not by night nor under rain clouds, nor on low.
     shadows = quality > Low && timeOfDay != Night && weather != Rain;
     rs.shadows = shadows;
-    rs.shadowResolution = quality == High ? 1536 : 1024;
-    rs.shadowDistance = quality == High ? 50.0f : 36.0f;
+    rs.shadowResolution = quality == High ? 1024 : 768;
+    rs.shadowDistance = quality == High ? 45.0f : 32.0f;
     rs.softShadows = quality == High;
     rs.shadowStrength = timeOfDay == Dusk ? 0.7f : 0.8f;
     if (quality == Low) rs.cloudCover = std::min(rs.cloudCover, weather == Rain ? 0.97f : 0.3f);
@@ -187,19 +187,37 @@ void WorldLook::texturedGround() {
     if (!g) return;
     auto* filter = g->getComponent<MeshFilter>();
     auto* r = g->getComponent<MeshRenderer>();
-    if (!filter || !filter->mesh || !r) return;
-    // The box's faces carry 0..1 across: in metres, so the grass repeats at its own size.
-    auto mesh = std::make_shared<Mesh>(*filter->mesh);
+    if (!filter || !r || !r->material) return;
+    // The box's top as a grid of 20 m cells whose corners vary the grass (fields, dry patches,
+    // darker hollows): the far ground has its own look at no cost per pixel.
     const Vec3 scale = g->localScale();
-    const float tile = worldTextureTile(WorldTexture::Grass);
-    std::vector<Vec2> uv = mesh->uv();
-    for (Vec2& t : uv) t = Vec2(t.x * scale.x / tile, t.y * scale.z / tile);
-    mesh->setUv(std::move(uv));
+    const int across = std::clamp(static_cast<int>(scale.x / 20.0f), 1, 200), down = std::clamp(static_cast<int>(scale.z / 20.0f), 1, 200);
+    std::vector<Vec3> v;
+    std::vector<Color> colours;
+    std::vector<std::uint32_t> idx;
+    const Vec3 origin = g->position();
+    for (int z = 0; z <= down; ++z)
+        for (int x = 0; x <= across; ++x) {
+            const Vec3 p(-0.5f + static_cast<float>(x) / static_cast<float>(across), 0.5f, -0.5f + static_cast<float>(z) / static_cast<float>(down));
+            v.push_back(p);
+            const float wx = origin.x + p.x * scale.x, wz = origin.z + p.z * scale.z;
+            const float fields = procedural::fbm(wx / 160.0f, wz / 160.0f, 64, 3, 11), dry = procedural::fbm(wx / 90.0f, wz / 90.0f, 64, 2, 12);
+            const float f = 0.78f + 0.4f * fields;
+            const float d = std::clamp((dry - 0.55f) * 3.0f, 0.0f, 1.0f);
+            colours.push_back({f * (1 + 0.3f * d), f * (1 + 0.06f * d), f * (1 - 0.25f * d), 1});
+        }
+    for (int z = 0; z < down; ++z)
+        for (int x = 0; x < across; ++x) {
+            const auto a = static_cast<std::uint32_t>(z * (across + 1) + x), b = a + static_cast<std::uint32_t>(across + 1);
+            idx.insert(idx.end(), {a, b, b + 1, a, b + 1, a + 1});
+        }
+    auto mesh = std::make_shared<Mesh>("GroundCover");
+    mesh->setVertices(std::move(v));
+    mesh->setTriangles(std::move(idx));
+    mesh->recalculateNormals();
+    mesh->setColors(std::move(colours));
     filter->mesh = std::move(mesh);
-    if (!r->material) r->setColor({1, 1, 1, 1});
     auto material = std::make_shared<Material>(*r->material);
-    material->mainTexture = worldTexture(WorldTexture::Grass);
-    material->color = {1, 1, 1, 1};
     material->castShadows = false;
     r->material = std::move(material);
 }
