@@ -321,10 +321,7 @@ void Renderer::drawShadowMap(const Camera& camera, const CameraView& view, const
     const float reach = std::max(look.distance, 1.0f);
     // Around a point ahead of the camera (what is behind it is little seen), in the sun's own
     // axes, moved only in whole texels so the shadows' edges keep still as the camera moves.
-    Vec3 ahead = camera.node().forward();
-    ahead.y = 0;
-    if (glm::length(ahead) > 1e-4f) ahead = glm::normalize(ahead);
-    const Vec3 centre = view.position + ahead * (reach * 0.35f);
+    const Vec3 centre = view.position + camera.node().forward() * (reach * 0.35f);
     const Vec3 dir = frameEnvironment_.sunDirection;
     const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
     const Mat4 sunView = glm::lookAt(Vec3(0.0f), dir, up);
