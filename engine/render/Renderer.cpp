@@ -241,6 +241,12 @@ void Renderer::renderFrame() {
     if (!cameras.empty()) {
         collectLights(views[lead].position);
         if (frameEnvironment_.shadows.enabled) drawShadowMap(*cameras[lead], views[lead], candidates);
+        // A newly active scene: everything it can draw is prepared now, out of sight, rather
+        // than piece by piece in the frames where each first comes into view.
+        if (const Scene* active = engine_.scenes().activeScene(); active != warmedScene_) {
+            warmedScene_ = active;
+            warmUp(views[lead], candidates);
+        }
     }
 
     for (std::size_t ci = 0; ci < cameras.size(); ++ci) {
@@ -288,6 +294,25 @@ void Renderer::renderFrame() {
     if (overlay_) overlay_(quads_);
     stats_.drawCalls += backend_->drawOverlay(quads_);
     backend_->endFrame();
+}
+
+template <class Candidates>
+void Renderer::warmUp(const CameraView& view, const Candidates& candidates) {
+    shadowModels_.clear();
+    shadowItems_.clear();
+    for (const auto& cand : candidates) {
+        MeshRenderer* r = cand.renderer.get();
+        auto* filter = cand.filter.get();
+        if (!cand.drawable || !r || !filter || !filter->mesh) continue;
+        const Mesh* mesh = filter->mesh.get();
+        for (std::size_t s = 0; s < mesh->subMeshCount(); ++s) {
+            const Material* mat = r->materialFor(s);
+            if (!mat || mesh->triangles(s).empty()) continue;
+            shadowItems_.push_back({mesh, s, mat, shadowModels_.size(), 1});
+            shadowModels_.push_back(r->node().localToWorld());
+        }
+    }
+    backend_->warmUp(view, frameEnvironment_, shadowItems_, shadowModels_);
 }
 
 void Renderer::collectLights(const Vec3& around) {
