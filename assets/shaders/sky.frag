@@ -14,7 +14,7 @@ void main() {
     // Single bright points on a fine grid of directions.
     vec3 cell = floor(d * 180.0);
     float h = fract(sin(dot(cell, vec3(12.9898, 78.233, 37.719))) * 43758.5453);
-    sky += vec3(rv_SkyParams.y * step(0.996, h) * step(0.05, d.y));
+    sky += vec3(rv_SkyParams.y * step(0.9975, h) * step(0.05, d.y));
 #endif
 #ifdef RV_GRADE
     sky = rvGrade(sky);
