@@ -335,7 +335,9 @@ void Renderer::collectLights(const Vec3& around) {
     });
     auto& out = frameEnvironment_.lights;
     out.clear();
-    for (std::size_t i = 0; i < near.size() && i < Environment::kMaxLights; ++i) {
+    const RenderSettings* rs = RenderSettings::active();
+    const std::size_t most = rs ? static_cast<std::size_t>(std::clamp(rs->maxLights, 0, 4)) : Environment::kMaxLights;
+    for (std::size_t i = 0; i < near.size() && i < most; ++i) {
         const Light& l = *near[i].light;
         const Color c{l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity, 1};
         out.push_back({l.node().position(), l.node().forward(), c, l.range, l.spotAngle});

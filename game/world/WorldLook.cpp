@@ -151,6 +151,8 @@ void WorldLook::applyQuality() {
     rs.shadowDistance = quality == High ? 45.0f : 32.0f;
     rs.softShadows = quality == High;
     rs.shadowStrength = timeOfDay == Dusk ? 0.7f : 0.8f;
+    // Each lamp costs every pixel it may light: the headlights first, then the nearest lamps.
+    rs.maxLights = quality == High ? 3 : quality == Medium ? 2 : 1;
     if (quality == Low) rs.cloudCover = std::min(rs.cloudCover, weather == Rain ? 0.97f : 0.3f);
 }
 
