@@ -234,18 +234,19 @@ float worldTextureTile(WorldTexture kind) {
 }
 
 std::shared_ptr<Texture> worldTexture(WorldTexture kind, std::uint32_t seed) {
-    // One painter per kind (a plain function, as the cache keys by it).
+    // One painter per kind (a plain function, as the cache keys by it). All are painted while
+    // the level loads: sizes are kept to what a phone's screen shows of them.
     static Image (*const painters[])(std::uint32_t) = {
-        [](std::uint32_t s) { return paintWorldTexture(WorldTexture::Asphalt, s, 512); },
+        [](std::uint32_t s) { return paintWorldTexture(WorldTexture::Asphalt, s, 256); },
         [](std::uint32_t s) { return paintWorldTexture(WorldTexture::Paint, s, 128); },
         [](std::uint32_t s) { return paintWorldTexture(WorldTexture::Concrete, s, 256); },
         [](std::uint32_t s) { return paintWorldTexture(WorldTexture::Paving, s, 256); },
         [](std::uint32_t s) { return paintWorldTexture(WorldTexture::Grass, s, 256); },
         [](std::uint32_t s) { return paintWorldTexture(WorldTexture::Soil, s, 256); },
         [](std::uint32_t s) { return paintWorldTexture(WorldTexture::PlasterDoor, s, 256); },
-        [](std::uint32_t s) { return paintWorldTexture(WorldTexture::PlasterUpper, s, 512); },
+        [](std::uint32_t s) { return paintWorldTexture(WorldTexture::PlasterUpper, s, 256); },
         [](std::uint32_t s) { return paintWorldTexture(WorldTexture::BrickDoor, s, 256); },
-        [](std::uint32_t s) { return paintWorldTexture(WorldTexture::BrickUpper, s, 512); },
+        [](std::uint32_t s) { return paintWorldTexture(WorldTexture::BrickUpper, s, 256); },
         [](std::uint32_t s) { return paintWorldTexture(WorldTexture::RoofTiles, s, 256); },
         [](std::uint32_t s) { return paintWorldTexture(WorldTexture::Corrugated, s, 256); },
         [](std::uint32_t s) { return paintWorldTexture(WorldTexture::Rock, s, 256); },
