@@ -72,6 +72,8 @@ public:
 
 private:
     void showLook();
+    /// "ACCELEROMETER", or why tilt steering cannot work on this device.
+    std::string accelerometerLabel();
 };
 
 } // namespace rv::game
