@@ -4,7 +4,7 @@
 // lights the world with the few nearest the camera (higher `priority` first: the player's own
 // headlights before the street lamps).
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 namespace rv {
 

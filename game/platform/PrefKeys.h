@@ -44,6 +44,12 @@ inline constexpr const char* Grass = "Grass";
 inline constexpr const char* Resolution = "Resolution";
 inline constexpr const char* ResolutionWidth = "ResolutionWidth";
 inline constexpr const char* ResolutionHeight = "ResolutionHeight";
+// The world's look, read when a level starts: Quality 0 low, 1 medium, 2 high (missing: by the
+// device); TimeOfDay 0 the level's own, 1 day, 2 dusk, 3 night; Weather 0 the level's own,
+// 1 clear, 2 rain.
+inline constexpr const char* Quality = "Quality";
+inline constexpr const char* TimeOfDay = "TimeOfDay";
+inline constexpr const char* Weather = "Weather";
 // One-time dialogs and prompts.
 inline constexpr const char* ControlsDialog = "ControlsDialog";
 inline constexpr const char* InfoDialog = "InfoDialog";
