@@ -90,7 +90,8 @@ GlRenderBackend::GlRenderBackend(std::unique_ptr<GlContext> context, int width, 
             const float elevation = glm::radians(-20.0f + 110.0f * static_cast<float>(r) / rings);
             for (int k = 0; k <= slices; ++k) {
                 const float a = 6.2831853f * static_cast<float>(k) / slices;
-                dirs.insert(dirs.end(), {std::cos(elevation) * std::cos(a), std::sin(elevation), std::cos(elevation) * std::sin(a)});
+                dirs.insert(dirs.end(), {std::cos(elevation) * std::cos(a), std::sin(elevation),
+                                         std::cos(elevation) * std::sin(a)});
             }
         }
         for (int r = 0; r < rings; ++r)
@@ -104,11 +105,13 @@ GlRenderBackend::GlRenderBackend(std::unique_ptr<GlContext> context, int width, 
         glGenBuffers(1, &skyEbo_);
         glBindVertexArray(skyVao_);
         glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dirs.size() * sizeof(float)), dirs.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dirs.size() * sizeof(float)), dirs.data(),
+                     GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyEbo_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
+                     GL_STATIC_DRAW);
         glBindVertexArray(0);
     }
     // A software rasteriser pays for every texel read: one mip level and no anisotropy there,

@@ -300,8 +300,7 @@ void Renderer::renderFrame() {
     backend_->endFrame();
 }
 
-template <class Candidates>
-void Renderer::warmUp(const CameraView& view, const Candidates& candidates) {
+template <class Candidates> void Renderer::warmUp(const CameraView& view, const Candidates& candidates) {
     shadowModels_.clear();
     shadowItems_.clear();
     for (const auto& cand : candidates) {

@@ -71,8 +71,7 @@ public:
 private:
     void refreshFromScene(const std::vector<Camera*>& cameras);
     /// Prepares every drawable candidate on the backend (a scene's first frame).
-    template <class Candidates>
-    void warmUp(const CameraView& view, const Candidates& candidates);
+    template <class Candidates> void warmUp(const CameraView& view, const Candidates& candidates);
     /// The frame's lamps: the few nearest `around`, by priority.
     void collectLights(const Vec3& around);
     /// The sun's depth map around the leading camera, from the casters among the candidates.

@@ -25,7 +25,8 @@ void RainDrops::start() {
     for (int layer = 0; layer < 2; ++layer)
         for (int k = 0; k < drops; ++k) {
             // Placed by a fixed hash: the same rain every run.
-            const float a = procedural::hash(k, 1, 77) * 6.2831853f, r = 2.5f + std::sqrt(procedural::hash(k, 2, 77)) * (radius - 2.5f);  // none right at the lens
+            const float a = procedural::hash(k, 1, 77) * 6.2831853f,
+                        r = 2.5f + std::sqrt(procedural::hash(k, 2, 77)) * (radius - 2.5f);  // none right at the lens
             const float y = procedural::hash(k, 3, 77) * height + static_cast<float>(layer) * height;
             const Vec3 top(std::cos(a) * r, y, std::sin(a) * r);
             quad(top, Vec3(w, 0, 0));
@@ -60,4 +61,4 @@ RV_REFLECT(RainDrops) {
     c.field("height", &RainDrops::height);
 }
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -10,10 +10,10 @@ namespace rv::game {
 class RainDrops : public Behaviour {
 public:
     Ref<SceneNode> target;
-    int drops = 500;          ///< streaks in each of the two layers
-    float speed = 11;         ///< metres a second the rain falls
-    float radius = 14;        ///< metres around the target
-    float height = 9;         ///< of one layer
+    int drops = 500;    ///< streaks in each of the two layers
+    float speed = 11;   ///< metres a second the rain falls
+    float radius = 14;  ///< metres around the target
+    float height = 9;   ///< of one layer
 
     void start() override;
     void lateUpdate() override;
@@ -22,4 +22,4 @@ private:
     double fallen_ = 0;
 };
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -287,14 +287,15 @@ void RoadNetwork::awake() {
 }
 
 namespace {
-void forRenderers(SceneNode* root, const std::initializer_list<const char*>& names, const std::function<void(Material&)>& f) {
+void forRenderers(SceneNode* root, const std::initializer_list<const char*>& names,
+                  const std::function<void(Material&)>& f) {
     if (!root) return;
     for (const auto& c : root->children())
         for (const char* n : names)
             if (c->name.rfind(n, 0) == 0)
                 if (auto* r = c->getComponent<MeshRenderer>(); r && r->material) f(*r->material);
 }
-} // namespace
+}  // namespace
 
 void RoadNetwork::setEvening(bool lampsOn, float windowGlow) {
     if (SceneNode* lamps = lamps_.get()) lightStreetLamps(*lamps, lampsOn);
@@ -411,7 +412,8 @@ void RoadNetwork::buildRoads() {
         const Color tint = vergeColour[style];
         Surface verge = ground;
         const bool green = tint.g > tint.r * 1.15f;
-        verge.texture = green ? WorldTexture::Grass : (style == "mountain" ? WorldTexture::Soil : WorldTexture::Concrete);
+        verge.texture =
+            green ? WorldTexture::Grass : (style == "mountain" ? WorldTexture::Soil : WorldTexture::Concrete);
         verge.slopeSoil = false;  // flat: one picture read a pixel
         const Color shade = green ? white : Color{tint.r / 0.7f, tint.g / 0.7f, tint.b / 0.7f, 1};
         meshNode(*root, "Verges_" + (style.empty() ? std::string("plain") : style), vb, shade, verge);

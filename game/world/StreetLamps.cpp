@@ -10,8 +10,8 @@
 namespace rv::game {
 namespace {
 
-constexpr float kSpacing = 32;    // metres between lamps along a road
-constexpr float kHeight = 6.5f;   // of the head above the road
+constexpr float kSpacing = 32;   // metres between lamps along a road
+constexpr float kHeight = 6.5f;  // of the head above the road
 const Color kLampLight{1.0f, 0.82f, 0.55f, 1};
 
 float sideOffset(const RoadEdge& e) {
@@ -28,7 +28,8 @@ void addBox(std::vector<Vec3>& v, std::vector<std::uint32_t>& idx, const Mat4& t
     for (std::uint32_t k : unit.triangles()) idx.push_back(base + k);
 }
 
-SceneNode* meshChild(SceneNode& parent, const char* name, std::vector<Vec3>& v, std::vector<std::uint32_t>& idx, Color colour) {
+SceneNode* meshChild(SceneNode& parent, const char* name, std::vector<Vec3>& v, std::vector<std::uint32_t>& idx,
+                     Color colour) {
     SceneNode* n = parent.createChild(name);
     auto mesh = std::make_shared<Mesh>(name);
     mesh->setVertices(std::move(v));
@@ -39,7 +40,7 @@ SceneNode* meshChild(SceneNode& parent, const char* name, std::vector<Vec3>& v, 
     return n;
 }
 
-} // namespace
+}  // namespace
 
 SceneNode* placeStreetLamps(SceneNode& parent, const RoadGraph& graph) {
     std::vector<Vec3> posts, heads;
@@ -60,10 +61,15 @@ SceneNode* placeStreetLamps(SceneNode& parent, const RoadGraph& graph) {
             const Vec3 foot = e.pointAt(s) + right * side * off;
             const float yaw = std::atan2(right.x * side, right.z * side);
             const Mat4 at = glm::translate(Mat4(1), foot) * glm::rotate(Mat4(1), yaw, Vec3(0, 1, 0));
-            addBox(posts, postIdx, at * glm::translate(Mat4(1), Vec3(0, kHeight / 2, 0)) * glm::scale(Mat4(1), Vec3(0.16f, kHeight, 0.16f)));
+            addBox(posts, postIdx,
+                   at * glm::translate(Mat4(1), Vec3(0, kHeight / 2, 0)) *
+                       glm::scale(Mat4(1), Vec3(0.16f, kHeight, 0.16f)));
             // The arm reaches over the road (towards -side), the head hangs at its end.
-            addBox(posts, postIdx, at * glm::translate(Mat4(1), Vec3(0, kHeight, -0.7f)) * glm::scale(Mat4(1), Vec3(0.1f, 0.1f, 1.5f)));
-            addBox(heads, headIdx, at * glm::translate(Mat4(1), Vec3(0, kHeight - 0.12f, -1.35f)) * glm::scale(Mat4(1), Vec3(0.35f, 0.14f, 0.6f)));
+            addBox(posts, postIdx,
+                   at * glm::translate(Mat4(1), Vec3(0, kHeight, -0.7f)) * glm::scale(Mat4(1), Vec3(0.1f, 0.1f, 1.5f)));
+            addBox(heads, headIdx,
+                   at * glm::translate(Mat4(1), Vec3(0, kHeight - 0.12f, -1.35f)) *
+                       glm::scale(Mat4(1), Vec3(0.35f, 0.14f, 0.6f)));
             SceneNode* lamp = root->createChild("Lamp");
             lamp->setPosition(Vec3(at * Vec4(0, kHeight - 0.4f, -1.35f, 1)));
             auto* light = lamp->addComponent<Light>();
@@ -88,4 +94,4 @@ void lightStreetLamps(SceneNode& lamps, bool on) {
     }
 }
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -13,4 +13,4 @@ SceneNode* placeStreetLamps(SceneNode& parent, const RoadGraph& graph);
 /// Switches the lamps under `lamps` (placeStreetLamps' node) on or off.
 void lightStreetLamps(SceneNode& lamps, bool on);
 
-} // namespace rv::game
+}  // namespace rv::game

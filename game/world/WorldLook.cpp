@@ -9,12 +9,12 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ProceduralTexture.h"
 #include "engine/render/RenderSettings.h"
 #include "game/platform/PrefKeys.h"
 #include "game/render/RainDrops.h"
 #include "game/vehicle/VehicleController.h"
 #include "game/world/RoadNetwork.h"
-#include "engine/render/ProceduralTexture.h"
 
 #include <algorithm>
 
@@ -30,15 +30,26 @@ struct Light3 {
     Color sunColour, zenith, horizon, ground, ambientSky, ambientEquator, ambientGround, clouds;
     float stars;
 };
-const Light3 kDay{{-0.5f, -0.72f, 0.48f}, {0.92f, 0.87f, 0.78f, 1}, {0.2f, 0.43f, 0.82f, 1}, {0.66f, 0.76f, 0.86f, 1},
-                  {0.36f, 0.4f, 0.36f, 1}, {0.5f, 0.58f, 0.68f, 1}, {0.4f, 0.42f, 0.4f, 1}, {0.2f, 0.18f, 0.15f, 1},
-                  {1, 1, 1, 1}, 0};
-const Light3 kDusk{{-0.82f, -0.26f, 0.5f}, {0.88f, 0.5f, 0.28f, 1}, {0.17f, 0.22f, 0.46f, 1}, {0.93f, 0.58f, 0.4f, 1},
-                   {0.25f, 0.2f, 0.2f, 1}, {0.36f, 0.35f, 0.46f, 1}, {0.42f, 0.32f, 0.3f, 1}, {0.14f, 0.11f, 0.1f, 1},
-                   {1.0f, 0.72f, 0.58f, 1}, 0.15f};
-const Light3 kNight{{0.3f, -0.75f, -0.45f}, {0.2f, 0.24f, 0.36f, 1}, {0.015f, 0.025f, 0.07f, 1}, {0.06f, 0.08f, 0.14f, 1},
-                    {0.03f, 0.03f, 0.04f, 1}, {0.14f, 0.17f, 0.27f, 1}, {0.1f, 0.11f, 0.15f, 1}, {0.04f, 0.04f, 0.05f, 1},
-                    {0.12f, 0.13f, 0.17f, 1}, 1};
+const Light3 kDay{{-0.5f, -0.72f, 0.48f},
+                  {0.92f, 0.87f, 0.78f, 1},
+                  {0.2f, 0.43f, 0.82f, 1},
+                  {0.66f, 0.76f, 0.86f, 1},
+                  {0.36f, 0.4f, 0.36f, 1},
+                  {0.5f, 0.58f, 0.68f, 1},
+                  {0.4f, 0.42f, 0.4f, 1},
+                  {0.2f, 0.18f, 0.15f, 1},
+                  {1, 1, 1, 1},
+                  0};
+const Light3 kDusk{{-0.82f, -0.26f, 0.5f},   {0.88f, 0.5f, 0.28f, 1},
+                   {0.17f, 0.22f, 0.46f, 1}, {0.93f, 0.58f, 0.4f, 1},
+                   {0.25f, 0.2f, 0.2f, 1},   {0.36f, 0.35f, 0.46f, 1},
+                   {0.42f, 0.32f, 0.3f, 1},  {0.14f, 0.11f, 0.1f, 1},
+                   {1.0f, 0.72f, 0.58f, 1},  0.15f};
+const Light3 kNight{{0.3f, -0.75f, -0.45f},     {0.2f, 0.24f, 0.36f, 1},
+                    {0.015f, 0.025f, 0.07f, 1}, {0.06f, 0.08f, 0.14f, 1},
+                    {0.03f, 0.03f, 0.04f, 1},   {0.14f, 0.17f, 0.27f, 1},
+                    {0.1f, 0.11f, 0.15f, 1},    {0.04f, 0.04f, 0.05f, 1},
+                    {0.12f, 0.13f, 0.17f, 1},   1};
 
 Color mixed(const Color& a, const Color& b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
@@ -60,7 +71,7 @@ Camera* mainCamera(Engine& e, const Scene* scene) {
     return best;
 }
 
-} // namespace
+}  // namespace
 
 int WorldLook::levelTimeOfDay(int levelId) {
     // Most levels by day; every fourth of five at dusk and every fifth at night.
@@ -102,7 +113,9 @@ void WorldLook::start() {
     rs.sunDirection = glm::normalize(l.sun);
     rs.sunColor = rain ? scaled(l.sunColour, 0.35f) : l.sunColour;
     rs.sky = true;
-    const Color overcast = scaled(Color{0.52f, 0.55f, 0.6f, 1}, timeOfDay == Night ? 0.16f : timeOfDay == Dusk ? 0.6f : 1.0f);
+    const Color overcast = scaled(Color{0.52f, 0.55f, 0.6f, 1}, timeOfDay == Night  ? 0.16f
+                                                                : timeOfDay == Dusk ? 0.6f
+                                                                                    : 1.0f);
     rs.skyZenith = rain ? mixed(l.zenith, overcast, 0.85f) : l.zenith;
     rs.skyHorizon = rain ? mixed(l.horizon, scaled(overcast, 1.15f), 0.8f) : l.horizon;
     rs.skyGround = l.ground;
@@ -193,24 +206,28 @@ void WorldLook::texturedGround() {
     // The box's top as a grid of 20 m cells whose corners vary the grass (fields, dry patches,
     // darker hollows): the far ground has its own look at no cost per pixel.
     const Vec3 scale = g->localScale();
-    const int across = std::clamp(static_cast<int>(scale.x / 20.0f), 1, 200), down = std::clamp(static_cast<int>(scale.z / 20.0f), 1, 200);
+    const int across = std::clamp(static_cast<int>(scale.x / 20.0f), 1, 200),
+              down = std::clamp(static_cast<int>(scale.z / 20.0f), 1, 200);
     std::vector<Vec3> v;
     std::vector<Color> colours;
     std::vector<std::uint32_t> idx;
     const Vec3 origin = g->position();
     for (int z = 0; z <= down; ++z)
         for (int x = 0; x <= across; ++x) {
-            const Vec3 p(-0.5f + static_cast<float>(x) / static_cast<float>(across), 0.5f, -0.5f + static_cast<float>(z) / static_cast<float>(down));
+            const Vec3 p(-0.5f + static_cast<float>(x) / static_cast<float>(across), 0.5f,
+                         -0.5f + static_cast<float>(z) / static_cast<float>(down));
             v.push_back(p);
             const float wx = origin.x + p.x * scale.x, wz = origin.z + p.z * scale.z;
-            const float fields = procedural::fbm(wx / 160.0f, wz / 160.0f, 64, 3, 11), dry = procedural::fbm(wx / 90.0f, wz / 90.0f, 64, 2, 12);
+            const float fields = procedural::fbm(wx / 160.0f, wz / 160.0f, 64, 3, 11),
+                        dry = procedural::fbm(wx / 90.0f, wz / 90.0f, 64, 2, 12);
             const float f = 0.78f + 0.4f * fields;
             const float d = std::clamp((dry - 0.55f) * 3.0f, 0.0f, 1.0f);
             colours.push_back({f * (1 + 0.3f * d), f * (1 + 0.06f * d), f * (1 - 0.25f * d), 1});
         }
     for (int z = 0; z < down; ++z)
         for (int x = 0; x < across; ++x) {
-            const auto a = static_cast<std::uint32_t>(z * (across + 1) + x), b = a + static_cast<std::uint32_t>(across + 1);
+            const auto a = static_cast<std::uint32_t>(z * (across + 1) + x),
+                       b = a + static_cast<std::uint32_t>(across + 1);
             idx.insert(idx.end(), {a, b, b + 1, a, b + 1, a + 1});
         }
     auto mesh = std::make_shared<Mesh>("GroundCover");
@@ -249,4 +266,4 @@ RV_REFLECT(WorldLook) {
     c.field("shadows", &WorldLook::shadows);
 }
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -49,4 +49,4 @@ private:
     float sinceStart_ = 0;
 };
 
-} // namespace rv::game
+}  // namespace rv::game

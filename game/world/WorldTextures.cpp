@@ -26,7 +26,8 @@ float grain(float u, float v, int size, std::uint32_t seed) {
 
 Image asphalt(std::uint32_t seed, int size) {
     return procedural::paint(size, [&](float u, float v) {
-        const float g = grain(u, v, size, seed), mid = fbm(u * 8, v * 8, 8, 4, seed + 1), wear = fbm(u * 3, v * 3, 3, 3, seed + 2);
+        const float g = grain(u, v, size, seed), mid = fbm(u * 8, v * 8, 8, 4, seed + 1),
+                    wear = fbm(u * 3, v * 3, 3, 3, seed + 2);
         Color c = shade(Color{0.30f, 0.30f, 0.31f, 1}, 0.82f + 0.3f * g + 0.25f * (mid - 0.5f));
         c = mix(c, Color{0.42f, 0.41f, 0.39f, 1}, smooth(0.58f, 0.75f, wear) * 0.6f);  // worn, lighter
         // Patches: some cells of a coarse grid were laid again, darker and smoother.
@@ -75,7 +76,8 @@ Image paving(std::uint32_t seed, int size) {
 
 Image grass(std::uint32_t seed, int size) {
     return procedural::paint(size, [&](float u, float v) {
-        const float g = grain(u, v, size, seed), m = fbm(u * 8, v * 8, 8, 5, seed + 1), dry = fbm(u * 2, v * 2, 2, 3, seed + 2);
+        const float g = grain(u, v, size, seed), m = fbm(u * 8, v * 8, 8, 5, seed + 1),
+                    dry = fbm(u * 2, v * 2, 2, 3, seed + 2);
         Color c = mix(Color{0.26f, 0.45f, 0.18f, 1}, Color{0.45f, 0.52f, 0.24f, 1}, smooth(0.45f, 0.75f, dry));
         return shade(c, 0.75f + 0.35f * g * g + 0.3f * (m - 0.5f));
     });
@@ -85,7 +87,8 @@ Image soil(std::uint32_t seed, int size) {
     return procedural::paint(size, [&](float u, float v) {
         const float g = grain(u, v, size, seed), m = fbm(u * 8, v * 8, 8, 5, seed + 1);
         Color c = shade(Color{0.45f, 0.36f, 0.26f, 1}, 0.8f + 0.2f * g + 0.35f * (m - 0.5f));
-        if (hash(static_cast<int>(u * 64), static_cast<int>(v * 64), seed + 2) > 0.93f) c = shade(Color{0.6f, 0.58f, 0.54f, 1}, 0.9f + 0.2f * g);  // pebbles
+        if (hash(static_cast<int>(u * 64), static_cast<int>(v * 64), seed + 2) > 0.93f)
+            c = shade(Color{0.6f, 0.58f, 0.54f, 1}, 0.9f + 0.2f * g);  // pebbles
         return c;
     });
 }
@@ -97,8 +100,9 @@ Color window(Color wall, float fx, float fy, float w, float h, std::uint32_t id,
     if (fx < x0 || fx > 1 - x0 || fy < y0 || fy > y0 + h) return wall;
     const float lx = (fx - x0) / w, ly = (fy - y0) / h;
     if (ly > 0.93f) return shade(wall, 0.7f);  // the lintel's shadow
-    if (lx < 0.07f || lx > 0.93f || ly < 0.07f || std::abs(lx - 0.5f) < 0.03f) return Color{0.92f, 0.92f, 0.9f, 1};  // frame
-    const bool lit = id % 3 != 1;  // two of three panes along a wall
+    if (lx < 0.07f || lx > 0.93f || ly < 0.07f || std::abs(lx - 0.5f) < 0.03f)
+        return Color{0.92f, 0.92f, 0.9f, 1};  // frame
+    const bool lit = id % 3 != 1;             // two of three panes along a wall
     Color glass = mix(Color{0.16f, 0.2f, 0.26f, 1}, Color{0.42f, 0.5f, 0.58f, 1}, ly * 0.7f + 0.1f * g);
     glass.a = lit ? 0.0f : 1.0f;
     return glass;
@@ -160,7 +164,7 @@ Image corrugated(std::uint32_t seed, int size) {
         const float rib = 0.5f + 0.5f * std::sin(u * 6.2831853f * 10);  // ten ribs per repeat
         Color c = shade(Color{0.92f, 0.92f, 0.92f, 1}, 0.72f + 0.3f * rib + 0.05f * g);
         // Rust runs down from the top edge in streaks.
-        const float streak = smooth(0.55f, 0.8f, rust) * smooth(0.6f, 0.0f, v) ;
+        const float streak = smooth(0.55f, 0.8f, rust) * smooth(0.6f, 0.0f, v);
         c = mix(c, Color{0.45f, 0.27f, 0.16f, 1}, streak * 0.6f);
         if (v > 0.96f || v < 0.02f) c = shade(c, 0.6f);
         return c;
@@ -169,7 +173,8 @@ Image corrugated(std::uint32_t seed, int size) {
 
 Image rock(std::uint32_t seed, int size) {
     return procedural::paint(size, [&](float u, float v) {
-        const float g = grain(u, v, size, seed), m = fbm(u * 6, v * 6, 6, 6, seed + 1), lay = fbm(u * 2, v * 12, 2, 3, seed + 2);
+        const float g = grain(u, v, size, seed), m = fbm(u * 6, v * 6, 6, 6, seed + 1),
+                    lay = fbm(u * 2, v * 12, 2, 3, seed + 2);
         Color c = shade(Color{0.55f, 0.53f, 0.5f, 1}, 0.65f + 0.55f * m + 0.1f * g);
         c = mix(c, Color{0.45f, 0.42f, 0.36f, 1}, smooth(0.5f, 0.7f, lay) * 0.5f);
         if (std::abs(fbm(u * 4, v * 4, 4, 4, seed + 3) - 0.5f) < 0.008f) c = shade(c, 0.5f);  // cracks
@@ -192,7 +197,7 @@ Image needles(std::uint32_t seed, int size) {
     });
 }
 
-} // namespace
+}  // namespace
 
 Image paintWorldTexture(WorldTexture kind, std::uint32_t seed, int size) {
     switch (kind) {
@@ -221,9 +226,12 @@ float worldTextureTile(WorldTexture kind) {
     case WorldTexture::Paint: return 2;
     case WorldTexture::Concrete: return 2;
     case WorldTexture::Paving: return 4;
-    case WorldTexture::Grass: case WorldTexture::Soil: return 4;
-    case WorldTexture::PlasterDoor: case WorldTexture::BrickDoor: return 6;
-    case WorldTexture::PlasterUpper: case WorldTexture::BrickUpper: return 12;
+    case WorldTexture::Grass:
+    case WorldTexture::Soil: return 4;
+    case WorldTexture::PlasterDoor:
+    case WorldTexture::BrickDoor: return 6;
+    case WorldTexture::PlasterUpper:
+    case WorldTexture::BrickUpper: return 12;
     case WorldTexture::RoofTiles: return 4;
     case WorldTexture::Corrugated: return 2.5f;
     case WorldTexture::Rock: return 6;
@@ -257,4 +265,4 @@ std::shared_ptr<Texture> worldTexture(WorldTexture kind, std::uint32_t seed) {
     return procedural::cached("world" + std::to_string(k), painters[k], seed);
 }
 
-} // namespace rv::game
+}  // namespace rv::game

@@ -17,21 +17,21 @@ class Texture;
 namespace rv::game {
 
 enum class WorldTexture {
-    Asphalt,      ///< 8 m across
-    Paint,        ///< 2 m
-    Concrete,     ///< 2 m (kerbs)
-    Paving,       ///< 4 m (pavements)
-    Grass,        ///< 4 m
-    Soil,         ///< 4 m
-    PlasterDoor,  ///< 6 m wide, one storey (3 m): a door and a window
-    PlasterUpper, ///< 12 m wide, one storey: four windows
+    Asphalt,       ///< 8 m across
+    Paint,         ///< 2 m
+    Concrete,      ///< 2 m (kerbs)
+    Paving,        ///< 4 m (pavements)
+    Grass,         ///< 4 m
+    Soil,          ///< 4 m
+    PlasterDoor,   ///< 6 m wide, one storey (3 m): a door and a window
+    PlasterUpper,  ///< 12 m wide, one storey: four windows
     BrickDoor,
     BrickUpper,
-    RoofTiles,    ///< 4 m
-    Corrugated,   ///< 2.5 m
-    Rock,         ///< 6 m
-    Bark,         ///< 2 m
-    Needles,      ///< 4 m
+    RoofTiles,   ///< 4 m
+    Corrugated,  ///< 2.5 m
+    Rock,        ///< 6 m
+    Bark,        ///< 2 m
+    Needles,     ///< 4 m
 };
 
 /// Paints one picture (square, `size` pixels) from `seed`.
@@ -41,4 +41,4 @@ std::shared_ptr<Texture> worldTexture(WorldTexture kind, std::uint32_t seed = 1)
 /// Metres one repeat of the picture covers (across, up).
 float worldTextureTile(WorldTexture kind);
 
-} // namespace rv::game
+}  // namespace rv::game

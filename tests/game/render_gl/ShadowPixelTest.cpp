@@ -55,7 +55,8 @@ protected:
         const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kW);
         const int y = static_cast<int>((1 - (clip.y / clip.w * 0.5f + 0.5f)) * kH);  // rows from the top
         EXPECT_TRUE(x >= 0 && x < kW && y >= 0 && y < kH) << "the point is in the picture";
-        const std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(std::clamp(y, 0, kH - 1)) * kW + std::clamp(x, 0, kW - 1)) * 4];
+        const std::uint8_t* p =
+            &img.rgba[(static_cast<std::size_t>(std::clamp(y, 0, kH - 1)) * kW + std::clamp(x, 0, kW - 1)) * 4];
         return p[0] + p[1] + p[2];
     }
     Image frame() {
@@ -79,7 +80,6 @@ TEST_F(ShadowPixelTest, ABoxShadowsTheGroundOnTheSideTheSunlightTravelsTo) {
     const int shadowed = brightnessAt(img, east), lit = brightnessAt(img, west);
     EXPECT_LT(shadowed + 60, lit) << "east of the box is in its shadow, west is in the sun";
 
-
     settings->sunDirection = glm::normalize(Vec3(-1, -0.8f, 0));
     img = frame();
     EXPECT_LT(brightnessAt(img, west) + 60, brightnessAt(img, east)) << "the sun the other way: the other side";
@@ -102,4 +102,4 @@ TEST_F(ShadowPixelTest, TheSkyFillsWhatTheWorldLeaves) {
     EXPECT_GT(top[2], top[0] + 40) << "blue sky at the top, not the camera's magenta";
 }
 
-} // namespace
+}  // namespace

@@ -50,8 +50,12 @@ TEST(WorldLook, StoredKeysWinOverTheLevelsOwnAndTheDevicesChoice) {
         {"0 keeps the level's own", {{keys::LevelID, 504}, {keys::TimeOfDay, 0}, {keys::Weather, 0}}, 2, 2, 1, true},
         {"low drops the shadows", {{keys::LevelID, 501}, {keys::Quality, 0}}, 0, 1, 1, false},
         {"medium keeps them", {{keys::LevelID, 501}, {keys::Quality, 1}}, 1, 1, 1, true},
-        {"values out of range read as not stored", {{keys::LevelID, 501}, {keys::Quality, 7}, {keys::TimeOfDay, 9}, {keys::Weather, -1}},
-         2, 1, 1, true},
+        {"values out of range read as not stored",
+         {{keys::LevelID, 501}, {keys::Quality, 7}, {keys::TimeOfDay, 9}, {keys::Weather, -1}},
+         2,
+         1,
+         1,
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -120,4 +124,4 @@ TEST(WorldTextures, EachPictureIsTheSameBitForBitFromTheSameSeedAndAnotherSeedCh
     EXPECT_LT(glowing, wall.rgba.size() / 4 / 3);
 }
 
-} // namespace
+}  // namespace
