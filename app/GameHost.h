@@ -23,6 +23,7 @@ struct HostOptions {
     // or by a free background reader behind the progress bar (a played game).
     bool loadsInStep = true;
     std::filesystem::path scenesDir;  // empty: the scene files of the assets
+    std::filesystem::path shotsDir;   // the harness's screenshots; empty: the data folder's screenshots/
     // When set, the store is handed through it (play --stats times the calls into it).
     std::function<std::unique_ptr<PrefStore>(std::unique_ptr<PrefStore>)> wrapPrefs;
 };

@@ -8,6 +8,7 @@
 #include "engine/core/AssetPath.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/DataDir.h"
+#include "engine/prefs/DataDirLock.h"
 #include "engine/prefs/SqlitePrefStore.h"
 
 #include <CLI/CLI.hpp>
@@ -38,10 +39,10 @@ int runSim(rv::app::SimOptions options, const std::string& script, bool demo, bo
     }
     rv::Log::setEcho(echoLog);
     int failures = 0;
-    bool inUse = false;
+    std::string inUse;
     {
         rv::app::SimHarness harness(options);
-        inUse = !harness.host().folderInUse().empty();
+        inUse = harness.host().folderInUse();
         std::string path = script;
         if (demo) path = (rv::assetDirectory() / "demo" / "demo.jsonl").string();
         if (path.empty() || path == "-") {
@@ -59,8 +60,8 @@ int runSim(rv::app::SimOptions options, const std::string& script, bool demo, bo
         std::error_code ec;
         std::filesystem::remove_all(freshDir, ec);
     }
-    if (inUse) {
-        std::cerr << "roadvane sim: another running copy of the game uses the data folder " << options.host.dataDir << "\n";
+    if (!inUse.empty()) {
+        std::cerr << "roadvane sim: " << inUse << "\n";
         return 1;
     }
     if (options.check && failures > 0) {
@@ -96,8 +97,9 @@ int main(int argc, char** argv) {
     simCmd->add_flag("--check", sim.check, "compare answers with each line's \"expect\"; exit 1 on a mismatch");
     simCmd->add_flag("--demo", demo, "play the short scripted demo session and print its answers");
     simCmd->add_flag("--echo-log", echoLog, "copy the engine log to standard error");
-    std::string simScenes;
+    std::string simScenes, simShots;
     simCmd->add_option("--scenes-dir", simScenes, "read the scene files from this folder (checks)");
+    simCmd->add_option("--shots-dir", simShots, "the folder screenshots are written into (default the data folder's screenshots/)");
 
     std::string playData, playSize = "1280x720", playShot;
     bool playFullscreen = false;
@@ -133,6 +135,7 @@ int main(int argc, char** argv) {
     if (*simCmd) {
         sim.host.dataDir = dataDir;
         sim.host.scenesDir = simScenes;
+        if (!simShots.empty()) sim.host.shotsDir = std::filesystem::absolute(simShots);
         if (!now.empty()) {
             rv::LocalDateTime t;
             if (!rv::LocalDateTime::parse(now, t)) {
@@ -183,6 +186,13 @@ int main(int argc, char** argv) {
     }
     if (*prefsCmd) {
         std::filesystem::path dir = prefsData.empty() ? rv::defaultDataDir() : std::filesystem::path(prefsData);
+        // A running game holds its values in memory and writes them back: a value written
+        // beside it would be overwritten, and it would never see it.
+        rv::DataDirLock lock(dir);
+        if (!lock.acquired()) {
+            std::cerr << "roadvane prefs: " << lock.problem() << "; quit the game first\n";
+            return 1;
+        }
         auto store = rv::SqlitePrefStore::open(dir / rv::kPrefsFileName);
         if (prefsInt) store->setInt(prefsKey, *prefsInt);
         if (prefsCmd->count("--string")) store->setString(prefsKey, prefsString);
