@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/AssetProblems.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/ImageCodec.h"
@@ -298,8 +299,18 @@ struct PlayHost::Impl {
                 if (!options.echoLog) std::cerr << "roadvane play: " << problems[i].file << " cannot be used: " << problems[i].reason << "\n";
             problemsShown = problems.size();
             constexpr std::size_t kListed = 3;
-            std::string text = problems.size() == 1 ? "A PICTURE OF THE GAME COULD NOT BE LOADED" : "SOME PICTURES OF THE GAME COULD NOT BE LOADED";
-            text += " (dark panels show where)";
+            auto isPicture = [](const AssetProblem& p) {
+                const std::string ext = std::filesystem::path(p.file).extension().string();
+                return ext == ".png" || ext == ".jpg" || ext == ".jpeg";
+            };
+            std::string text;
+            if (std::all_of(problems.begin(), problems.end(), isPicture)) {
+                text = problems.size() == 1 ? "A PICTURE OF THE GAME COULD NOT BE LOADED" : "SOME PICTURES OF THE GAME COULD NOT BE LOADED";
+                text += " (dark panels show where)";
+            } else {
+                // A shader or the settings: the game runs on with what it has built in.
+                text = problems.size() == 1 ? "A FILE OF THE GAME COULD NOT BE USED" : "SOME FILES OF THE GAME COULD NOT BE USED";
+            }
             for (std::size_t i = 0; i < problems.size() && i < kListed; ++i)
                 text += "\n" + problems[i].file + ": " + problems[i].reason;
             if (problems.size() > kListed) text += "\n... and " + std::to_string(problems.size() - kListed) + " more";
@@ -316,7 +327,7 @@ struct PlayHost::Impl {
     // standard error; a scene that failed to load also in the window.
     void reportProblems() {
         for (const std::string& line : Log::since(logCursor)) {
-            const bool sceneFailed = line.find("failed to load") != std::string::npos;
+            const bool sceneFailed = line.find(kSceneLoadFailed) != std::string::npos;
             const bool tableBroken = line.find("Scene table") != std::string::npos;
             if (!sceneFailed && !tableBroken) continue;
             if (!options.echoLog) std::cerr << "roadvane play: " << line << "\n";

@@ -2,6 +2,7 @@
 
 #include "engine/core/AssetProblems.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Reflection.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/ui/UiButton.h"
@@ -252,7 +253,7 @@ struct SimHarness::Impl {
         startPending = false;
         frames(1);  // the load applies at the end of this frame
         for (auto& line : Log::since(scan))
-            if (line.find("failed to load") != std::string::npos) throw HarnessError(line);
+            if (line.find(kSceneLoadFailed) != std::string::npos) throw HarnessError(line);
         frames(1);  // the scene's first frame
         Scene* active = eng().scenes().activeScene();
         return {{"scene", active ? active->buildIndex() : -1}, {"name", active ? active->name() : ""},

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
@@ -196,7 +197,9 @@ RoadNetwork* RoadNetwork::find() {
 void RoadNetwork::awake() {
     graph_ = RoadGraph::load(graph, &error_);
     if (!graph_) {
-        log("RoadNetwork: " + error_);
+        // A level without its roads has no traffic and no way to its goals: it cannot be played.
+        if (Scene* s = scene()) engine().scenes().reportLoadFailure(*s, error_);
+        else log("RoadNetwork: " + error_);
         return;
     }
     buildRoads();

@@ -282,6 +282,38 @@ TEST(HarnessProcess, AnOverlongLineIsRefusedTheNextAnsweredAndACheckFails) {
     fs::remove_all(work);
 }
 
+TEST(HarnessProcess, ADamagedRoadGraphIsALoadFailureNamingTheFile) {
+    namespace fs = std::filesystem;
+    const fs::path work = fs::temp_directory_path() / ("rv-harness-roads-" + std::to_string(getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work);
+    fs::copy(fs::path(ROADVANE_BUILD_ASSET_DIR), work / "assets", fs::copy_options::recursive);
+    const fs::path graph = work / "assets/roads/area1.json";
+    std::ifstream whole(graph, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(whole), {}};
+    const struct {
+        const char* name;
+        std::string content;
+    } rows[] = {
+        {"emptied", ""},
+        {"halved", text.substr(0, text.size() / 2)},
+        {"garbage", "\x01\x02 not a road graph"},
+        {"number past a double", "{\"laneWidth\": 1e400, \"nodes\": [], \"edges\": []}"},
+        {"negative number past a double", "{\"laneWidth\": -1e400, \"nodes\": [], \"edges\": []}"},
+        {"a text where a number goes", R"({"nodes": [{"id": "a", "at": [0, 0, 0]}, {"id": "b", "at": [0, 0, 50]}],
+                                          "edges": [{"id": "e", "from": "a", "to": "b", "lanes": "two"}]})"},
+    };
+    for (const auto& row : rows) {
+        std::ofstream(graph, std::ios::binary | std::ios::trunc) << row.content;
+        Child c((work / "data").string(), (work / "assets").string());
+        const std::string answer = c.ask(R"({"do":"load","scene":2})");
+        EXPECT_TRUE(refused(answer, "failed to load") && refused(answer, "roads/area1.json")) << row.name << ": " << answer;
+        EXPECT_EQ(c.finish(), 0) << row.name;
+        fs::remove_all(work / "data");
+    }
+    fs::remove_all(work);
+}
+
 TEST(HarnessProcess, ADamagedPictureIsNamedInTheStateOnceDrawn) {
     namespace fs = std::filesystem;
     const fs::path work = fs::temp_directory_path() / ("rv-harness-picture-" + std::to_string(getpid()));

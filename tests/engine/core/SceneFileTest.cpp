@@ -111,6 +111,9 @@ TEST_F(SceneFileTest, ErrorsNameFileAndPointer) {
         {R"({"nodes": [{"name": "A", "bogus": 1}]})", "s.json: /nodes/0/bogus: unknown node member 'bogus'"},
         {R"({"nodes": [{"name": "A", "position": [1, 2]}]})", "s.json: /nodes/0/position: expected [x, y, z]"},
         {R"({"nodes": [ {"name": )", "s.json: /: not valid JSON"},
+        // Numbers past a double's range are a broken file, as bad syntax is.
+        {R"({"nodes": [{"name": "A", "position": [1e400, 0, 0]}]})", "s.json: /: not valid JSON"},
+        {R"({"nodes": [{"name": "A", "components": [{"type": "Counter", "count": -1e400}]}]})", "s.json: /: not valid JSON"},
         {R"({"nodes": [{"include": "missing.json"}]})", "s.json: included file 'missing.json' cannot be read"},
         {R"({"nodes": [{"include": "../escape.json"}]})", "must be a path inside the scenes folder"},
     };
