@@ -176,6 +176,7 @@ public:
     std::optional<int> findInt(const std::string& key) override { return timed([&] { return inner_->findInt(key); }); }
     std::optional<std::string> findString(const std::string& key) override { return timed([&] { return inner_->findString(key); }); }
     std::string flush() override { return inner_->flush(); }  // waits for the disk by design; not a frame's call
+    std::string notice() override { return inner_->notice(); }
 
     double longestMs = 0;  // the longest single call
     std::int64_t writes = 0;
@@ -214,6 +215,7 @@ struct PlayHost::Impl {
     SceneNode* noticePanel = nullptr;  // pictures that could not be loaded
     UiText* noticeText = nullptr;
     std::size_t problemsShown = 0;
+    std::string storeNoticeShown;
     Clock::time_point noticeUntil;
     Clock::time_point opened = Clock::now();  // start of open(): the launch as the player sees it
 
@@ -321,6 +323,20 @@ struct PlayHost::Impl {
         } else if (noticePanel->activeSelf() && now >= noticeUntil) {
             noticePanel->setActive(false);
         }
+    }
+
+    // What the store says about saving (the disk full, the file in use, damage found): on
+    // standard error and in the notice strip for a while, each time it changes.
+    void reportStoreNotice() {
+        std::string text = engine().prefs().notice();
+        if (text == storeNoticeShown) return;
+        storeNoticeShown = text;
+        if (text.empty()) return;
+        if (!options.echoLog) std::cerr << "roadvane play: " << text << "\n";
+        log("notice: " + text);
+        noticeText->text = text + "\nDetails: " + (host->dataDir() / "roadvane.log").string();
+        noticePanel->setActive(true);
+        noticeUntil = Clock::now() + std::chrono::seconds(15);
     }
 
     // Problems the player should hear of, from the log lines of the last frame: each one on
@@ -625,6 +641,7 @@ int PlayHost::run() {
         engine.frame(dt);
         m.reportProblems();
         m.reportAssetProblems();
+        m.reportStoreNotice();
         if (!m.context || !m.context->shown) {
             // Nothing drew this frame (no renderer): clear, the UI, show it.
             if (m.bareWindow) m.bareWindow->makeCurrent();

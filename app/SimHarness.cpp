@@ -393,6 +393,7 @@ struct SimHarness::Impl {
             json problems = json::array();
             for (const AssetProblem& p : AssetProblems::all()) problems.push_back({{"file", p.file}, {"reason", p.reason}});
             j["assetProblems"] = std::move(problems);  // pictures that could not be loaded
+            j["prefsNotice"] = eng().prefs().notice();  // what the player is told about saving
             game::contributeHarnessState(j);  // master volume, fog, ... from their subsystems
             return j;
         }

@@ -456,7 +456,7 @@ TEST(SqlitePrefStore, OutOfRangeIntegersInTheFileReadClamped) {
     test::ScratchDir dir;
     const fs::path file = dir.path() / "prefs.sqlite";
     SqlitePrefStore::open(file)->setInt("Money", 1);
-    runSql(file, "INSERT OR REPLACE INTO int_prefs VALUES('Money', 1099511627776), ('Debt', -1099511627776),"
+    runSql(file, "INSERT OR REPLACE INTO int_prefs(key, value) VALUES('Money', 1099511627776), ('Debt', -1099511627776),"
                  "('Max', 2147483647), ('Min', -2147483648);");
     const struct {
         const char* key;
