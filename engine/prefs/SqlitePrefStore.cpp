@@ -101,6 +101,7 @@ bool isFull(int rc) { return (rc & 0xff) == SQLITE_FULL; }
 
 /// Whether the disk of dir has so little room left that a shared log index could not be backed.
 bool lowOnSpace(const fs::path& dir) {
+    if (kInMemoryFiles) return false;  // the page's files live in memory: no mapping to fault
     struct statvfs st {};
     if (::statvfs(dir.empty() ? "." : dir.c_str(), &st) != 0) return false;
     return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize < kLowSpaceBytes;

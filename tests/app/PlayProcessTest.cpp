@@ -6,6 +6,7 @@
 #include "engine/render/ImageCodec.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -154,6 +155,28 @@ TEST_F(PlayProcess, ABrokenShaderOrSettingsFileIsNamedOnScreenAndTheGameGoesOn) 
         ASSERT_TRUE(image) << error;
         EXPECT_GT(topStripRedShare(*image), 0.6) << row.file << ": the notice's strip is across the top of the window";
     }
+}
+
+TEST_F(PlayProcess, AStoreHeldByAnotherProgramIsToldOnScreenAndOnStandardError) {
+    const fs::path data = work / "data";
+    {
+        const PlayRun first = play(work, {"--data-dir", data.string(), "--frames", "3"});
+        if (noWindow(first)) GTEST_SKIP() << "no offscreen window here: " << first.err;
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((data / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const fs::path shot = work / "shot.png";
+    const PlayRun r = play(work, {"--data-dir", data.string(), "--frames", "8", "--screenshot", shot.string()});
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("PROGRESS CANNOT BE SAVED NOW: THE SAVED GAME IS IN USE BY ANOTHER PROGRAM"), std::string::npos) << r.err;
+    std::string error;
+    const std::string png = readFile(shot);
+    auto image = rv::decodeImage({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()}, &error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_GT(topStripRedShare(*image), 0.6) << "the notice's strip is across the top of the window";
 }
 
 TEST_F(PlayProcess, AnUndamagedStartEndsWellAndLeavesTheLog) {
