@@ -833,3 +833,33 @@ TEST(SqlitePrefStore, AFullDiskAtStartIsSurvivedToldAndSavedOnceThereIsRoom) {
 
 } // namespace
 } // namespace rv
+
+namespace rv {
+namespace {
+
+TEST(SqlitePrefStore, AStoreOfAnEarlierGameIsReadAndGetsItsChecksumsAndAnEarlierGameStillWritesIt) {
+    test::ScratchDir dir;
+    const fs::path file = dir.path() / "prefs.sqlite";
+    // The file as the game wrote it before rows carried checksums.
+    runSql(file, "PRAGMA application_id=1381388358; PRAGMA user_version=1; PRAGMA journal_mode=WAL;"
+                 "CREATE TABLE int_prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;"
+                 "CREATE TABLE string_prefs(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID;"
+                 "INSERT INTO int_prefs VALUES('Money', 5000); INSERT INTO string_prefs VALUES('generiraniKey', 'K7');");
+    {
+        auto store = SqlitePrefStore::open(file);
+        EXPECT_EQ(store->getInt("Money"), 5000);
+        EXPECT_EQ(store->getString("generiraniKey"), "K7");
+        EXPECT_EQ(store->notice(), "");
+        store->setInt("Money", 5100);
+        ASSERT_EQ(store->flush(), "");
+    }
+    // An earlier game writes its way, naming its two columns.
+    runSql(file, "INSERT OR REPLACE INTO int_prefs(key, value) VALUES('Money', 5200)");
+    auto store = SqlitePrefStore::open(file);
+    EXPECT_EQ(store->getInt("Money"), 5200);
+    EXPECT_EQ(store->notice(), "") << "an earlier game's write taken for damage";
+    EXPECT_TRUE(movedAside(dir.path()).empty());
+}
+
+} // namespace
+} // namespace rv
