@@ -6,9 +6,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 kind="${1:-release}"
 case "$kind" in
-  release) dir="$root/build"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-  asan)    dir="$root/build-asan"; flags=(-DCMAKE_BUILD_TYPE=Debug -DROADVANE_SANITIZE=ON -DROADVANE_BENCH=OFF -DROADVANE_HEADER_CHECK=OFF) ;;
-  tsan)    dir="$root/build-tsan"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DROADVANE_TSAN=ON -DROADVANE_BENCH=OFF -DROADVANE_HEADER_CHECK=OFF) ;;
+  release) dir="$root/build"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DROADVANE_WERROR=ON) ;;
+  asan)    dir="$root/build-asan"; flags=(-DCMAKE_BUILD_TYPE=Debug -DROADVANE_WERROR=ON -DROADVANE_SANITIZE=ON -DROADVANE_BENCH=OFF -DROADVANE_HEADER_CHECK=OFF) ;;
+  tsan)    dir="$root/build-tsan"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DROADVANE_WERROR=ON -DROADVANE_TSAN=ON -DROADVANE_BENCH=OFF -DROADVANE_HEADER_CHECK=OFF) ;;
   web)     dir="$root/build-web"; flags=(-DCMAKE_BUILD_TYPE=Release) ;;
   *) echo "usage: $0 [release|asan|tsan|web]" >&2; exit 2 ;;
 esac

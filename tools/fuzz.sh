@@ -5,7 +5,8 @@
 # corpus size.
 # A token dictionary fuzz/<target>.dict is used when present, and extra libFuzzer flags from
 # fuzz/<target>.options (one line, e.g. -max_len for targets that must see large inputs).
-# Skips, without failing, on a machine without clang or its libFuzzer runtime.
+# Skips, without failing, on a machine without clang or its libFuzzer runtime. The engine and the
+# game are compiled here by clang with warnings as errors (the other builds use g++).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$root/build-fuzz"
@@ -27,7 +28,7 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DROADVANE_FUZZ=ON -DROADVANE_SANITIZE=ON -DROADVANE_BENCH=OFF "${launcher[@]}" >/dev/null
+  -DROADVANE_FUZZ=ON -DROADVANE_SANITIZE=ON -DROADVANE_BENCH=OFF -DROADVANE_WERROR=ON "${launcher[@]}" >/dev/null
 cmake --build "$dir" --target fuzz_all -j "$(nproc)"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

@@ -10,7 +10,7 @@ web=0
 [ "${1:-}" = "--web" ] && web=1
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git clang libclang-rt-14-dev
+  build-essential cmake ninja-build ccache pkg-config git clang libclang-rt-14-dev clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev
   libglm-dev nlohmann-json3-dev libcli11-dev
   libsqlite3-dev libcurl4-openssl-dev ca-certificates libcpp-httplib-dev

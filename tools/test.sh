@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite twice: once in the normal
-# build and once under AddressSanitizer + UndefinedBehaviorSanitizer.
+# build (with the benchmarks once each, and the style check of the changed lines) and once under
+# AddressSanitizer + UndefinedBehaviorSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/tools/install-deps.sh"
@@ -13,6 +14,10 @@ for kind in release asan; do
   dir="$root/build"; [ "$kind" = asan ] && dir="$root/build-asan"
   echo "== tests ($kind) =="
   if ! ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600; then status=1; fi
+  if [ "$kind" = release ]; then
+    echo "== style of the changed lines =="
+    bash "$root/tools/check-style.sh" "$dir" || status=1
+  fi
 done
 if [ -x "$root/tools/fuzz.sh" ]; then
   echo "== fuzz targets (bounded) =="

@@ -42,8 +42,10 @@ FogMode fogModeOf(const std::string& name) {
 
 // A node's mesh filter: its class id is compared first, which is cheaper than a cast.
 MeshFilter* meshFilterOf(const SceneNode& node) {
-    for (auto& c : node.components())
-        if (typeid(*c) == typeid(MeshFilter)) return static_cast<MeshFilter*>(c.get());
+    for (auto& c : node.components()) {
+        const Component& component = *c;
+        if (typeid(component) == typeid(MeshFilter)) return static_cast<MeshFilter*>(c.get());
+    }
     return node.getComponent<MeshFilter>();
 }
 

@@ -33,7 +33,8 @@ void collect(rv::SceneNode& node, const rv::MeshFilter* own, std::vector<Pose>& 
             rv::MeshFilter* filter = nullptr;
             rv::MeshRenderer* renderer = nullptr;
             for (auto& c : n.components()) {
-                if (!filter && typeid(*c) == typeid(rv::MeshFilter)) filter = static_cast<rv::MeshFilter*>(c.get());
+                const rv::Component& component = *c;
+                if (!filter && typeid(component) == typeid(rv::MeshFilter)) filter = static_cast<rv::MeshFilter*>(c.get());
                 else if (!renderer && c->liveKind() == rv::MeshRenderer::kLiveKind)
                     renderer = static_cast<rv::MeshRenderer*>(c.get());
             }

@@ -31,8 +31,9 @@ void expectTouchingPairsReversed(const std::vector<Bounds>& boxes, const std::ve
     for (std::size_t i = 0; i < boxes.size(); ++i)
         for (std::size_t j = i + 1; j < boxes.size(); ++j) {
             const Vec3 gap = glm::abs(boxes[i].center - boxes[j].center) - (boxes[i].extents + boxes[j].extents);
-            if (gap.x <= 0 && gap.y <= 0 && gap.z <= 0)
+            if (gap.x <= 0 && gap.y <= 0 && gap.z <= 0) {
                 EXPECT_LT(position[j], position[i]) << name << ": draws " << i << " and " << j << " touch";
+            }
         }
 }
 

@@ -133,6 +133,28 @@ TEST(BoundsTest, TransformedEnclosesTheTurnedBox) {
     EXPECT_EQ(grown.max(), Vec3(6, 1, 1));
 }
 
+TEST(BoundsTest, TransformedMatchesTheCornersOfARotatedNonUniformBox) {
+    // A box of three different sides turned about a slanted axis, scaled unevenly and moved: the
+    // result must enclose exactly the eight turned corners (a transposed matrix or a swapped axis
+    // gives another box).
+    const Bounds b(Vec3(1, 2, 3), Vec3(2, 4, 6));
+    Mat4 m = glm::translate(Mat4(1.0f), Vec3(5, -3, 2));
+    m = glm::rotate(m, glm::radians(37.0f), glm::normalize(Vec3(1, 2, 0.5f)));
+    m = glm::scale(m, Vec3(1.5f, 0.5f, 2.0f));
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (int k = 0; k < 8; ++k) {
+        Vec3 c = b.center + b.extents * Vec3(k & 1 ? 1 : -1, k & 2 ? 1 : -1, k & 4 ? 1 : -1);
+        Vec3 w = Vec3(m * glm::vec4(c, 1.0f));
+        lo = glm::min(lo, w);
+        hi = glm::max(hi, w);
+    }
+    const Bounds t = b.transformed(m);
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(t.min()[axis], lo[axis], 1e-4f) << axis;
+        EXPECT_NEAR(t.max()[axis], hi[axis], 1e-4f) << axis;
+    }
+}
+
 TEST(FrustumTest, BoxesInsideOutsideAndAcrossPlanes) {
     // Eye at the origin looking along -z (GL eye space), 90 degrees, near 1, far 100.
     const Frustum f(glm::perspective(glm::radians(90.0f), 1.0f, 1.0f, 100.0f));

@@ -84,6 +84,26 @@ TEST_F(LivesTest, UnlockAllGivesThreeLivesFromTheStart) {
     EXPECT_TRUE(rig.menuShown());
 }
 
+TEST_F(LivesTest, AResetGivesThreeFullLivesFromEveryState) {
+    // A reset (the continue after a crash) must bring every heart back whatever was lost before,
+    // and the count must start again from the first heart.
+    start(true);
+    const char* before[] = {"rrr", "rrw", "rww", "www"};
+    for (int lost = 0; lost <= 3; ++lost) {
+        SCOPED_TRACE(lost);
+        for (int k = 0; k < lost; ++k) lives->collisionDetected();
+        EXPECT_EQ(icons(), before[lost]);
+        EXPECT_EQ(rig.menuShown(), lost == 3);
+        if (rig.menuShown()) rig.menus->resumeLevel();
+        lives->resetLifes();
+        EXPECT_EQ(icons(), "rrr");
+    }
+    lives->collisionDetected();
+    lives->collisionDetected();
+    EXPECT_EQ(icons(), "rww");
+    EXPECT_FALSE(rig.menuShown()) << "two hits after the last reset leave one life";
+}
+
 TEST_F(LivesTest, PlaceIsCapturedEvery5SecondsAndRestoredStopped) {
     start(false);
     lives->pickedCargo = 3;

@@ -2,6 +2,7 @@
 #include "LevelFixture.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
 #include "game/settings/MainMenuMusicFade.h"
 #include "game/settings/SoundManager.h"
 #include "game/settings/SoundManagerInterface.h"
@@ -126,10 +127,17 @@ TEST_F(SoundTest, MusicFadesOverGameTimeThenTheOwnerIsRemoved) {
 
 TEST_F(SoundTest, ForwardersWithoutOwnersOnlyLog) {
     auto* forwarder = scene.createNode("Buttons")->addComponent<SoundManagerInterface>();
+    ASSERT_FALSE(SoundManager::instance);
+    ASSERT_FALSE(MainMenuMusicFade::instance);
+    Log::clear();
     forwarder->ButtonClickSound();
     forwarder->PickupSound();
     forwarder->fadeMainMenuMusic();
-    SUCCEED();
+    EXPECT_EQ(Log::lines(), (std::vector<std::string>{
+                                "SoundManagerInterface: no SoundManager for ButtonClickSound",
+                                "SoundManagerInterface: no SoundManager for PickupSound",
+                                "SoundManagerInterface: no MainMenuMusicFade for fadeMainMenuMusic",
+                            }));
 }
 
 } // namespace

@@ -96,6 +96,32 @@ TEST_F(DialogQueueTest, WhatThePlayerAsksForComesBeforeAPrompt) {
     EXPECT_TRUE(dialogs[0]->activeSelf());
 }
 
+TEST_F(DialogQueueTest, AnInterruptedPromptKeepsItsPlaceAheadOfTheOthersWaiting) {
+    SceneNode* exit = scene.createNode("Exit");
+    exit->setActive(false);
+    queue->answers.emplace_back(exit);
+    dialogs[0]->setActive(true);
+    frame();
+    dialogs[2]->setActive(true);  // two more prompts arrive while the rate prompt shows
+    dialogs[1]->setActive(true);
+    frame();
+    EXPECT_EQ(queue->waiting(), (std::vector<std::string>{"Share", "NoVideo"}));
+    exit->setActive(true);  // the player's own dialog pushes the rate prompt off the screen
+    frame();
+    EXPECT_EQ(queue->active(), "Exit");
+    EXPECT_EQ(queue->waiting(), (std::vector<std::string>{"Rate", "Share", "NoVideo"}))
+        << "the interrupted prompt goes back to the head of the line, not the end";
+    exit->setActive(false);
+    const std::vector<std::string> order{"Rate", "Share", "NoVideo"};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        frame();
+        EXPECT_EQ(queue->active(), order[i]) << i;
+        dialogs[i]->setActive(false);
+    }
+    frame();
+    EXPECT_EQ(queue->active(), "");
+}
+
 TEST_F(DialogQueueTest, ADestroyedWaitingDialogIsDropped) {
     dialogs[0]->setActive(true);
     dialogs[1]->setActive(true);

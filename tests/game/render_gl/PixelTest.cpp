@@ -359,6 +359,19 @@ TEST_F(PixelTest, LargeMeshDrawnByPartsLooksAsItsPiecesDo) {
         return node;
     };
     SceneNode* whole = place(grid(0, kCells, 0, kCells));
+    // The same ground with its triangles dealt out over three sub-meshes, so each draw's parts are
+    // scattered over the whole area.
+    auto dealt = grid(0, kCells, 0, kCells);
+    {
+        const std::vector<std::uint32_t> all = dealt->triangles(0);
+        std::vector<std::uint32_t> parts[3];
+        for (std::size_t t = 0; t + 2 < all.size(); t += 3)
+            parts[(t / 3) % 3].insert(parts[(t / 3) % 3].end(), all.begin() + long(t), all.begin() + long(t) + 3);
+        dealt->setSubMeshCount(3);
+        for (std::size_t k = 0; k < 3; ++k) ASSERT_TRUE(dealt->setTriangles(std::move(parts[k]), k));
+    }
+    SceneNode* split = place(dealt);
+    split->setActive(false);
     std::vector<SceneNode*> pieces;  // 8 x 8 pieces of 50 m: each small enough to be drawn whole
     for (int z = 0; z < kCells; z += 5)
         for (int x = 0; x < kCells; x += 5) pieces.push_back(place(grid(x, x + 5, z, z + 5)));
@@ -386,6 +399,11 @@ TEST_F(PixelTest, LargeMeshDrawnByPartsLooksAsItsPiecesDo) {
         second = frame();
         ASSERT_GT(coverage(first, background), std::size_t(kW * kH / 10)) << v.name;
         EXPECT_EQ(compare(first, second, 0).differing, 0u) << v.name;
+        for (SceneNode* p : pieces) p->setActive(false);
+        split->setActive(true);
+        const Image dealtPicture = frame();
+        split->setActive(false);
+        EXPECT_EQ(compare(dealtPicture, second, 0).differing, 0u) << v.name << ", over three sub-meshes";
         if (HasFailure()) break;
     }
 }

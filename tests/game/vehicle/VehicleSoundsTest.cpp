@@ -86,9 +86,12 @@ TEST_F(VehicleSoundsTest, BeepsWhileReversingSquealsOnHardBrakesAndSoundsTheHorn
     truck->gear = 3;
     truck->currentSpeed = 60;
     truck->brake = 1;
-    for (int i = 0; i < 50; ++i) engine.frame(0.02f);  // the beep ends
+    for (int i = 0; i < 50; ++i) engine.frame(0.02f);  // the beep ends; a second of hard braking
     std::size_t before = fx->oneShotCount();
+    // A squeal sounds, repeated only after a while held (0.7 s apart): one a frame would pile up
+    // dozens of sounding squeals in this second.
     EXPECT_GE(before, 1u) << "hard braking at 60 km/h squeals";
+    EXPECT_LE(before, 2u) << "the squeal repeats only after a while";
     sounds->Horn();
     EXPECT_EQ(fx->oneShotCount(), before + 1);
 }

@@ -140,7 +140,14 @@ TEST_F(VehicleTest, GearboxesReverseAsConfigured) {
     runSeconds(2);
     EXPECT_EQ(car->gear, -1);
     EXPECT_LT(car->forwardSpeed(), -1.0f);
-    EXPECT_LE(car->currentSpeed, car->tuning.reverseTopSpeedKmh + 1);
+    // Held until the speed levels off: it settles at the reverse cap, not above and not far below.
+    float peak = 0;
+    for (int second = 0; second < 10; ++second) {
+        runSeconds(1);
+        peak = std::max(peak, car->currentSpeed);
+    }
+    EXPECT_LE(peak, car->tuning.reverseTopSpeedKmh + 1);
+    EXPECT_GE(car->currentSpeed, car->tuning.reverseTopSpeedKmh - 2) << "reverse reaches its cap";
 }
 
 TEST_F(VehicleTest, TrafficFollowsItsLoopAndStopsForWhatIsAhead) {

@@ -1,0 +1,17 @@
+# Plays a screenshot scenario in an empty folder, then compares its pictures with the references.
+#   cmake -DROADVANE=… -DCOMPARE=… -DSCRIPT=… -DREFS=… -DOUT=… [-DREDRAW=1] -P check.cmake
+file(REMOVE_RECURSE "${OUT}")
+file(MAKE_DIRECTORY "${OUT}")
+execute_process(COMMAND "${ROADVANE}" sim --check --fresh-data-dir --script "${SCRIPT}"
+                WORKING_DIRECTORY "${OUT}" RESULT_VARIABLE played OUTPUT_QUIET)
+if(NOT played EQUAL 0)
+  message(FATAL_ERROR "the scenario ${SCRIPT} failed (${played})")
+endif()
+set(mode "")
+if(REDRAW)
+  set(mode "--redraw")
+endif()
+execute_process(COMMAND "${COMPARE}" "${REFS}" "${OUT}" ${mode} RESULT_VARIABLE compared)
+if(NOT compared EQUAL 0)
+  message(FATAL_ERROR "pictures differ from their references (pictures in ${OUT})")
+endif()
