@@ -307,11 +307,13 @@ struct PlayHost::Impl {
             };
             std::string text;
             if (std::all_of(problems.begin(), problems.end(), isPicture)) {
-                text = problems.size() == 1 ? "A PICTURE OF THE GAME COULD NOT BE LOADED" : "SOME PICTURES OF THE GAME COULD NOT BE LOADED";
+                text = problems.size() == 1 ? "A PICTURE OF THE GAME COULD NOT BE LOADED"
+                                            : "SOME PICTURES OF THE GAME COULD NOT BE LOADED";
                 text += " (dark panels show where)";
             } else {
                 // A shader or the settings: the game runs on with what it has built in.
-                text = problems.size() == 1 ? "A FILE OF THE GAME COULD NOT BE USED" : "SOME FILES OF THE GAME COULD NOT BE USED";
+                text = problems.size() == 1 ? "A FILE OF THE GAME COULD NOT BE USED"
+                                            : "SOME FILES OF THE GAME COULD NOT BE USED";
             }
             for (std::size_t i = 0; i < problems.size() && i < kListed; ++i)
                 text += "\n" + problems[i].file + ": " + problems[i].reason;

@@ -2,8 +2,8 @@
 
 #include "engine/core/AssetProblems.h"
 #include "engine/core/Log.h"
-#include "engine/core/SceneManager.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/SceneManager.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
@@ -485,7 +485,10 @@ int SimHarness::run(std::istream& in, std::ostream& out) {
                 ++impl_->failures;
                 std::cerr << "a command line over " << (kMaxLineBytes >> 20) << " MB was refused\n";
             }
-            out << dumpLine({{"ok", false}, {"error", "line too long: over " + std::to_string(kMaxLineBytes >> 20) + " MB; refused unread"}}) << '\n';
+            out << dumpLine({{"ok", false},
+                             {"error",
+                              "line too long: over " + std::to_string(kMaxLineBytes >> 20) + " MB; refused unread"}})
+                << '\n';
             out.flush();
             continue;
         }

@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
     simCmd->add_flag("--echo-log", echoLog, "copy the engine log to standard error");
     std::string simScenes, simShots;
     simCmd->add_option("--scenes-dir", simScenes, "read the scene files from this folder (checks)");
-    simCmd->add_option("--shots-dir", simShots, "the folder screenshots are written into (default the data folder's screenshots/)");
+    simCmd->add_option("--shots-dir", simShots,
+                       "the folder screenshots are written into (default the data folder's screenshots/)");
 
     std::string playData, playSize = "1280x720", playShot;
     bool playFullscreen = false;

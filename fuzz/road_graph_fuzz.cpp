@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)graph->totalLength();
     (void)graph->nearest({0, 0, 0});
-    if (graph->nodes().size() >= 2) (void)graph->shortestPath(graph->nodes().front().position, graph->nodes().back().position);
+    if (graph->nodes().size() >= 2)
+        (void)graph->shortestPath(graph->nodes().front().position, graph->nodes().back().position);
     return 0;
 }

@@ -29,13 +29,14 @@ std::filesystem::path shotPath(const std::string& name) {
     namespace fs = std::filesystem;
     if (name.find('\0') != std::string::npos) throw HarnessError("\"file\" must not hold a NUL character");
     const fs::path relative(name);
-    if (relative.is_absolute()) throw HarnessError("\"file\" must be a name inside the screenshot folder, not an absolute path");
+    if (relative.is_absolute())
+        throw HarnessError("\"file\" must be a name inside the screenshot folder, not an absolute path");
     for (const fs::path& part : relative)
         if (part == "..") throw HarnessError("\"file\" must stay inside the screenshot folder (no \"..\")");
     if (!relative.has_filename()) throw HarnessError("\"file\" must name a file");
     fs::path folder;
     if (auto* sim = dynamic_cast<SimDevice*>(&engine().device())) folder = sim->screenshotDir;
-    const fs::path file = folder.empty() ? relative : folder / relative;
+    fs::path file = folder.empty() ? relative : folder / relative;
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
     return file;

@@ -7,7 +7,8 @@
 
 namespace rv {
 
-bool parseJsonText(std::string_view text, const std::string& name, nlohmann::json& out, std::string* error, bool comments) {
+bool parseJsonText(std::string_view text, const std::string& name, nlohmann::json& out, std::string* error,
+                   bool comments) {
     try {
         out = nlohmann::json::parse(text.begin(), text.end(), nullptr, true, comments);
         return true;
@@ -30,4 +31,4 @@ bool readJsonFile(const std::filesystem::path& path, const std::string& name, nl
     return parseJsonText(text.str(), name, out, error, comments);
 }
 
-} // namespace rv
+}  // namespace rv

@@ -19,4 +19,4 @@ bool parseJsonText(std::string_view text, const std::string& name, nlohmann::jso
 bool readJsonFile(const std::filesystem::path& path, const std::string& name, nlohmann::json& out, std::string* error,
                   bool comments = true);
 
-} // namespace rv
+}  // namespace rv

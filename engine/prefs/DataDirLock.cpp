@@ -18,7 +18,7 @@ std::string inUse(const std::filesystem::path& dir) {
     return "the data folder \"" + dir.string() + "\" is in use by another running copy of the game";
 }
 
-} // namespace
+}  // namespace
 
 DataDirLock::DataDirLock(const std::filesystem::path& dir) {
     std::error_code ec;
@@ -45,7 +45,8 @@ DataDirLock::DataDirLock(const std::filesystem::path& dir) {
         refused_ = true;
         if (fileFd_ >= 0) ::close(fileFd_);
         fileFd_ = -1;
-        problem_ = "the lock file \"" + file.string() + "\" is not a plain file (a symbolic link?); remove it and start again";
+        problem_ =
+            "the lock file \"" + file.string() + "\" is not a plain file (a symbolic link?); remove it and start again";
         log("data folder \"" + dir.string() + "\": " + problem_);
         release();
         return;
@@ -53,7 +54,8 @@ DataDirLock::DataDirLock(const std::filesystem::path& dir) {
     if (fileFd_ < 0) {
         if (dirFd_ < 0) {
             problem_ = std::strerror(errno);
-            log("data folder \"" + dir.string() + "\": no lock file (" + problem_ + "); another copy of the game is not kept out");
+            log("data folder \"" + dir.string() + "\": no lock file (" + problem_ +
+                "); another copy of the game is not kept out");
         }
         return;
     }

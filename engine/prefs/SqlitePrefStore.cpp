@@ -71,9 +71,10 @@ constexpr bool kInMemoryFiles = false;
 // Each row carries a checksum of its key and value, written in the same statement: damage inside
 // a page that SQLite's own checks pass (a flipped byte in a value) is caught when it is read.
 // Rows written by a game from before the checksums have none and are taken as they are.
-constexpr const char* kCreateTables =
-    "CREATE TABLE IF NOT EXISTS int_prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL, sum INTEGER) WITHOUT ROWID;"
-    "CREATE TABLE IF NOT EXISTS string_prefs(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL, sum INTEGER) WITHOUT ROWID;";
+constexpr const char* kCreateTables = "CREATE TABLE IF NOT EXISTS int_prefs(key TEXT PRIMARY KEY NOT NULL, value "
+                                      "INTEGER NOT NULL, sum INTEGER) WITHOUT ROWID;"
+                                      "CREATE TABLE IF NOT EXISTS string_prefs(key TEXT PRIMARY KEY NOT NULL, value "
+                                      "TEXT NOT NULL, sum INTEGER) WITHOUT ROWID;";
 constexpr const char* kAddSums =
     "ALTER TABLE int_prefs ADD COLUMN sum INTEGER; ALTER TABLE string_prefs ADD COLUMN sum INTEGER;";
 
@@ -287,14 +288,15 @@ std::optional<WalIndex> readWalIndex(const fs::path& shm) {
 std::optional<std::string> walDamage(const fs::path& wal) {
     std::error_code ec;
     // The index first: what it says was committed is then in the log when the log is read.
-    const std::optional<WalIndex> shm = readWalIndex(fs::path(wal.string().substr(0, wal.string().size() - 4) + "-shm"));
+    const std::optional<WalIndex> shm =
+        readWalIndex(fs::path(wal.string().substr(0, wal.string().size() - 4) + "-shm"));
     const bool haveLog = fs::is_regular_file(wal, ec);
     const std::string bytes = haveLog ? readBytes(wal) : std::string();
     constexpr std::size_t kHeader = 32, kFrameHeader = 24;
     // A log cut short (or emptied, or gone) loses no sign of itself but the index's count.
     if (shm && shm->lastFrame > 0 && bytes.size() < kHeader)
-        return std::string(haveLog ? "it is cut to " + std::to_string(bytes.size()) + " bytes" : "it is gone") + ", though " +
-               std::to_string(shm->lastFrame) + " frames were committed";
+        return std::string(haveLog ? "it is cut to " + std::to_string(bytes.size()) + " bytes" : "it is gone") +
+               ", though " + std::to_string(shm->lastFrame) + " frames were committed";
     if (bytes.size() < kHeader + kFrameHeader) return std::nullopt;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::uint32_t magic = bigEndian32(p);
@@ -326,7 +328,8 @@ std::optional<std::string> walDamage(const fs::path& wal) {
             return "frame " + std::to_string(valid + 1) + " of " + std::to_string(frames) + " is damaged";
     }
     if (shm && std::memcmp(shm->salts, p + 16, 8) == 0 && valid < shm->lastFrame)
-        return "it holds " + std::to_string(valid) + " good frames of the " + std::to_string(shm->lastFrame) + " committed";
+        return "it holds " + std::to_string(valid) + " good frames of the " + std::to_string(shm->lastFrame) +
+               " committed";
     return std::nullopt;
 }
 
@@ -384,13 +387,13 @@ struct SqlitePrefStore::Impl {
     bool newWrites = false, retryWanted = false, stopping = false, failing = false;
     bool committing = false;  // a thread (the writer or a flush()) is saving: only it uses db
     bool failureLogged = false;  // a "could not save" line since the last success
-    bool lastFull = false;          // the last failure was a full disk
-    bool startUnwritable = false;   // the file could not be opened for writing at start
+    bool lastFull = false;       // the last failure was a full disk
+    bool startUnwritable = false;  // the file could not be opened for writing at start
     // False while this run holds the file's values without its log (it could not read them
     // all): then no value of the file may be overwritten by one of this run.
     bool readComplete = true;
-    int commitRc = SQLITE_OK;       // of the last save (written by the saving thread, read under mutex)
-    std::string damageNotice;       // damage found at start, for the player
+    int commitRc = SQLITE_OK;  // of the last save (written by the saving thread, read under mutex)
+    std::string damageNotice;  // damage found at start, for the player
     std::atomic<bool> writable{false};
     std::thread writer;
 
@@ -445,8 +448,12 @@ struct SqlitePrefStore::Impl {
         // create, nor one another process holds exclusively; "immutable" reads it as it stands
         // (without its log). A private copy is opened as it is, so its log is read too.
         const bool copy = !source.empty();
-        const std::string name = copy ? source.string() : readOnly ? "file:" + uriPath(file) + "?immutable=1" : file.string();
-        const int flags = copy ? SQLITE_OPEN_READWRITE : readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        const std::string name = copy       ? source.string()
+                                 : readOnly ? "file:" + uriPath(file) + "?immutable=1"
+                                            : file.string();
+        const int flags = copy       ? SQLITE_OPEN_READWRITE
+                          : readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
+                                     : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
         int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
         if (rc != SQLITE_OK) return fail(rc, "open");
         sqlite3_extended_result_codes(db, 1);
@@ -457,7 +464,8 @@ struct SqlitePrefStore::Impl {
         // a mapped file that a full disk cannot back. The file stays locked while it is open.
         if (copy || (!readOnly && lowOnSpace(file.parent_path()))) {
             if ((rc = exec("PRAGMA locking_mode=EXCLUSIVE")) != SQLITE_OK) return fail(rc, "locking mode");
-            if (!copy) log("prefs: little free space on the disk of " + quoted(file) + "; its log index is kept in memory");
+            if (!copy)
+                log("prefs: little free space on the disk of " + quoted(file) + "; its log index is kept in memory");
         }
 
         sqlite3_int64 appId = 0, version = 0, objects = 0;
@@ -513,7 +521,8 @@ struct SqlitePrefStore::Impl {
         };
         // A store from before the checksums gets their column (its rows keep none until rewritten).
         Statement probe;
-        bool sums = probe.prepare(db, "SELECT int_prefs.sum, string_prefs.sum FROM int_prefs, string_prefs LIMIT 0") == SQLITE_OK;
+        bool sums = probe.prepare(db, "SELECT int_prefs.sum, string_prefs.sum FROM int_prefs, string_prefs LIMIT 0") ==
+                    SQLITE_OK;
         probe = Statement();
         if (!sums && !readOnly) {
             rc = exec("BEGIN IMMEDIATE");
@@ -528,10 +537,13 @@ struct SqlitePrefStore::Impl {
             sums = true;
         }
         Statement selectInts, selectStrings;
-        if ((!readOnly && (!prepare(upsertInt, "INSERT OR REPLACE INTO int_prefs(key, value, sum) VALUES (?1, ?2, ?3)") ||
-                           !prepare(upsertString, "INSERT OR REPLACE INTO string_prefs(key, value, sum) VALUES (?1, ?2, ?3)"))) ||
-            !prepare(selectInts, sums ? "SELECT key, value, sum FROM int_prefs" : "SELECT key, value, NULL FROM int_prefs") ||
-            !prepare(selectStrings, sums ? "SELECT key, value, sum FROM string_prefs" : "SELECT key, value, NULL FROM string_prefs")) {
+        if ((!readOnly &&
+             (!prepare(upsertInt, "INSERT OR REPLACE INTO int_prefs(key, value, sum) VALUES (?1, ?2, ?3)") ||
+              !prepare(upsertString, "INSERT OR REPLACE INTO string_prefs(key, value, sum) VALUES (?1, ?2, ?3)"))) ||
+            !prepare(selectInts,
+                     sums ? "SELECT key, value, sum FROM int_prefs" : "SELECT key, value, NULL FROM int_prefs") ||
+            !prepare(selectStrings,
+                     sums ? "SELECT key, value, sum FROM string_prefs" : "SELECT key, value, NULL FROM string_prefs")) {
             Attempt attempt = fail(rc, "schema");
             if ((rc & 0xff) == SQLITE_ERROR) attempt.verdict = Verdict::Damaged;
             return attempt;
@@ -539,7 +551,8 @@ struct SqlitePrefStore::Impl {
         while ((rc = sqlite3_step(selectInts.get())) == SQLITE_ROW) {
             const sqlite3_int64 v = sqlite3_column_int64(selectInts.get(), 1);
             std::string key = columnText(selectInts.get(), 0);
-            if (sqlite3_column_type(selectInts.get(), 2) != SQLITE_NULL && sqlite3_column_int64(selectInts.get(), 2) != rowSum(key, v))
+            if (sqlite3_column_type(selectInts.get(), 2) != SQLITE_NULL &&
+                sqlite3_column_int64(selectInts.get(), 2) != rowSum(key, v))
                 loaded.damagedInts.push_back(key);
             const int value = v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
             loaded.ints[std::move(key)] = value;
@@ -547,7 +560,8 @@ struct SqlitePrefStore::Impl {
         if (rc != SQLITE_DONE) return fail(rc, "load");
         while ((rc = sqlite3_step(selectStrings.get())) == SQLITE_ROW) {
             std::string key = columnText(selectStrings.get(), 0), value = columnText(selectStrings.get(), 1);
-            if (sqlite3_column_type(selectStrings.get(), 2) != SQLITE_NULL && sqlite3_column_int64(selectStrings.get(), 2) != rowSum(key, value))
+            if (sqlite3_column_type(selectStrings.get(), 2) != SQLITE_NULL &&
+                sqlite3_column_int64(selectStrings.get(), 2) != rowSum(key, value))
                 loaded.damagedStrings.push_back(key);
             loaded.strings[std::move(key)] = std::move(value);
         }
@@ -610,9 +624,11 @@ struct SqlitePrefStore::Impl {
         std::string keys;
         for (const auto* list : {&loaded.damagedInts, &loaded.damagedStrings})
             for (const std::string& k : *list) keys += (keys.empty() ? "\"" : ", \"") + k + "\"";
-        log("prefs: values of " + quoted(file) + " fail their checksums (" + keys + "): damaged, or changed by another program" +
+        log("prefs: values of " + quoted(file) + " fail their checksums (" + keys +
+            "): damaged, or changed by another program" +
             (copy.empty() ? "; no copy could be kept (" + error + ")" : "; kept a copy as " + quoted(copy)));
-        damageNotice = std::string(kDamagedNotice) + (copy.empty() ? "" : ": A COPY IS KEPT AS " + copy.filename().string());
+        damageNotice =
+            std::string(kDamagedNotice) + (copy.empty() ? "" : ": A COPY IS KEPT AS " + copy.filename().string());
         if (db == nullptr || !upsertInt.get()) return;
         int rc = exec("BEGIN IMMEDIATE");
         for (const std::string& k : loaded.damagedInts)
@@ -634,7 +650,8 @@ struct SqlitePrefStore::Impl {
             log("prefs: the write-ahead log of " + quoted(file) + " is damaged (" + *damage +
                 "); the writes in it from there on are lost" +
                 (copy.empty() ? "; no copy could be kept (" + error + ")" : "; kept a copy as " + quoted(copy)));
-            damageNotice = std::string(kDamagedNotice) + (copy.empty() ? "" : ": A COPY IS KEPT AS " + copy.filename().string());
+            damageNotice =
+                std::string(kDamagedNotice) + (copy.empty() ? "" : ": A COPY IS KEPT AS " + copy.filename().string());
         } else if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0 && !ec &&
                    (!fs::exists(wal, ec) || fs::file_size(wal, ec) == 0)) {
             log("prefs: " + quoted(file) + " is empty (0 bytes, as a first start cut short leaves it); starting a fresh store");
@@ -668,7 +685,8 @@ struct SqlitePrefStore::Impl {
             if (exists) {
                 std::string error;
                 const fs::path copy = keepCopy(file, error);
-                copyNote = copy.empty() ? "; no copy could be kept (" + error + ")" : "; kept a copy as " + quoted(copy);
+                copyNote =
+                    copy.empty() ? "; no copy could be kept (" + error + ")" : "; kept a copy as " + quoted(copy);
             }
             if (read) {
                 loaded = std::move(readable);
@@ -678,7 +696,8 @@ struct SqlitePrefStore::Impl {
                     " and changes are kept until it can be written" + copyNote);
             } else {
                 close();
-                log("prefs: cannot use " + quoted(file) + " (" + attempt.reason + "); values are kept in memory until it can be written" +
+                log("prefs: cannot use " + quoted(file) + " (" + attempt.reason +
+                    "); values are kept in memory until it can be written" +
                     (exists ? ", and none of the file's is overwritten" : "") + copyNote);
             }
         }
@@ -692,7 +711,8 @@ struct SqlitePrefStore::Impl {
         std::lock_guard lock(mutex);
         if (failing && lastFull) return kDiskFullNotice;
         if (!writable && startUnwritable) {
-            const bool locked = lastError.find("locked") != std::string::npos || lastError.find("busy") != std::string::npos;
+            const bool locked =
+                lastError.find("locked") != std::string::npos || lastError.find("busy") != std::string::npos;
             return std::string(kCannotSaveNotice) + (locked ? ": THE SAVED GAME IS IN USE BY ANOTHER PROGRAM" : "");
         }
         return damageNotice;

@@ -37,7 +37,8 @@ void load(Cache& c) {
     std::string error;
     if (!readJsonFile(file, kSettingsFile, doc, &error, false) || !doc.is_object()) {
         // The game runs on with its built-in values; the player is told why links may differ.
-        AssetProblems::report(kSettingsFile, (error.empty() ? "not a JSON object" : error) + "; using the built-in settings",
+        AssetProblems::report(kSettingsFile,
+                              (error.empty() ? "not a JSON object" : error) + "; using the built-in settings",
                               file.string());
         return;
     }

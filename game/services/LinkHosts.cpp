@@ -36,7 +36,8 @@ std::vector<std::string> allowedLinkHosts() {
     std::vector<std::string> hosts;
     auto add = [&hosts](std::string host) {
         for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (!host.empty() && std::find(hosts.begin(), hosts.end(), host) == hosts.end()) hosts.push_back(std::move(host));
+        if (!host.empty() && std::find(hosts.begin(), hosts.end(), host) == hosts.end())
+            hosts.push_back(std::move(host));
     };
     add(appSetting("makerHost", "www.pelmint.example"));
     add(appSetting("consentHost", "adservice.example"));
@@ -51,7 +52,8 @@ bool webLinkAllowed(const std::string& url, const std::string& alsoHost) {
     std::vector<std::string> hosts = allowedLinkHosts();
     if (!alsoHost.empty()) hosts.push_back(webLinkHost(alsoHost).empty() ? alsoHost : webLinkHost(alsoHost));
     auto within = [&host](const std::string& allowed) {
-        return host == allowed || (host.size() > allowed.size() && host.compare(host.size() - allowed.size(), allowed.size(), allowed) == 0 &&
+        return host == allowed || (host.size() > allowed.size() &&
+                                   host.compare(host.size() - allowed.size(), allowed.size(), allowed) == 0 &&
                                    host[host.size() - allowed.size() - 1] == '.');
     };
     return std::any_of(hosts.begin(), hosts.end(), within);
@@ -66,4 +68,4 @@ bool openGameLink(const std::string& url, const std::vector<std::string>& appSch
     return engine().device().openUrl(url, appSchemes);
 }
 
-} // namespace rv::game
+}  // namespace rv::game

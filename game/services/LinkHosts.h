@@ -21,6 +21,7 @@ bool webLinkAllowed(const std::string& url, const std::string& alsoHost = "");
 /// Opens one of the game's links through the device: an http or https address only on an
 /// allowed host (or alsoHost), any other only with one of appSchemes. False (and a log line)
 /// when refused.
-bool openGameLink(const std::string& url, const std::vector<std::string>& appSchemes = {}, const std::string& alsoHost = "");
+bool openGameLink(const std::string& url, const std::vector<std::string>& appSchemes = {},
+                  const std::string& alsoHost = "");
 
-} // namespace rv::game
+}  // namespace rv::game

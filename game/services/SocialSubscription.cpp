@@ -8,8 +8,8 @@
 #include "game/platform/AnalyticsSdk.h"
 #include "game/platform/AppSettings.h"
 #include "game/platform/PrefKeys.h"
-#include "game/services/LinkHosts.h"
 #include "game/platform/SocialSdk.h"
+#include "game/services/LinkHosts.h"
 
 namespace rv::game {
 namespace {

@@ -144,8 +144,8 @@ TEST_F(PlayProcess, ABrokenShaderOrSettingsFileIsNamedOnScreenAndTheGameGoesOn) 
         fs::copy(fs::path(ROADVANE_BUILD_ASSET_DIR), assets, fs::copy_options::recursive);
         std::ofstream(assets / row.file, std::ios::binary | std::ios::trunc) << "{ this is not what it should be";
         const fs::path data = work / "data", shot = work / "shot.png";
-        const PlayRun r = play(work, {"--assets", assets.string(), "--data-dir", data.string(), "--scene", "1", "--frames",
-                                      "8", "--screenshot", shot.string()});
+        const PlayRun r = play(work, {"--assets", assets.string(), "--data-dir", data.string(), "--scene", "1",
+                                      "--frames", "8", "--screenshot", shot.string()});
         if (noWindow(r)) GTEST_SKIP() << "no offscreen window here: " << r.err;
         EXPECT_EQ(r.status, 0) << row.file << ": " << r.err;
         EXPECT_NE(r.err.find(row.named), std::string::npos) << row.file << ": " << r.err;
@@ -171,7 +171,9 @@ TEST_F(PlayProcess, AStoreHeldByAnotherProgramIsToldOnScreenAndOnStandardError) 
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("PROGRESS CANNOT BE SAVED NOW: THE SAVED GAME IS IN USE BY ANOTHER PROGRAM"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("PROGRESS CANNOT BE SAVED NOW: THE SAVED GAME IS IN USE BY ANOTHER PROGRAM"),
+              std::string::npos)
+        << r.err;
     std::string error;
     const std::string png = readFile(shot);
     auto image = rv::decodeImage({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()}, &error);

@@ -37,7 +37,8 @@ struct UiCommands : ::testing::Test {
     UiButton* button = nullptr;
     UiInputField* field = nullptr;
     int clicks = 0;
-    std::filesystem::path shots = std::filesystem::temp_directory_path() / ("roadvane-ui-shots-" + std::to_string(::getpid()));
+    std::filesystem::path shots =
+        std::filesystem::temp_directory_path() / ("roadvane-ui-shots-" + std::to_string(::getpid()));
     std::string name = "roadvane-ui-command-test.png";
     std::filesystem::path file = shots / name;
 

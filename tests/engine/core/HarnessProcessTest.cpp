@@ -13,8 +13,8 @@
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -206,7 +206,8 @@ int runPrefsTool(const std::filesystem::path& dir, const std::vector<std::string
     const std::filesystem::path errFile = dir.string() + ".tool-err";
     const pid_t tool = fork();
     if (tool == 0) {
-        if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen(errFile.c_str(), "w", stderr) == nullptr) _exit(126);
+        if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen(errFile.c_str(), "w", stderr) == nullptr)
+            _exit(126);
         std::vector<const char*> argv{ROADVANE_BINARY, "prefs", "--data-dir", dir.c_str()};
         for (const std::string& a : args) argv.push_back(a.c_str());
         argv.push_back(nullptr);
@@ -259,13 +260,17 @@ TEST(HarnessProcess, AnOverlongLineIsRefusedTheNextAnsweredAndACheckFails) {
     fs::create_directories(work);
     {
         std::ofstream script(work / "script.jsonl", std::ios::binary);
-        script << R"({"do":"frames","n":1})" << "\n";
+        script << R"({"do":"frames","n":1})"
+               << "\n";
         script << R"({"do":"log","junk":")" << std::string((64u << 20) + 16, 'x') << "\"}\n";
-        script << R"({"do":"frames","n":1,"expect":{"frame":2}})" << "\n";
+        script << R"({"do":"frames","n":1,"expect":{"frame":2}})"
+               << "\n";
     }
     const pid_t pid = fork();
     if (pid == 0) {
-        if (std::freopen((work / "answers").c_str(), "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr) _exit(126);
+        if (std::freopen((work / "answers").c_str(), "w", stdout) == nullptr ||
+            std::freopen("/dev/null", "w", stderr) == nullptr)
+            _exit(126);
         execl(ROADVANE_BINARY, ROADVANE_BINARY, "sim", "--check", "--data-dir", (work / "data").c_str(), "--script",
               (work / "script.jsonl").c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -307,7 +312,8 @@ TEST(HarnessProcess, ADamagedRoadGraphIsALoadFailureNamingTheFile) {
         std::ofstream(graph, std::ios::binary | std::ios::trunc) << row.content;
         Child c((work / "data").string(), (work / "assets").string());
         const std::string answer = c.ask(R"({"do":"load","scene":2})");
-        EXPECT_TRUE(refused(answer, "failed to load") && refused(answer, "roads/area1.json")) << row.name << ": " << answer;
+        EXPECT_TRUE(refused(answer, "failed to load") && refused(answer, "roads/area1.json"))
+            << row.name << ": " << answer;
         EXPECT_EQ(c.finish(), 0) << row.name;
         fs::remove_all(work / "data");
     }
@@ -329,7 +335,8 @@ TEST(HarnessProcess, ADamagedPictureIsNamedInTheStateOnceDrawn) {
         fs::remove_all(work);
         GTEST_SKIP() << "no offscreen drawing here: " << shot;
     }
-    EXPECT_TRUE(fs::exists(work / "data" / "screenshots" / "shot.png")) << "a picture's name is inside the data folder's screenshots";
+    EXPECT_TRUE(fs::exists(work / "data" / "screenshots" / "shot.png"))
+        << "a picture's name is inside the data folder's screenshots";
     const std::string state = c.ask(R"({"do":"state"})");
     EXPECT_NE(state.find(R"("assetProblems":[{"file":"sprites/ui/button_orange.png","reason":")"), std::string::npos) << state;
     EXPECT_NE(c.ask(R"({"do":"log"})").find("sprites/ui/button_orange.png cannot be used"), std::string::npos);

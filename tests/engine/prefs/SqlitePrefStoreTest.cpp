@@ -460,8 +460,9 @@ TEST(SqlitePrefStore, OutOfRangeIntegersInTheFileReadClamped) {
     test::ScratchDir dir;
     const fs::path file = dir.path() / "prefs.sqlite";
     SqlitePrefStore::open(file)->setInt("Money", 1);
-    runSql(file, "INSERT OR REPLACE INTO int_prefs(key, value) VALUES('Money', 1099511627776), ('Debt', -1099511627776),"
-                 "('Max', 2147483647), ('Min', -2147483648);");
+    runSql(file,
+           "INSERT OR REPLACE INTO int_prefs(key, value) VALUES('Money', 1099511627776), ('Debt', -1099511627776),"
+           "('Max', 2147483647), ('Min', -2147483648);");
     const struct {
         const char* key;
         int expected;
@@ -687,7 +688,8 @@ TEST(SqlitePrefStore, AFailedWriteIsRetriedOnTheTimerWithoutALaterWrite) {
     EXPECT_NE(store->flush(), "");
     other.release();
     std::optional<long long> saved;
-    for (int i = 0; i < 100 && !(saved = intInFile(file, "Money")); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 100 && !(saved = intInFile(file, "Money")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(saved, 40) << "the kept value was not saved on the retry timer";
 }
 
@@ -705,7 +707,8 @@ TEST(SqlitePrefStore, DamageSqlitesOwnChecksPassIsKeptAndNoticed) {
         const char* name;
         std::function<void(const fs::path& file)> damage;  // on a store a killed writer left
     } rows[] = {
-        {"log cut inside a frame", [](const fs::path& file) { fs::resize_file(file.string() + "-wal", 32 + 2 * kFrame + 1000); }},
+        {"log cut inside a frame",
+         [](const fs::path& file) { fs::resize_file(file.string() + "-wal", 32 + 2 * kFrame + 1000); }},
         {"log cut to nothing", [](const fs::path& file) { fs::resize_file(file.string() + "-wal", 0); }},
         {"last committed frame flipped",
          [](const fs::path& file) {
@@ -739,15 +742,17 @@ TEST(SqlitePrefStore, DamageSqlitesOwnChecksPassIsKeptAndNoticed) {
         std::size_t cursor = 0;
         Log::since(cursor);
         auto store = SqlitePrefStore::open(file);
-        EXPECT_NE(store->notice().find("SAVED PROGRESS WAS DAMAGED: A COPY IS KEPT AS prefs.sqlite.damaged-"), std::string::npos)
-            << store->notice() << "\n" << testing::PrintToString(Log::since(cursor));
+        EXPECT_NE(store->notice().find("SAVED PROGRESS WAS DAMAGED: A COPY IS KEPT AS prefs.sqlite.damaged-"),
+                  std::string::npos)
+            << store->notice() << "\n"
+            << testing::PrintToString(Log::since(cursor));
         EXPECT_EQ(movedAside(dir.path()).size(), 1u);
         EXPECT_TRUE(store->persistent());
     }
 }
 
-} // namespace
-} // namespace rv
+}  // namespace
+}  // namespace rv
 
 namespace rv {
 namespace {
@@ -759,12 +764,14 @@ public:
     explicit SmallDisk(const fs::path& work) : image_(work / "disk.img"), mount_(work / "disk") {
         fs::create_directories(mount_);
         const std::string make = "truncate -s 16M '" + image_.string() + "' && mkfs.ext4 -q -F '" + image_.string() +
-                                 "' >/dev/null 2>&1 && mount -o loop '" + image_.string() + "' '" + mount_.string() + "' 2>/dev/null";
+                                 "' >/dev/null 2>&1 && mount -o loop '" + image_.string() + "' '" + mount_.string() +
+                                 "' 2>/dev/null";
         mounted_ = geteuid() == 0 && std::system(make.c_str()) == 0;
     }
     ~SmallDisk() {
         if (mounted_) {
-            const std::string umount = "umount '" + mount_.string() + "' 2>/dev/null || umount -l '" + mount_.string() + "'";
+            const std::string umount =
+                "umount '" + mount_.string() + "' 2>/dev/null || umount -l '" + mount_.string() + "'";
             if (std::system(umount.c_str()) != 0) ADD_FAILURE() << "could not unmount " << mount_;
         }
     }
@@ -774,11 +781,9 @@ public:
     void fill() const {
         std::ofstream out(mount_ / "filler", std::ios::binary);
         const std::string block(4096, '\0');
-        while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
-        }
+        while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {}
         std::ofstream small(mount_ / "filler-small", std::ios::binary);
-        while (small.put('\0') && small.flush()) {
-        }
+        while (small.put('\0') && small.flush()) {}
     }
     void makeRoom() const {
         fs::remove(mount_ / "filler");
@@ -817,13 +822,15 @@ TEST(SqlitePrefStore, AFullDiskAtStartIsSurvivedToldAndSavedOnceThereIsRoom) {
         if (store->notice().find("THE DISK IS FULL") == std::string::npos) _exit(12);
         store->setInt("Money", 10);
         disk.makeRoom();
-        for (int i = 0; i < 100 && !store->notice().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (int i = 0; i < 100 && !store->notice().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (!store->notice().empty()) _exit(13);  // saved on the retry timer once there was room
         _exit(0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "the store died opening on a full disk: signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the store died opening on a full disk: signal "
+                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     disk.makeRoom();
     auto store = SqlitePrefStore::open(file);
@@ -831,8 +838,8 @@ TEST(SqlitePrefStore, AFullDiskAtStartIsSurvivedToldAndSavedOnceThereIsRoom) {
     EXPECT_EQ(store->getInt("Key35"), 35);
 }
 
-} // namespace
-} // namespace rv
+}  // namespace
+}  // namespace rv
 
 namespace rv {
 namespace {
@@ -841,10 +848,11 @@ TEST(SqlitePrefStore, AStoreOfAnEarlierGameIsReadAndGetsItsChecksumsAndAnEarlier
     test::ScratchDir dir;
     const fs::path file = dir.path() / "prefs.sqlite";
     // The file as the game wrote it before rows carried checksums.
-    runSql(file, "PRAGMA application_id=1381388358; PRAGMA user_version=1; PRAGMA journal_mode=WAL;"
-                 "CREATE TABLE int_prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;"
-                 "CREATE TABLE string_prefs(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID;"
-                 "INSERT INTO int_prefs VALUES('Money', 5000); INSERT INTO string_prefs VALUES('generiraniKey', 'K7');");
+    runSql(file,
+           "PRAGMA application_id=1381388358; PRAGMA user_version=1; PRAGMA journal_mode=WAL;"
+           "CREATE TABLE int_prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;"
+           "CREATE TABLE string_prefs(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID;"
+           "INSERT INTO int_prefs VALUES('Money', 5000); INSERT INTO string_prefs VALUES('generiraniKey', 'K7');");
     {
         auto store = SqlitePrefStore::open(file);
         EXPECT_EQ(store->getInt("Money"), 5000);
@@ -861,5 +869,5 @@ TEST(SqlitePrefStore, AStoreOfAnEarlierGameIsReadAndGetsItsChecksumsAndAnEarlier
     EXPECT_TRUE(movedAside(dir.path()).empty());
 }
 
-} // namespace
-} // namespace rv
+}  // namespace
+}  // namespace rv

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <fstream>
+#include <thread>
 
 namespace rv::game::test {
 namespace {
@@ -239,11 +239,18 @@ TEST_F(PromoLoaderTest, OpensOnlyWebLinks) {
         bool opened;
     };
     const Row rows[] = {
-        {"https://play.example/store/apps/x", true}, {"HTTP://PROMO.example/", true}, {"javascript:alert(1)", false},
-        {"file:///etc/passwd", false},       {"market://details?id=x", false}, {"", false},
+        {"https://play.example/store/apps/x", true},
+        {"HTTP://PROMO.example/", true},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"market://details?id=x", false},
+        {"", false},
         // Web addresses only on the maker's hosts (the settings') or the promotion page's own.
-        {"https://store.example/app", false}, {"//play.example/x", false}, {"https://play.example.evil.example/", false},
-        {"https://play.example@evil.example/", false}, {"https://www.play.example:8443/x", true},
+        {"https://store.example/app", false},
+        {"//play.example/x", false},
+        {"https://play.example.evil.example/", false},
+        {"https://play.example@evil.example/", false},
+        {"https://www.play.example:8443/x", true},
     };
     PromoLoader* p = make();
     for (const Row& row : rows) {
