@@ -183,7 +183,7 @@ void Engine::runPendingStarts() {
         Behaviour* b = pendingStart_[i].get();
         if (b && !b->started_ && b->isActiveAndEnabled()) {
             b->started_ = true;
-            b->start();
+            callRunning(b, [b] { b->start(); });
         }
     }
     pendingStart_.clear();
@@ -195,7 +195,7 @@ void Engine::resume(RoutineSlot& slot) {
     if (slot.finished() || slot.running) return;
     slot.running = true;
     slot.handle.promise().wait = {};
-    slot.handle.resume();
+    current().callRunning(slot.owner, [&slot] { slot.handle.resume(); });
     slot.running = false;
     slot.done = slot.handle.done();
     if (!slot.done) slot.wait = std::move(slot.handle.promise().wait);
@@ -321,7 +321,7 @@ void Engine::frame(float unscaledDt) {
         ++steps;
         time.inFixedStep = true;
         for (std::size_t i = 0; i < active_.size(); ++i)
-            if (Behaviour* b = active_[i]; b && b->started_) b->fixedUpdate();
+            if (Behaviour* b = active_[i]; b && b->started_) callRunning(b, [b] { b->fixedUpdate(); });
         for (auto& s : systems_) s->fixedStep(time.fixedDeltaTime);
         time.fixedTime += time.fixedDeltaTime;
         ++time.fixedStepCount;
@@ -335,11 +335,11 @@ void Engine::frame(float unscaledDt) {
     runPendingStarts();
     for (auto& s : systems_) s->beforeUpdate();
     for (std::size_t i = 0; i < active_.size(); ++i)
-        if (Behaviour* b = active_[i]; b && b->started_) b->update();
+        if (Behaviour* b = active_[i]; b && b->started_) callRunning(b, [b] { b->update(); });
     resumeRoutines(false);
     runInvokes();
     for (std::size_t i = 0; i < active_.size(); ++i)
-        if (Behaviour* b = active_[i]; b && b->started_) b->lateUpdate();
+        if (Behaviour* b = active_[i]; b && b->started_) callRunning(b, [b] { b->lateUpdate(); });
     compactActive();
     for (auto& s : systems_) s->afterLateUpdate();
 
@@ -351,8 +351,29 @@ void Engine::destroy(Object* object) {
     if (object) pendingDestroy_.push_back(object->objectId());
 }
 
+bool Engine::destroysRunning(Object& object) const {
+    for (const Behaviour* b : running_) {
+        if (!b) continue;
+        if (&object == b) return true;
+        for (const SceneNode* n = &b->node(); n; n = n->parent())
+            if (&object == n) return true;
+    }
+    return false;
+}
+
 void Engine::destroyImmediate(Object* object) {
     if (!object) return;
+    if (destroysRunning(*object)) {
+        // Freeing a behaviour while its own code runs would leave it running on freed memory.
+        std::string what;
+        if (auto* n = dynamic_cast<SceneNode*>(object)) what = "node '" + n->name + "'";
+        else if (auto* c = dynamic_cast<Component*>(object))
+            what = std::string(c->className()) + " on '" + c->node().name + "'";
+        log("destroyImmediate of " + what +
+            " while it runs: destroyed at the end of the frame instead (call destroy for that)");
+        destroy(object);
+        return;
+    }
     if (auto* n = dynamic_cast<SceneNode*>(object)) Lifecycle::destroyNode(*n);
     else if (auto* c = dynamic_cast<Component*>(object)) Lifecycle::destroyComponent(*c);
 }

@@ -119,7 +119,9 @@ public:
 
     /// Destroys a node or component at the end of the frame.
     void destroy(Object* object);
-    /// Destroys it now (not while it is being called).
+    /// Destroys it now. While the engine is calling a behaviour (a hook or a routine), that
+    /// behaviour, its node and the node's ancestors are not destroyed under it: such a call is
+    /// turned into destroy() (at the end of the frame) with a log line saying so.
     void destroyImmediate(Object* object);
 
     /// Runs `task` on the main thread at the start of the next frame; callable from any thread.
@@ -176,6 +178,13 @@ private:
     void runInvokes();
     void endOfFrame();
     void compactActive();
+    /// Calls `hook` on `b` with `b` marked as running (see destroyImmediate).
+    template <class F> void callRunning(Behaviour* b, F&& hook) {
+        running_.push_back(b);
+        hook();
+        running_.pop_back();
+    }
+    bool destroysRunning(Object& object) const;
     template <class F>
     void forLive(int kind, F&& f) {
         if (kind < 0 || static_cast<std::size_t>(kind) >= live_.size()) return;
@@ -208,6 +217,7 @@ private:
     std::vector<std::shared_ptr<RoutineSlot>> routines_;
     std::vector<Invoke> invokes_;
     std::vector<ObjectId> pendingDestroy_;
+    std::vector<Behaviour*> running_;  // behaviours the engine is calling now, innermost last
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;
     double fixedAccumulator_ = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // Device services that scripts use, behind one interface so tests and the harness can fix them:
 // cache folder, links, tilt, pointer axis, random numbers, local clock, screen size, quitting.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "engine/prefs/DataDirLock.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

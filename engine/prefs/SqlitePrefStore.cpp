@@ -1,6 +1,6 @@
 #include "engine/prefs/SqlitePrefStore.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 #include <sqlite3.h>
 

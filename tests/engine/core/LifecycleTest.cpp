@@ -1,5 +1,6 @@
 // Lifecycle order, activation, destruction and handles of nodes and behaviours.
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 
 #include <gtest/gtest.h>
@@ -112,3 +113,50 @@ TEST_F(LifecycleTest, WorldTransformFollowsParent) {
 }
 
 } // namespace
+
+namespace {
+
+// Destroys something of its own with destroyImmediate from its update, then goes on using
+// itself, as a script that "cleans up" and then logs would.
+class SelfDestroyer : public rv::Behaviour {
+public:
+    enum class What { Itself, ItsNode, ItsParent } what = What::Itself;
+    int updates = 0;
+    void update() override {
+        rv::Object* target = this;
+        if (what == What::ItsNode) target = &node();
+        if (what == What::ItsParent) target = node().parent();
+        rv::engine().destroyImmediate(target);
+        ++updates;  // still alive: the destruction waits for the end of the frame
+        g_calls.push_back(node().name + ".after");
+    }
+};
+
+TEST_F(LifecycleTest, DestroyImmediateOfWhatIsRunningWaitsForTheEndOfTheFrame) {
+    using What = SelfDestroyer::What;
+    for (What what : {What::Itself, What::ItsNode, What::ItsParent}) {
+        SCOPED_TRACE(static_cast<int>(what));
+        g_calls.clear();
+        Log::clear();
+        SceneNode* parent = scene.createNode("Parent");
+        SceneNode* node = parent->createChild("Child");
+        Ref<SelfDestroyer> d = node->addComponent<SelfDestroyer>();
+        d->what = what;
+        Ref<SceneNode> parentRef(parent), nodeRef(node);
+        engine.frame(0.02f);
+        EXPECT_EQ(g_calls, std::vector<std::string>{"Child.after"});
+        EXPECT_FALSE(d) << "gone at the end of the frame";
+        EXPECT_EQ(bool(nodeRef), what == What::Itself);
+        EXPECT_EQ(bool(parentRef), what != What::ItsParent);
+        ASSERT_FALSE(Log::lines().empty());
+        EXPECT_NE(Log::lines().back().find("call destroy"), std::string::npos) << Log::lines().back();
+        if (parentRef) engine.destroyImmediate(parentRef.get());
+    }
+    // Outside a running behaviour it destroys at once, as before.
+    SceneNode* other = scene.createNode("Other");
+    Ref<SceneNode> otherRef(other);
+    engine.destroyImmediate(other);
+    EXPECT_FALSE(otherRef);
+}
+
+}  // namespace

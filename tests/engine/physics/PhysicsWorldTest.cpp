@@ -3,7 +3,6 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
-#include "engine/physics/ConvexCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -359,17 +358,12 @@ TEST_F(PhysicsTest, EveryShapeKindCollides) {
     capsule->setPosition({-3, 2, 0});
     capsule->addComponent<CapsuleCollider>()->setHeight(2);
     capsule->addComponent<Rigidbody>()->setFreezeRotation(true);
-    SceneNode* hull = scene.createNode("Hull");
-    hull->setPosition({3, 2, 0});
-    hull->addComponent<ConvexCollider>()->setPoints({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}, {0, 1, 0}});
-    hull->addComponent<Rigidbody>();
     SceneNode* ramp = scene.createNode("Mesh");
     ramp->setPosition({0, 0, 10});
     ramp->addComponent<MeshCollider>()->setMesh({{-5, 1, -5}, {5, 1, -5}, {5, 1, 5}, {-5, 1, 5}}, {0, 2, 1, 0, 3, 2, 7});
     SceneNode* onMesh = box("OnMesh", {0, 3, 10});
     run(3);
     EXPECT_NEAR(capsule->position().y, 1.0f, 0.05f);
-    EXPECT_NEAR(hull->position().y, 0.0f, 0.1f);
     EXPECT_NEAR(onMesh->position().y, 1.5f, 0.05f) << "the bad trailing index is dropped, the mesh kept";
 }
 

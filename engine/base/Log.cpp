@@ -1,4 +1,4 @@
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 #include <cstdio>
 #include <deque>
@@ -21,7 +21,7 @@ LogState& state() {
     static LogState s;
     return s;
 }
-} // namespace
+}  // namespace
 
 void Log::write(std::string_view line) {
     auto& s = state();
@@ -75,4 +75,4 @@ void Log::clear() {
     s.lines.clear();
 }
 
-} // namespace rv
+}  // namespace rv
