@@ -13,6 +13,23 @@
 //   6. systems render (visibility, will-render, drawing)
 //   7. end of frame: destructions, then scene loads and unloads
 // Time scale 0 stops the fixed steps, scaled routines and invokes; real-time waits go on.
+//
+// Which engine, and which state is whose. The current engine is the last one constructed that
+// is still alive (engines nest: a test's engine inside another is current until it ends, then
+// the outer one is again); scripts reach it through engine(), and everything reached from it
+// (scenes, preferences, device, systems, services, the live-component lists, routines) belongs
+// to that engine alone. Process-wide, and why:
+//   - the current-engine pointer itself and the routine clocks read through it;
+//   - the reflection registry and the default-service and system factories: filled by static
+//     initialisers before main, read-only after;
+//   - the object table of Object ids (so a handle to another engine's object reads as absent);
+//   - the log (engine/base/Log) and the asset-problem list: one process, one log file;
+//   - caches of data that is the same for every engine: the texture cache by file, the sprite
+//     stores, the audio clip library, the generated primitive meshes, the UI font, the app's
+//     settings file; each is keyed by what it was read from and guarded where threads meet it;
+//   - the harness command registry (filled before main);
+//   - the render settings' list of instances, each tagged with the engine it was made under.
+// Nothing else may outlive an engine; a new store of mutable state belongs in an engine service.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -70,7 +87,7 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    /// The engine of this process (the last one constructed and still alive).
+    /// The engine of this process: the last one constructed and still alive (see the top).
     static Engine& current();
     static bool hasCurrent();
 

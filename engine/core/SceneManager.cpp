@@ -188,18 +188,24 @@ Scene* SceneManager::loadSceneFileNow(const std::filesystem::path& file, std::st
         if (error) *error = err;
         return nullptr;
     }
+    if (name.empty()) name = file.stem().string();
+    Scene* raw = buildAndActivate(parsed, mode, name, buildIndex, err);
+    if (!raw && error) *error = err;
+    return raw;
+}
+
+Scene* SceneManager::buildAndActivate(const std::shared_ptr<const SceneFile::Parsed>& parsed, LoadMode mode,
+                                      const std::string& name, int buildIndex, std::string& error,
+                                      const std::function<void()>& beforeEvent) {
     if (mode == LoadMode::Single)
         while (!scenes_.empty()) unloadNow(scenes_.back().get());
-    if (name.empty()) name = file.stem().string();
     auto scene = std::make_unique<Scene>(name, buildIndex);
-    if (!SceneFile::build(parsed, *scene, &err)) {
-        if (error) *error = err;
-        return nullptr;
-    }
+    if (!SceneFile::build(parsed, *scene, &error)) return nullptr;
     Scene* raw = scene.get();
     scenes_.push_back(std::move(scene));
     if (mode == LoadMode::Single || !active_) active_ = raw;
     activateScene(*raw);
+    if (beforeEvent) beforeEvent();
     for (auto& cb : std::vector(sceneLoaded)) cb(*raw, mode);
     return raw;
 }
@@ -236,21 +242,14 @@ bool SceneManager::applyPending() {
         pending_.erase(pending_.begin());
         std::string error = p->error;
         if (p->parsed) {
-            if (p->mode == LoadMode::Single)
-                while (!scenes_.empty()) unloadNow(scenes_.back().get());
-            auto scene = std::make_unique<Scene>(p->entry.name, p->entry.index);
-            if (SceneFile::build(p->parsed, *scene, &error)) {
-                Scene* raw = scene.get();
-                scenes_.push_back(std::move(scene));
-                if (p->mode == LoadMode::Single || !active_) active_ = raw;
+            auto finished = [&p] {
+                if (!p->async) return;
+                p->async->progress_.store(1.0f);
+                p->async->shown_ = 1.0f;
+                p->async->done_ = true;
+            };
+            if (buildAndActivate(p->parsed, p->mode, p->entry.name, p->entry.index, error, finished)) {
                 replaced = replaced || p->mode == LoadMode::Single;
-                activateScene(*raw);
-                if (p->async) {
-                    p->async->progress_.store(1.0f);
-                    p->async->shown_ = 1.0f;
-                    p->async->done_ = true;
-                }
-                for (auto& cb : std::vector(sceneLoaded)) cb(*raw, p->mode);
                 continue;
             }
         }

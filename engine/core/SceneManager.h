@@ -3,6 +3,7 @@
 // background with progress, additive or single, unloads, the active scene and the scene-loaded
 // event. Objects kept across loads live in a scene of their own.
 #include "engine/core/Scene.h"
+#include "engine/core/SceneFile.h"
 
 #include <atomic>
 #include <filesystem>
@@ -111,6 +112,12 @@ public:
 private:
     struct Pending;
     void unloadNow(Scene* scene);
+    /// Builds a parsed scene (unloading the others first for a single load), makes it active
+    /// where it should be, wakes it, runs `beforeEvent` and then the scene-loaded callbacks.
+    /// Null with the reason in `error` when the build fails.
+    Scene* buildAndActivate(const std::shared_ptr<const SceneFile::Parsed>& parsed, LoadMode mode,
+                            const std::string& name, int buildIndex, std::string& error,
+                            const std::function<void()>& beforeEvent = {});
     std::filesystem::path folder_;
     std::vector<BuildEntry> table_;
     std::vector<std::unique_ptr<Scene>> scenes_;

@@ -6,6 +6,7 @@
 
 namespace rv::game {
 
+// "Chasis" (sic) is the name scene files and the camera rig use: keep it.
 class ChasisCamera : public Behaviour {
 public:
     /// Starts FixShakeDelayed (by name).

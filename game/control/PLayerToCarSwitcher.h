@@ -9,6 +9,7 @@
 
 namespace rv::game {
 
+// The odd capitals are the name scene files and bindings use: keep them.
 class PLayerToCarSwitcher : public Behaviour {
 public:
     Ref<VehicleController> truckController;

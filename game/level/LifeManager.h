@@ -8,6 +8,7 @@
 
 namespace rv::game {
 
+// resetLifes and hearth0..2 (sic) are the names scene files and bindings use: keep them.
 class LifeManager : public rv::Behaviour {
 public:
     static rv::Ref<LifeManager> instance;

@@ -4,6 +4,7 @@
 
 namespace rv::game {
 
+// The name is the one scene files use, though it fixes no bug of ours: keep it.
 class RoadBugFixer : public rv::Behaviour {
 public:
     rv::Ref<rv::SceneNode> roadStandard;

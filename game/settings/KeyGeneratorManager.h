@@ -10,6 +10,8 @@
 
 namespace rv::game {
 
+// The Croatian names (Generiraj, Unos, generirajJednom, unos1..3, ...) are the ones scene files,
+// bindings and the stored key use: keep them.
 class KeyGeneratorManager : public rv::Behaviour {
 public:
     rv::Ref<rv::UiText> textGumba;
