@@ -49,9 +49,11 @@ web_lib(web_z libz.a)
 web_lib(web_sqlite libsqlite3.a)
 
 # The engine without its desktop-only pieces, with the browser's beside it.
-file(GLOB_RECURSE WEB_ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp)
+# Sources are globbed relative to the source tree, so the filters see only its own folders
+# (a checkout may itself sit in a folder named web or engine).
+file(GLOB_RECURSE WEB_ENGINE_SOURCES RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp)
 list(FILTER WEB_ENGINE_SOURCES EXCLUDE REGEX
-     "/engine/(net/CurlTransport|render/EglOffscreenContext|render/SdlWindowContext)\\.cpp$")
+     "^engine/(net/CurlTransport|render/EglOffscreenContext|render/SdlWindowContext)\\.cpp$")
 add_library(roadvane_engine STATIC ${WEB_ENGINE_SOURCES})
 target_include_directories(roadvane_engine BEFORE PUBLIC ${WEB_GL_INCLUDE})
 target_include_directories(roadvane_engine PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
@@ -60,8 +62,8 @@ target_include_directories(roadvane_engine SYSTEM PRIVATE ${ROADVANE_WEB_LIBS}/i
                            ${ROADVANE_WEB_LIBS}/include/freetype2)
 
 
-file(GLOB_RECURSE WEB_GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/*.cpp)
-list(FILTER WEB_GAME_SOURCES EXCLUDE REGEX "/web/")
+file(GLOB_RECURSE WEB_GAME_SOURCES RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/*.cpp)
+list(FILTER WEB_GAME_SOURCES EXCLUDE REGEX "(^|/)web/")
 add_library(roadvane_game STATIC ${WEB_GAME_SOURCES})
 target_link_libraries(roadvane_game PUBLIC roadvane_engine)
 
@@ -79,7 +81,7 @@ target_link_libraries(roadvane PRIVATE
 
 # The page's one data file: the assets and the two fonts the UI draws with.
 set(WEB_FONT_DIR /usr/share/fonts/truetype/dejavu)
-set(WEB_EXPORTS "['_main','_roadvane_command','_roadvane_first_tap','_roadvane_status','_roadvane_set_tilt','_malloc','_free']")
+set(WEB_EXPORTS "['_main','_roadvane_command','_roadvane_status','_roadvane_set_tilt','_roadvane_set_tilt_state','_malloc','_free']")
 target_link_options(roadvane PRIVATE
   -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=134217728 -sFETCH=1 -sEXIT_RUNTIME=0
@@ -107,6 +109,16 @@ add_dependencies(roadvane_site roadvane)
 add_custom_command(TARGET roadvane_site POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/app/web/site/sw.js -DDST=${CMAKE_BINARY_DIR}/sw.js
           -DDIR=${CMAKE_BINARY_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/web/WriteServiceWorker.cmake VERBATIM)
+# Pre-compressed copies (gzip and brotli) beside the site's files, for tools/serve-web.sh and any
+# server that sends such copies; only the copies older than their file are made again.
+find_program(WEB_NODE node)
+if(WEB_NODE)
+  add_custom_command(TARGET roadvane_site POST_BUILD
+    COMMAND ${WEB_NODE} ${CMAKE_SOURCE_DIR}/tools/web/compress.mjs ${CMAKE_BINARY_DIR}
+            index.html roadvane-page.js roadvane.js roadvane.wasm roadvane.data manifest.webmanifest sw.js VERBATIM)
+else()
+  message(WARNING "No node: the site is built without its pre-compressed copies (tools/install-deps.sh --web)")
+endif()
 
 # The browser test: serves this folder on a loopback port and plays it in headless Chromium.
 enable_testing()

@@ -13,7 +13,7 @@
 #include "app/web/WebKeys.h"
 
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/Renderer.h"
@@ -51,6 +51,7 @@ EM_JS(void, pageReady, (int harness), { Module.roadvanePage.ready(!!harness); })
 EM_JS(void, pageDriving, (int driving), { Module.roadvanePage.driving(!!driving); });
 EM_JS(void, pageFlush, (), { Module.roadvanePage.flush(); });
 EM_JS(void, pageStopped, (const char* what), { Module.roadvanePage.stopped(UTF8ToString(what)); });
+EM_JS(void, pageClosed, (), { Module.roadvanePage.closed(); });
 // Emscripten's OpenAL plays through Web Audio contexts; the page starts, stops and resumes them.
 EM_JS(void, pageAudioRunning, (int running), {
     if (typeof AL === "undefined" || !AL.contexts) return;
@@ -216,6 +217,21 @@ struct WebApp {
             engine().frame(static_cast<float>(dt));
         }
         finishFrame();
+        closeWhenQuit();
+    }
+
+    // A page cannot close its own tab: the game asked to quit (the main menu's EXIT), so the
+    // frames stop, the progress is saved and the page says the game is closed.
+    bool closed = false;
+    void closeWhenQuit() {
+        if (closed || !engine().device().quitRequested()) return;
+        closed = true;
+        log("page: the game asked to quit; the page shows it closed");
+        AudioSystem::setMasterPause(true);
+        pageAudioRunning(0);
+        saveProgress();
+        emscripten_cancel_main_loop();
+        pageClosed();
     }
 
     // The page went to the background: the level's own pause menu (when driving), and silence.
@@ -364,26 +380,38 @@ EMSCRIPTEN_KEEPALIVE const char* roadvane_command(const char* line) {
             if (auto* renderer = page->engine().system<rv::Renderer>()) renderer->renderFrame();
     }
     page->finishFrame();
+    page->closeWhenQuit();
     return page->answer.c_str();
 }
 
-/// For the page's own measures, without taking the frames over: {"scene":…,"frame":…}.
-EMSCRIPTEN_KEEPALIVE const char* roadvane_status() {
+/// For the page's own measures, without taking the frames over: {"scene":…,"frame":…}, and
+/// "position":[x,y,z] (world) of the node at `path` when one is given and found.
+EMSCRIPTEN_KEEPALIVE const char* roadvane_status(const char* path) {
     if (!page || !page->harness) return "{}";
     rv::Scene* active = page->engine().scenes().activeScene();
     page->status = std::string(R"({"scene":")") + (active ? active->name() : "") + R"(","frame":)" +
-                   std::to_string(page->engine().time.frameCount) + "}";
+                   std::to_string(page->engine().time.frameCount);
+    if (rv::SceneNode* n = path && *path ? page->engine().findNode(path) : nullptr) {
+        const rv::Vec3 p = n->position();
+        page->status +=
+            R"(,"position":[)" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + "]";
+    }
+    page->status += "}";
     return page->status.c_str();
 }
-
-/// The page's first tap (a user gesture): sound may start now.
-EMSCRIPTEN_KEEPALIVE void roadvane_first_tap() { rv::app::pageAudioRunning(1); }
 
 /// Tilt from the page (devicemotion / deviceorientation): gravity in g along the screen's axes
 /// (x right, y up, z towards the viewer), as the desktop's keyboard tilt gives it.
 EMSCRIPTEN_KEEPALIVE void roadvane_set_tilt(float x, float y, float z) {
     if (!page || !page->harness) return;
     if (rv::SystemDevice* d = page->device(); d && !dynamic_cast<rv::SimDevice*>(d)) d->tilt = {x, y, z};
+}
+
+/// Why tilt steering cannot work in this browser ("" once motion events arrive); the menus
+/// offer tilt only without a reason.
+EMSCRIPTEN_KEEPALIVE void roadvane_set_tilt_state(const char* why) {
+    if (!page || !page->harness) return;
+    if (rv::SystemDevice* d = page->device(); d && !dynamic_cast<rv::SimDevice*>(d)) d->tiltOff = why ? why : "";
 }
 
 } // extern "C"
@@ -411,16 +439,18 @@ int start(int argc, char** argv) {
     page = new WebApp();
     SimOptions options;
     options.host.dataDir = "/data";
+    bool consoleLog = false;  // the engine's log on the browser's console (?log): for debugging only
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--harness") page->harnessMode = true;
         else if (a == "--scene" && i + 1 < argc) options.startScene = std::atoi(argv[++i]);
+        else if (a == "--log") consoleLog = true;
         else if (a == "--seed" && i + 1 < argc) options.host.seed = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
     }
     options.host.simulatedDevice = page->harnessMode;
     options.host.loadsInStep = page->harnessMode;  // a played page keeps the background read
     if (!page->harnessMode) options.host.seed = static_cast<std::uint32_t>(emscripten_get_now() * 1000.0);
-    Log::setEcho(true);
+    Log::setEcho(consoleLog);
 
     std::string error;
     auto gl = WebGlContext::create(kCanvas, page->harnessMode, &error);

@@ -4,7 +4,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <AL/alext.h>
+#ifndef __EMSCRIPTEN__
+#include <AL/alext.h>  // Emscripten's OpenAL has no extension header
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -74,8 +76,13 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::create() {
         log("audio: no sound output could be opened; running silent");
         return nullptr;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser's OpenAL (on Web Audio) refuses attributes it does not know, such as the sends.
+    const ALCint* attributes = nullptr;
+#else
     // No effect sends: the game uses none, and each of the library's voices keeps state for them.
     const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+#endif
     impl->context = alcCreateContext(impl->device, attributes);
     if (!impl->context || !alcMakeContextCurrent(impl->context)) {
         log("audio: OpenAL context failed; running silent");

@@ -33,6 +33,9 @@ public:
     virtual bool openUrl(const std::string& url, const std::vector<std::string>& allowedSchemes = {}) = 0;
     /// Acceleration in g along the device axes (x right, y up, z towards the viewer).
     virtual Vec3 acceleration() = 0;
+    /// Why tilt steering cannot work here (a short upper-case text for a label, e.g. no motion
+    /// sensor); empty when the acceleration follows the device.
+    virtual std::string tiltUnavailable() const { return {}; }
     /// Horizontal pointer movement this frame, in the axis units of a mouse.
     virtual float pointerAxisX() = 0;
     /// Random integer in [minInclusive, maxExclusive).
@@ -57,6 +60,7 @@ public:
     std::filesystem::path cacheFolder() override;
     bool openUrl(const std::string& url, const std::vector<std::string>& allowedSchemes = {}) override;
     Vec3 acceleration() override { return tilt; }
+    std::string tiltUnavailable() const override { return tiltOff; }
     float pointerAxisX() override { return pointerX; }
     int randomRange(int minInclusive, int maxExclusive) override;
     float randomRange(float minInclusive, float maxInclusive) override;
@@ -66,6 +70,7 @@ public:
     bool quitRequested() const override { return quit_; }
 
     Vec3 tilt{0, -1, 0};
+    std::string tiltOff;  // set by a host whose tilt comes from sensors that may be missing
     float pointerX = 0;
     glm::ivec2 screen{1280, 720};
     std::filesystem::path cacheDir;  // empty: $XDG_CACHE_HOME/roadvane, else ~/.cache/roadvane

@@ -19,8 +19,9 @@ public:
 
 private:
     EglOffscreenContext() = default;
-    void* display_ = nullptr;
-    void* context_ = nullptr;
+    // Unused in the browser build, whose stand-in of this class makes no context.
+    [[maybe_unused]] void* display_ = nullptr;
+    [[maybe_unused]] void* context_ = nullptr;
 };
 
 } // namespace rv

@@ -27,8 +27,9 @@ public:
 private:
     SdlWindowContext() = default;
     void* window_ = nullptr;
-    void* context_ = nullptr;
-    int interval_ = -2;
+    // Unused in the browser build, whose stand-in of this class makes no window.
+    [[maybe_unused]] void* context_ = nullptr;
+    [[maybe_unused]] int interval_ = -2;
 };
 
 } // namespace rv

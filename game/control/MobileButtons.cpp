@@ -64,7 +64,12 @@ void MobileButtons::GetControlTypeFromPrefs() {
     case 0:
     case 3: settings.tiltSteering = false, settings.wheelSteering = false; break;
     case 1: settings.tiltSteering = false, settings.wheelSteering = true; break;
-    case 2: settings.tiltSteering = true, settings.wheelSteering = false; break;
+    case 2:
+        // Tilt kept from a device (or an https visit) where it worked: on one without it the
+        // arrows steer instead, or the truck could not be steered at all.
+        if (engine().device().tiltUnavailable().empty()) settings.tiltSteering = true, settings.wheelSteering = false;
+        else settings.tiltSteering = false, settings.wheelSteering = false;
+        break;
     default: break;  // an unknown scheme leaves the settings as they were
     }
     if (engine().prefs().getInt(keys::GearMode) == 1) {

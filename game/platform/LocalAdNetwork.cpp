@@ -237,7 +237,7 @@ void LocalAdNetwork::openCard(int kind) {
     SceneNode* card = scene.createNode("AdCard");
     card->addComponent<Canvas>()->sortingOrder = 10000;
     auto* back = card->addComponent<UiImage>();
-    back->color = Color{0.05f, 0.05f, 0.08f, 0.96f};
+    back->color = Color{0.05f, 0.05f, 0.08f, 1};  // opaque: the screen below showed through as ghost text
     auto* rect = card->addComponent<UiRect>();
     rect->size = Vec3{1280, 720, 0};
 

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Reflection.h"
+#include "engine/device/Device.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/platform/PrefKeys.h"
 #include "game/seams/Mixer.h"
@@ -97,7 +98,10 @@ void SettingsMenu::awake() {
 
     switch (prefs().getInt(keys::ControlType, 0)) {
     case 3: setLabel(ControlsButtonText, Arrows); counter = 0; break;
-    case 2: setLabel(ControlsButtonText, Accelerometer); counter = 2; break;
+    case 2:
+        setLabel(ControlsButtonText, accelerometerLabel());
+        counter = 2;
+        break;
     case 1: setLabel(ControlsButtonText, SteeringWheel); counter = 1; break;
     default: break;  // never chosen: the label keeps its scene text
     }
@@ -127,11 +131,21 @@ void SettingsMenu::Sound() {
     }
 }
 
+std::string SettingsMenu::accelerometerLabel() {
+    std::string why = engine().device().tiltUnavailable();
+    return why.empty() ? std::string(Accelerometer) : why;
+}
+
 void SettingsMenu::Controls() {
     int old = counter++;
     switch (old) {
     case 0: prefs().setInt(keys::ControlType, 1); setLabel(ControlsButtonText, SteeringWheel); break;
-    case 1: prefs().setInt(keys::ControlType, 2); setLabel(ControlsButtonText, Accelerometer); break;
+    case 1:
+        // Without working tilt the stop says why, and the scheme chosen before stays in force:
+        // a tilt scheme would leave the truck with no way to steer.
+        if (engine().device().tiltUnavailable().empty()) prefs().setInt(keys::ControlType, 2);
+        setLabel(ControlsButtonText, accelerometerLabel());
+        break;
     case 2: prefs().setInt(keys::ControlType, 3); setLabel(ControlsButtonText, Arrows); counter = 0; break;
     default: break;
     }

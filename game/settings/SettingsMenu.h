@@ -60,6 +60,10 @@ public:
     void closePrivacy();
     void openPrivacyPolicy();
     void openTOS();
+
+private:
+    /// "ACCELEROMETER", or why tilt steering cannot work on this device.
+    std::string accelerometerLabel();
 };
 
 } // namespace rv::game

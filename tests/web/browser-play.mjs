@@ -1,12 +1,18 @@
 // The browser build played in Debian's Chromium (headless, WebGL2 through SwiftShader):
 // consent → main menu → level 501 driven by the autopilot to the finish menu, a picture of the
-// page that is not blank, a reload that reads the stored money back from IndexedDB; then the
-// measures (load → main menu, frames per second in level 501, download size).
+// page that is not blank, a reload that reads the stored money back from IndexedDB; the page as
+// a player opens it (the first tap by touch: full screen and running sound, on a first and a
+// return visit; tilt offered only once motion events arrive; EXIT; no game log on the console;
+// no web requests beyond the game's own), a failing IndexedDB, a dialog over the level at three
+// screen shapes, the pre-compressed files of tools/serve-web.sh; then the measures (load → main
+// menu, frames per second in level 501, download size).
 //
 //   node tests/web/browser-play.mjs --site build-web [--out DIR]
 //
 // Exits 77 (skipped) where the web build, Chromium or puppeteer-core is missing.
-import { createServer } from "node:http";
+import { spawn } from "node:child_process";
+import { createServer, get as httpGet } from "node:http";
+import { brotliDecompressSync, gunzipSync } from "node:zlib";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { extname, join, resolve, sep } from "node:path";
@@ -135,7 +141,7 @@ const profile = mkdtempSync(join(tmpdir(), "roadvane-chromium-"));
 // The game's own web requests (ads, news) resolve nowhere: only the loopback server is reached.
 const launchArgs = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--window-size=1280,720",
   "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
-  "--autoplay-policy=no-user-gesture-required", "--no-first-run", "--no-default-browser-check"];
+  "--no-first-run", "--no-default-browser-check"];
 if (process.getuid && process.getuid() === 0) launchArgs.push("--no-sandbox");  // Chromium refuses root otherwise
 const browser = await puppeteer.launch({
   executablePath: chromium, headless: true, userDataDir: profile, args: launchArgs,
@@ -143,6 +149,35 @@ const browser = await puppeteer.launch({
 });
 const measures = {};
 let status = 0;
+function fail(what) {
+  ++failures;
+  console.log(`FAILED: ${what}`);
+}
+// A tap of one finger, as a phone delivers it (touchstart, touchend).
+async function fingerTap(page, x, y) {
+  const cdp = await page.createCDPSession();
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y, id: 9 }] });
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await cdp.detach();
+}
+// The page's Web Audio contexts (Emscripten's OpenAL) and full screen.
+const tapState = (page) => page.evaluate(() => window.roadvane.firstTapState());
+async function waitFor(page, fn, what, timeout = 15000) {
+  try {
+    await page.waitForFunction(fn, { timeout, polling: 100 });
+    return true;
+  } catch {
+    fail(`${what} (state ${JSON.stringify(await tapState(page).catch(() => null))})`);
+    return false;
+  }
+}
+// The web requests the game makes on its own: the consent region, the two ad switches and the
+// promotion page (its picture only once the page answered).
+const allowedRequests = [
+  "https://adservice.example/getconfig/pubvendors", "https://www.pelmint.example/roadvane3d/adswitch.txt",
+  "https://www.pelmint.example/roadvane3d/adselector.txt",
+  "https://www.pelmint.example/pubgames/and/0026102/0026102Small.html",
+];
 try {
   const page = await browser.newPage();
   page.on("console", (m) => { if (process.env.ROADVANE_WEB_CONSOLE || /error|fail|does not compile|cannot/i.test(m.text())) console.log(`page: ${m.text()}`); });
@@ -243,25 +278,114 @@ try {
   for (const [key, value] of [["LevelID", 501], ["MapSection", 11], ["Timer", 300], ["LevelMoney", 1000], ["ControlsDialog", 1]])
     await run(page, { do: "pref", key, int: value });
 
-  // 3. The game as a player starts it: page load → main menu, on its own frames.
-  t0 = Date.now();
-  await page.goto(base + "index.html", { waitUntil: "load" });
-  await waitReady(page);
-  await page.waitForFunction(() => window.roadvane.status().scene === "MainMenu", { timeout: 120000, polling: 50 });
-  measures.pageLoadToMainMenuMs = Date.now() - t0;
-  await new Promise((r) => setTimeout(r, 1500));
-  await pageShot(page, join(out, "main-menu.png"));
-  // Tilt after the first tap (on an empty corner): the sensor's push against gravity becomes the
-  // pull in g along the screen's axes.
-  const tap = await page.createCDPSession();
-  await tap.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: 20, y: 20, id: 7 }] });
-  await tap.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
-  await page.waitForFunction(() => window.roadvane.tiltListening, { timeout: 10000, polling: 50 });
-  await page.waitForFunction(() => {
+  // 3. The game as a player starts it, in a profile of its own (no gesture on the site before):
+  // page load → consent → main menu, on its own frames. What it asks of the network and writes
+  // on the console is watched.
+  const playerProfile = await browser.createBrowserContext();
+  const player = await playerProfile.newPage();
+  // A phone's rule for sound, which headless Chromium does not apply whatever its flags: a Web
+  // Audio context starts suspended and resumes only within a gesture that activates the page
+  // (a touchend, not a touchstart or pointerdown).
+  await player.evaluateOnNewDocument(() => {
+    const Real = window.AudioContext;
+    const resume = Real.prototype.resume;
+    Real.prototype.resume = function () {
+      return navigator.userActivation.isActive ? resume.call(this)
+        : Promise.reject(new DOMException("no gesture", "NotAllowedError"));
+    };
+    window.AudioContext = window.webkitAudioContext = class extends Real {
+      constructor(...args) { super(...args); this.suspend(); }
+    };
+  });
+  const requests = [], consoleLines = [];
+  player.on("request", (r) => { if (!r.url().startsWith(base)) requests.push(r.url()); });
+  player.on("console", (m) => consoleLines.push(m.text()));
+  await player.goto(base + "index.html", { waitUntil: "load" });
+  await waitReady(player);
+  await player.waitForFunction(() => window.roadvane.status().frame > 30, { timeout: 60000, polling: 50 });
+  // No gesture yet: the sound waits (the browser runs without an autoplay exception).
+  const before = await tapState(player);
+  if (before.audio.length === 0 || before.audio.includes("running") || before.fullscreen)
+    fail(`before the first tap: ${JSON.stringify(before)}`);
+  measures.firstVisitBeforeTap = before;
+  // The first tap, by touch on an empty corner: full screen and the sound.
+  await fingerTap(player, 20, 20);
+  if (await waitFor(player, () => { const s = window.roadvane.firstTapState();
+    return s.fullscreen && s.audio.length > 0 && s.audio.every((a) => a === "running"); }, "first visit: the first tap gave no full screen or sound"))
+    measures.firstVisitAfterTap = await tapState(player);
+  await player.evaluate(() => document.exitFullscreen());
+  // The consent query finds no server here: the dialog stays until the player agrees.
+  await run(player, { do: "node", path: "/ConsentCanvas/Dialog", expect: { active: true } });
+  await run(player, { do: "click", path: "/ConsentCanvas/Dialog/AgreeButton" });
+  await run(player, { do: "seconds", s: 2 });
+  await run(player, { do: "state", expect: { scene: 1, name: "MainMenu" } });
+  await pageShot(player, join(out, "main-menu.png"));
+
+  // Tilt: without motion events the settings say why and keep the scheme; once they come it is offered.
+  if (await player.evaluate(() => window.roadvane.tiltOff) !== "NO TILT SENSOR")
+    fail(`tilt offered before any motion event: ${await player.evaluate(() => window.roadvane.tiltOff)}`);
+  const controlsLabel = "/Menus/SettingsCanvas/SettingsPanel/ControlsButton/Label";
+  const controlsButton = "/Menus/SettingsCanvas/SettingsPanel/ControlsButton";
+  await run(player, { do: "pref", key: "ControlType", int: 1 });
+  await run(player, { do: "load", scene: "MainMenu" });  // the panel reads the scheme when created
+  await run(player, { do: "seconds", s: 1 });
+  await run(player, { do: "click", path: "/Menus/MainMenuCanvas/MainPanel/SettingsButton" });
+  await run(player, { do: "frames", n: 60 });
+  await run(player, { do: "node", path: controlsLabel, expect: { text: "STEERING WHEEL" } });
+  await run(player, { do: "click", path: controlsButton });
+  await run(player, { do: "node", path: controlsLabel, expect: { text: "NO TILT SENSOR" } });
+  await run(player, { do: "pref", key: "ControlType", expect: { int: 1 } });
+  await run(player, { do: "frames", n: 2 });
+  await pageShot(player, join(out, "settings-no-tilt.png"));
+  // The sensor's push against gravity becomes the pull in g along the screen's axes.
+  await player.waitForFunction(() => {
     window.dispatchEvent(new DeviceMotionEvent("devicemotion", { accelerationIncludingGravity: { x: 4.905, y: 0, z: 8.496 } }));
-    return window.roadvane.tilt !== undefined;
+    return window.roadvane.tiltOff === "";
   }, { timeout: 10000, polling: 100 });
-  await run(page, { do: "input", expect: { tilt: [-0.5, 0, -8.496 / 9.81] } });
+  await run(player, { do: "input", expect: { tilt: [-0.5, 0, -8.496 / 9.81] } });
+  for (const label of ["L/R ARROWS", "STEERING WHEEL", "ACCELEROMETER"]) {
+    await run(player, { do: "click", path: controlsButton });
+    await run(player, { do: "node", path: controlsLabel, expect: { text: label } });
+  }
+  await run(player, { do: "pref", key: "ControlType", expect: { int: 2 } });
+
+  // EXIT → YES: the frames stop and the page says the game is closed.
+  await run(player, { do: "load", scene: "MainMenu" });
+  await run(player, { do: "seconds", s: 1 });
+  await run(player, { do: "click", path: "/Menus/MainMenuCanvas/MainPanel/ExitButton" });
+  await run(player, { do: "frames", n: 30 });
+  await run(player, { do: "click", path: "/Menus/MainMenuCanvas/ExitPanel/YesButton" });
+  const closed = await player.evaluate(() => ({ closed: !!window.roadvane.closed, ready: window.roadvane.ready,
+    shown: getComputedStyle(document.getElementById("closed")).display !== "none",
+    text: document.getElementById("closed").innerText }));
+  if (!closed.closed || closed.ready || !closed.shown || !/The game is closed/.test(closed.text))
+    fail(`EXIT did not close the game: ${JSON.stringify(closed)}`);
+  await pageShot(player, join(out, "closed.png"));
+
+  // A return visit: the menu music starts with the first tap again.
+  t0 = Date.now();
+  await player.goto(base + "index.html", { waitUntil: "load" });
+  await waitReady(player);
+  await player.waitForFunction(() => window.roadvane.status().scene === "MainMenu", { timeout: 120000, polling: 50 });
+  measures.pageLoadToMainMenuMs = Date.now() - t0;
+  measures.returnVisitBeforeTap = await tapState(player);
+  if (measures.returnVisitBeforeTap.audio.includes("running")) fail(`return visit: sound before a tap ${JSON.stringify(measures.returnVisitBeforeTap)}`);
+  await fingerTap(player, 20, 20);
+  if (await waitFor(player, () => { const s = window.roadvane.firstTapState();
+    return s.fullscreen && s.audio.length > 0 && s.audio.every((a) => a === "running"); }, "return visit: the first tap gave no full screen or sound"))
+    measures.returnVisitAfterTap = await tapState(player);
+  await player.evaluate(() => document.exitFullscreen());
+
+  // Nothing but the game's own requests left the machine, and none of its log on the console.
+  const strange = requests.filter((u) => !allowedRequests.includes(u));
+  measures.gameRequests = [...new Set(requests)];
+  if (strange.length) fail(`requests beyond the game's own: ${JSON.stringify([...new Set(strange)])}`);
+  const gameLog = new Set(await player.evaluate(() => window.roadvane.log));
+  const logged = consoleLines.filter((t) => gameLog.has(t) || /NEMA KONEKCIJE|IS REWARD Loaded|^(audio|page|scene):/.test(t));
+  if (logged.length) fail(`the game's log on the console: ${JSON.stringify(logged.slice(0, 5))}`);
+  measures.consoleLines = consoleLines.filter((t) => !/^Failed to load resource/.test(t)).slice(0, 10);
+  await playerProfile.close();
+  await run(page, { do: "pref", key: "ControlsDialog", int: 1 });
 
   // 4. Level 501 on the page's own animation frames.
   await page.goto(base + "index.html?scene=2", { waitUntil: "load" });
@@ -273,6 +397,72 @@ try {
   const b = await page.evaluate(() => ({ f: window.roadvane.status().frame, t: performance.now() }));
   measures.level501AnimationFramesPerSecond = Math.round((b.f - a.f) / ((b.t - a.t) / 1000) * 10) / 10;
   await pageShot(page, join(out, "level-play.png"));
+  // The truck standing at the start while the player is on foot, 30 s of real frames: how far
+  // it was moved (by traffic, say). A figure for now, not a check.
+  const truckAt = () => page.evaluate(() => window.roadvane.status("/TruckAndCargo/Truck").position);
+  const startAt = await truckAt();
+  await new Promise((r) => setTimeout(r, 23000));
+  const laterAt = await truckAt();
+  if (startAt && laterAt) {
+    measures.truckMovedStandingAtStartM = Math.round(Math.hypot(laterAt[0] - startAt[0], laterAt[2] - startAt[2]) * 100) / 100;
+    if (measures.truckMovedStandingAtStartM > 1) console.log(`note: the standing truck was moved ${measures.truckMovedStandingAtStartM} m in 30 s`);
+  }
+  // 5a. IndexedDB refused: one notice, one console line, the game plays on.
+  const noIdb = await browser.newPage();
+  const idbLines = [];
+  noIdb.on("console", (m) => idbLines.push(m.text()));
+  await noIdb.evaluateOnNewDocument(() => {
+    IDBFactory.prototype.open = function () { throw new DOMException("storage is switched off", "SecurityError"); };
+  });
+  await noIdb.goto(base + "index.html?harness", { waitUntil: "load" });
+  await waitReady(noIdb);
+  for (let i = 0; i < 5; ++i) {
+    await run(noIdb, { do: "pref", key: "Money", int: 100 + i });
+    await run(noIdb, { do: "frames", n: 30 });
+  }
+  const idb = await noIdb.evaluate(() => ({ notice: window.roadvane.storageNotice,
+    shown: document.getElementById("notice").classList.contains("shown") }));
+  const idbLogged = idbLines.filter((t) => /saved progress could not/.test(t));
+  if (idb.notice !== "progress cannot be saved in this browser" || !idb.shown || idbLogged.length !== 1)
+    fail(`IndexedDB refused: ${JSON.stringify(idb)}, console ${JSON.stringify(idbLogged)}`);
+  await run(noIdb, { do: "pref", key: "Money", expect: { int: 104 } });
+  await pageShot(noIdb, join(out, "no-storage.png"));
+  await noIdb.close();
+
+  // 5b. The controls dialog over level 501 at a wide phone's, an upright phone's and a tablet's
+  // shape: it dims the whole screen; upright, the hint to turn the phone covers the game.
+  for (const shape of [{ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+    { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+    { width: 1024, height: 768, deviceScaleFactor: 1 }]) {
+    const p = await browser.newPage();
+    await p.setViewport(shape);
+    await p.goto(base + "index.html?harness", { waitUntil: "load" });
+    await waitReady(p);
+    for (const [key, value] of [["LevelID", 501], ["MapSection", 11], ["Timer", 300], ["ControlsDialog", 0]])
+      await run(p, { do: "pref", key, int: value });
+    await run(p, { do: "load", scene: 2 });
+    await run(p, { do: "frames", n: 20 });
+    await run(p, { do: "node", path: "/ControlsDialogCanvas/ControlsDialog", expect: { activeInHierarchy: true } });
+    // The corners of the canvas are dimmed as much as the middle's edge of the 16:9 box.
+    const corners = await p.evaluate(() => {
+      const src = document.getElementById("canvas");
+      const c = document.createElement("canvas");
+      c.width = src.width; c.height = src.height;
+      const g = c.getContext("2d");
+      g.drawImage(src, 0, 0);
+      const at = (x, y) => { const d = g.getImageData(x, y, 1, 1).data; return (d[0] + d[1] + d[2]) / 3; };
+      return [at(2, 2), at(c.width - 3, 2), at(2, c.height - 3), at(c.width - 3, c.height - 3)];
+    });
+    if (corners.some((v) => v > 70)) fail(`${shape.width}x${shape.height}: a corner is not dimmed (${corners})`);
+    const upright = shape.height > shape.width;
+    const hint = await p.evaluate(() => {
+      const el = document.getElementById("turn");
+      return { shown: getComputedStyle(el).display !== "none", px: parseFloat(getComputedStyle(el).fontSize) };
+    });
+    if (hint.shown !== upright || (upright && hint.px < 20)) fail(`${shape.width}x${shape.height}: turn hint ${JSON.stringify(hint)}`);
+    await pageShot(p, join(out, `dialog-${shape.width}x${shape.height}.png`));
+    await p.close();
+  }
 
   // 5. On a phone: held upright, a hint to turn it sideways; sideways, the game alone.
   const phone = await browser.newPage();
@@ -297,6 +487,42 @@ try {
   await page.goto(base + "index.html", { waitUntil: "load" });
   await waitReady(page);
   await page.waitForFunction(() => window.roadvane.status().scene === "MainMenu", { timeout: 120000, polling: 50 });
+
+  // 7a. tools/serve-web.sh's server: the brotli or gzip copy as the browser accepts, the plain
+  // file otherwise, the right type, and nothing outside the site.
+  const serve = spawn(process.execPath, [new URL("../../tools/web/serve.mjs", import.meta.url).pathname,
+    "--dir", site, "--port", "0", "--host", "127.0.0.1"], { stdio: ["ignore", "pipe", "inherit"] });
+  try {
+    const port = await new Promise((ok, no) => {
+      serve.stdout.on("data", (d) => { const m = /:(\d+)\//.exec(String(d)); if (m) ok(Number(m[1])); });
+      serve.on("exit", () => no(new Error("serve.mjs ended")));
+    });
+    const fetchRaw = (path, encoding) => new Promise((ok, no) => {
+      httpGet({ host: "127.0.0.1", port, path, headers: encoding ? { "Accept-Encoding": encoding } : {} }, (res) => {
+        const parts = [];
+        res.on("data", (d) => parts.push(d));
+        res.on("end", () => ok({ status: res.statusCode, headers: res.headers, body: Buffer.concat(parts) }));
+      }).on("error", no);
+    });
+    const wasm = readFileSync(join(site, "roadvane.wasm"));
+    const rows = [["gzip, deflate, br", "br", brotliDecompressSync], ["gzip", "gzip", gunzipSync], ["", undefined, (b) => b],
+      ["br;q=0, gzip", "gzip", gunzipSync]];
+    for (const [accept, encoding, decode] of rows) {
+      const r = await fetchRaw("/roadvane.wasm", accept);
+      if (r.status !== 200 || r.headers["content-encoding"] !== encoding || r.headers["content-type"] !== "application/wasm" ||
+          !/Accept-Encoding/.test(r.headers.vary || "") || !decode(r.body).equals(wasm))
+        fail(`serve-web with Accept-Encoding "${accept}": ${r.status} ${JSON.stringify(r.headers)}`);
+      if (encoding === "br") measures.wasmBrotliBytes = r.body.length;
+    }
+    for (const path of ["/CMakeCache.txt", "/../README.md", "/%2e%2e/README.md"])
+      if ((await fetchRaw(path, "")).status !== 404) fail(`serve-web sent ${path}`);
+  } finally {
+    serve.kill();
+  }
+  const compressed = (ext) => ["index.html", "roadvane-page.js", "roadvane.js", "roadvane.wasm", "roadvane.data"]
+    .reduce((sum, f) => sum + statSync(join(site, f + ext)).size, 0);
+  measures.downloadGzipBytes = compressed(".gz");
+  measures.downloadBrotliBytes = compressed(".br");
 
   // 7. A browser without WebGL2: a clear message, and the game's files are not fetched.
   const bare = await browser.newPage();

@@ -5,6 +5,7 @@
 (function () {
   var params = new URLSearchParams(location.search);
   var harness = params.has("harness");
+  var consoleLog = params.has("log");  // the game's log on the console, for debugging
   // Pixels per CSS pixel: the screen's, capped so a phone's 3x screen does not cost 9x the work.
   var maxRatio = Math.max(0.5, Math.min(3, parseFloat(params.get("dpr")) || 1.5));
   var canvas = document.getElementById("canvas");
@@ -12,6 +13,9 @@
   var fill = document.getElementById("fill");
   var statusText = document.getElementById("status");
   var message = document.getElementById("message");
+  var notice = document.getElementById("notice");
+  var closedCover = document.getElementById("closed");
+  document.getElementById("again").addEventListener("click", function () { location.reload(); });
   var loadStarted = performance.now();
 
   var roadvane = window.roadvane = {
@@ -26,8 +30,11 @@
       var answer = Module.ccall("roadvane_command", "string", ["string"], [String(line)]);
       return Module.roadvanePage.whenFlushed().then(function () { return answer; });
     },
-    // The scene shown and the frames run so far (the frames stay the page's own).
-    status: function () { return roadvane.ready ? JSON.parse(Module.ccall("roadvane_status", "string", [], [])) : null; },
+    // The scene shown and the frames run so far (the frames stay the page's own); with a node
+    // path, also that node's world position.
+    status: function (path) {
+      return roadvane.ready ? JSON.parse(Module.ccall("roadvane_status", "string", ["string"], [path || ""])) : null;
+    },
     log: []
   };
 
@@ -66,11 +73,23 @@
     roadvane.tilt = [gx * c + gy * s, -gx * s + gy * c, gz];  // what the game gets (also for a look on a phone)
     if (roadvane.ready) Module._roadvane_set_tilt(roadvane.tilt[0], roadvane.tilt[1], roadvane.tilt[2]);
   }
-  var motionSeen = false;
+  // Tilt steering is offered only once motion events arrive; until then the game is told why
+  // not, and its menus say so (a plain-http address gets no sensors in Chromium or iOS).
+  var motionSeen = false, motionAllowed = null;  // null: no permission asked (or none needed)
+  function tiltReason() {
+    if (motionSeen) return "";
+    if (!window.isSecureContext) return "TILT NEEDS HTTPS";
+    if (motionAllowed === false) return "TILT NOT ALLOWED";
+    return "NO TILT SENSOR";
+  }
+  function tellTilt() {
+    roadvane.tiltOff = tiltReason();
+    if (roadvane.ready && !harness) Module.ccall("roadvane_set_tilt_state", null, ["string"], [roadvane.tiltOff]);
+  }
   function onMotion(e) {
     var g = e.accelerationIncludingGravity;
-    if (!g || g.x === null) return;
-    motionSeen = true;
+    if (!g || g.x === null || g.x === undefined) return;
+    if (!motionSeen) { motionSeen = true; tellTilt(); }
     // The sensor reads the push against gravity: the pull is its opposite.
     sendTilt(-g.x / 9.81, -g.y / 9.81, -g.z / 9.81);
   }
@@ -80,35 +99,61 @@
     sendTilt(Math.sin(gm) * Math.cos(b), -Math.sin(b), -Math.cos(gm) * Math.cos(b));
   }
   function listenTilt() {
+    if (roadvane.tiltListening) return;
     roadvane.tiltListening = true;
     window.addEventListener("devicemotion", onMotion);
     window.addEventListener("deviceorientation", onOrientation);
   }
+  var M = window.DeviceMotionEvent, O = window.DeviceOrientationEvent;
+  var motionNeedsPermission = !!(M && typeof M.requestPermission === "function");
+  if (!motionNeedsPermission) listenTilt();  // no permission to ask (Android, desktop): listen at once
 
-  // --- the first tap: what browsers allow only in answer to the player ---
-  var tapped = false;
-  function firstTap() {
-    if (tapped) return;
-    tapped = true;
-    if (!harness) {
-      var el = document.documentElement;
-      var full = el.requestFullscreen ? el.requestFullscreen({ navigationUI: "hide" }) : null;
-      Promise.resolve(full).then(function () {
-        if (screen.orientation && screen.orientation.lock) return screen.orientation.lock("landscape");
-      }).catch(function () {});
-    }
-    var M = window.DeviceMotionEvent, O = window.DeviceOrientationEvent;
-    if (M && typeof M.requestPermission === "function") {
-      M.requestPermission().then(function (r) { if (r === "granted") listenTilt(); }).catch(function () {});
-      if (O && typeof O.requestPermission === "function") O.requestPermission().catch(function () {});
-    } else {
-      listenTilt();
-    }
-    if (roadvane.ready) Module._roadvane_first_tap();
+  // --- taps: what browsers allow only in answer to the player ---
+  // Full screen, the landscape lock, the motion permission (iOS) and the sound need a gesture
+  // that grants them: a touchend, pointerup or click (a pointerdown or touchstart grants no
+  // full screen). Each is asked again at every tap until it holds, or the browser says it never
+  // will; the sound is resumed whenever it is not running (a return visit starts suspended).
+  var fullHeld = harness || !document.documentElement.requestFullscreen;  // iPhone Safari: none
+  var lockHeld = harness || !(screen.orientation && screen.orientation.lock);
+  var fullAsking = false, lockAsking = false, motionAsking = false;
+  function lockLandscape() {
+    if (lockHeld || lockAsking) return;
+    lockAsking = true;
+    screen.orientation.lock("landscape").then(function () { lockHeld = true; }, function (e) {
+      // Not on this device (a desktop, most tablets in a window): it never will be.
+      if (e && e.name === "NotSupportedError") lockHeld = true;
+    }).then(function () { lockAsking = false; });
   }
-  canvas.addEventListener("pointerdown", firstTap);
-  canvas.addEventListener("touchend", firstTap);
-  window.addEventListener("keydown", firstTap);
+  function onGesture() {
+    if (!fullHeld && !fullAsking && !document.fullscreenElement) {
+      fullAsking = true;
+      var asked;
+      try { asked = document.documentElement.requestFullscreen({ navigationUI: "hide" }); } catch (e) { asked = Promise.reject(e); }
+      Promise.resolve(asked).then(function () { fullHeld = true; lockLandscape(); }, function () {})
+        .then(function () { fullAsking = false; });
+    } else if (document.fullscreenElement) {
+      fullHeld = true;
+      lockLandscape();
+    }
+    if (motionNeedsPermission && motionAllowed !== true && !motionAsking) {
+      motionAsking = true;
+      M.requestPermission().then(function (r) {
+        motionAllowed = r === "granted";
+        if (motionAllowed) listenTilt();
+        tellTilt();
+      }, function () {}).then(function () { motionAsking = false; });
+      if (O && typeof O.requestPermission === "function") O.requestPermission().catch(function () {});
+    }
+    if (roadvane.ready && !document.hidden) Module.roadvanePage.resumeAudio();
+  }
+  ["touchend", "pointerup", "click", "keydown"].forEach(function (type) {
+    window.addEventListener(type, onGesture, { capture: true, passive: true });
+  });
+  // What the taps have achieved so far, for a look from outside (the browser test).
+  roadvane.firstTapState = function () {
+    return { fullscreen: !!document.fullscreenElement, fullHeld: fullHeld, lockHeld: lockHeld,
+             audio: roadvane.ready ? Module.roadvanePage.audioStates() : [] };
+  };
 
   // --- the wake lock: the screen stays on while a level is driven ---
   var wantLock = false, lock = null;
@@ -135,8 +180,23 @@
     ready: function () {
       roadvane.loadMs = performance.now() - loadStarted;
       roadvane.ready = true;
+      tellTilt();
       cover.classList.add("gone");
       canvas.focus();
+    },
+    // The game quit (EXIT in the main menu): a page cannot close its tab, so it says so.
+    closed: function () {
+      roadvane.closed = true;
+      roadvane.ready = false;
+      closedCover.classList.add("shown");
+      if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(function () {});
+    },
+    // IndexedDB refused (private windows of some browsers, storage switched off, a full disk):
+    // the game plays on, and the player learns once that nothing will be kept.
+    noStorage: function () {
+      roadvane.storageNotice = notice.textContent;
+      notice.classList.add("shown");
+      setTimeout(function () { notice.classList.remove("shown"); }, 8000);
     },
     // A C++ exception ended the program: its message, not the browser's bare exception number.
     stopped: function (what) {
@@ -152,10 +212,12 @@
 
   window.Module = {
     canvas: canvas,
-    arguments: (harness ? ["--harness"] : []).concat(params.has("scene") ? ["--scene", params.get("scene")] : []),
+    arguments: (harness ? ["--harness"] : []).concat(params.has("scene") ? ["--scene", params.get("scene")] : [],
+                                                      consoleLog ? ["--log"] : []),
     roadvanePage: page,
-    print: function (text) { roadvane.log.push(text); console.log(text); },
-    printErr: function (text) { roadvane.log.push(text); console.warn(text); },
+    // The game's log stays off the console unless asked for (?log); roadvane.log keeps it.
+    print: function (text) { roadvane.log.push(text); if (consoleLog) console.log(text); },
+    printErr: function (text) { roadvane.log.push(text); if (consoleLog) console.warn(text); },
     // Emscripten reports the data file's download as "Downloading data... (done/total)".
     setStatus: function (text) {
       var m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || "");

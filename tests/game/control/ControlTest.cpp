@@ -110,6 +110,21 @@ TEST_F(ControlTest, ControlTypeSetsSchemeAndShownControls) {
     }
 }
 
+// Tilt stored where it worked, played where it does not (no sensor, plain http): the arrows.
+TEST_F(ControlTest, TiltSchemeWithoutTiltFallsBackToTheArrows) {
+    device().tiltOff = "NO TILT SENSOR";
+    VehicleControlSettings::get() = {};
+    prefs().setInt("ControlType", 2);
+    auto* mb = panel();
+    EXPECT_FALSE(VehicleControlSettings::get().tiltSteering);
+    EXPECT_FALSE(VehicleControlSettings::get().wheelSteering);
+    EXPECT_TRUE(left->node().activeSelf());
+    EXPECT_TRUE(right->node().activeSelf());
+    EXPECT_FALSE(wheel->node().activeSelf());
+    engine.destroyImmediate(panelRoot);
+    engine.destroyImmediate(&mb->node());
+}
+
 TEST_F(ControlTest, GearModeChoosesGearboxAndGearControl) {
     struct Row {
         std::optional<int> gearMode;

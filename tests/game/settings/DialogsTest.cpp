@@ -66,6 +66,36 @@ TEST_F(DialogsTest, ControlsDialogStopsTimeUntilAChoiceThenNeverReturns) {
     }
 }
 
+TEST_F(DialogsTest, ControlsDialogOffersTiltOnlyWhereItWorks) {
+    for (const char* why : {"", "NO TILT SENSOR"}) {
+        SCOPED_TRACE(why);
+        engine.setPrefs(std::make_unique<MemoryPrefStore>());
+        VehicleControlSettings::get() = {};
+        device().tiltOff = why;
+        Scene& s = newScene("Buttons" + std::to_string(++creations));
+        SceneNode* buttonNode = s.createNode("AccelerometerButton");
+        buttonNode->addComponent<UiImage>();
+        auto* button = buttonNode->addComponent<UiButton>();
+        auto* label = buttonNode->createChild("Label")->addComponent<UiText>();
+        label->text = "TILT";
+        SceneNode* dialog = s.createNode("Dialog");
+        SceneNode* holder = s.createNode("Manager");
+        holder->setActive(false);
+        auto* m = holder->addComponent<ControlsDialogManager>();
+        m->controlsDialog = dialog;
+        m->accelerometerButton = button;
+        m->accelerometerLabel = label;
+        holder->setActive(true);
+        const bool works = *why == 0;
+        EXPECT_EQ(button->interactable, works);
+        EXPECT_EQ(label->text, works ? "TILT" : why);
+        m->selectAccelerometer();  // as a binding would, whatever the button shows
+        EXPECT_EQ(dialog->activeSelf(), !works) << "the dialog waits for a scheme that steers";
+        EXPECT_EQ(prefs().getInt(keys::ControlType), works ? 2 : 0);
+        EXPECT_EQ(VehicleControlSettings::get().tiltSteering, works);
+    }
+}
+
 TEST_F(DialogsTest, InfoDialogShownUntilClosedOnce) {
     auto [m, dialog] = create(&InfoDialogManager::infoDialog, false);
     EXPECT_TRUE(dialog->activeSelf()) << "shown whatever the scene says";

@@ -189,6 +189,38 @@ TEST_F(SettingsMenuTest, ControlCycleStartsFromTheStoredScheme) {
     }
 }
 
+// A device without working tilt (a browser page over plain http, a desktop without sensors):
+// the accelerometer stop says why and stores nothing, so the scheme chosen before stays.
+TEST_F(SettingsMenuTest, ControlCycleWithoutTiltSaysWhyAndKeepsTheScheme) {
+    device().tiltOff = "TILT NEEDS HTTPS";
+    struct Row {
+        int stored;
+        const char* shownAtCreation;
+        const char* labels[3];
+        int keys[3];
+    } rows[] = {
+        {0, "SCENE", {"STEERING WHEEL", "TILT NEEDS HTTPS", "L/R ARROWS"}, {1, 1, 3}},
+        {2, "TILT NEEDS HTTPS", {"L/R ARROWS", "STEERING WHEEL", "TILT NEEDS HTTPS"}, {3, 1, 1}},
+    };
+    for (auto& r : rows) {
+        prefs().setInt(keys::ControlType, r.stored);
+        SettingsMenu& m = create();
+        EXPECT_EQ(controls.text->text, r.shownAtCreation) << "stored " << r.stored;
+        for (int i = 0; i < 3; ++i) {
+            m.Controls();
+            EXPECT_EQ(controls.text->text, r.labels[i]) << "stored " << r.stored << ", press " << i + 1;
+            EXPECT_EQ(prefs().getInt(keys::ControlType), r.keys[i]) << "stored " << r.stored << ", press " << i + 1;
+        }
+    }
+    // Once motion arrives the same press offers tilt again.
+    device().tiltOff.clear();
+    prefs().setInt(keys::ControlType, 1);
+    SettingsMenu& m = create();
+    m.Controls();
+    EXPECT_EQ(controls.text->text, "ACCELEROMETER");
+    EXPECT_EQ(prefs().getInt(keys::ControlType), 2);
+}
+
 TEST_F(SettingsMenuTest, GrassCyclesLowMedHighOffLow) {
     SettingsMenu& m = create();
     struct Step {
