@@ -22,7 +22,7 @@ namespace rv {
 
 namespace {
 constexpr std::int64_t kEvictAfterFrames = 300;
-constexpr int kFloatsPerVertex = 16;  // position 3, normal 3, tangent 4, uv 2, colour 4
+constexpr int kFloatsPerVertex = 16;                  // position 3, normal 3, tangent 4, uv 2, colour 4
 constexpr unsigned kShadowUnit = 1, kSecondUnit = 2;  // texture units besides the main picture's
 // GL_EXT_texture_filter_anisotropic (core in 4.6), named here as the core header may lack it.
 constexpr GLenum kMaxAnisotropy = 0x84FF, kTextureAnisotropy = 0x84FE;
@@ -487,7 +487,8 @@ std::size_t GlRenderBackend::drawCamera(const CameraView& view, const Environmen
         }
         if (int loc = p->location("rv_Color"); loc >= 0) glUniform4f(loc, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
         if (int loc = p->location("rv_Cutoff"); loc >= 0) glUniform1f(loc, mat.getFloat("_Cutoff", 0.5f));
-        if (int loc = p->location("rv_Emissive"); loc >= 0) glUniform3f(loc, mat.emissive.r, mat.emissive.g, mat.emissive.b);
+        if (int loc = p->location("rv_Emissive"); loc >= 0)
+            glUniform3f(loc, mat.emissive.r, mat.emissive.g, mat.emissive.b);
         if (int loc = p->location("rv_Gloss"); loc >= 0) glUniform1f(loc, mat.gloss);
         if (mat.secondTexture) {
             glActiveTexture(GL_TEXTURE0 + kSecondUnit);
@@ -546,7 +547,8 @@ std::size_t GlRenderBackend::drawCamera(const CameraView& view, const Environmen
 }
 
 std::size_t GlRenderBackend::drawSky(const CameraView& view, const Environment& env) {
-    GlProgram* p = shaders_.get("sky", "", {}, grade_.enabled ? std::vector<std::string>{"RV_GRADE"} : std::vector<std::string>{});
+    GlProgram* p =
+        shaders_.get("sky", "", {}, grade_.enabled ? std::vector<std::string>{"RV_GRADE"} : std::vector<std::string>{});
     if (!p) return 0;
     // Last, at the far plane: only the pixels nothing else covered pay for it.
     glDepthFunc(GL_LEQUAL);
@@ -599,14 +601,16 @@ void GlRenderBackend::destroyShadowTarget() {
     shadowSize_ = 0;
 }
 
-void GlRenderBackend::drawShadows(const ShadowView& view, std::span<const DrawItem> items, std::span<const Mat4> models) {
+void GlRenderBackend::drawShadows(const ShadowView& view, std::span<const DrawItem> items,
+                                  std::span<const Mat4> models) {
     shadowReady_ = false;
     const int size = std::clamp(view.resolution, 64, 4096);
     if (size != shadowSize_) {
         destroyShadowTarget();
         glGenTextures(1, &shadowDepth_);
         glBindTexture(GL_TEXTURE_2D, shadowDepth_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -669,8 +673,10 @@ void GlRenderBackend::drawShadows(const ShadowView& view, std::span<const DrawIt
         setCameraUniforms(*p, cv, none);
         const Mat4& model = models[item.firstModel];
         if (!instanced)
-            if (int loc = p->location("rv_Model"); loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(model));
-        if (int loc = p->location("rv_Color"); loc >= 0) glUniform4f(loc, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+            if (int loc = p->location("rv_Model"); loc >= 0)
+                glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(model));
+        if (int loc = p->location("rv_Color"); loc >= 0)
+            glUniform4f(loc, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
         if (int loc = p->location("rv_Cutoff"); loc >= 0) glUniform1f(loc, mat.getFloat("_Cutoff", 0.5f));
         for (auto& [name, m] : mat.matrices())
             if (int loc = p->location(name); loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(m));
@@ -702,8 +708,9 @@ void GlRenderBackend::drawShadows(const ShadowView& view, std::span<const DrawIt
         const Frustum local(view.projection * view.view * model);
         for (const GpuMesh::Part& part : parts)
             if (local.intersects(part.box))
-                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(part.count), GL_UNSIGNED_INT,
-                               reinterpret_cast<const void*>(static_cast<std::uintptr_t>(part.first) * sizeof(std::uint32_t)));
+                glDrawElements(
+                    GL_TRIANGLES, static_cast<GLsizei>(part.count), GL_UNSIGNED_INT,
+                    reinterpret_cast<const void*>(static_cast<std::uintptr_t>(part.first) * sizeof(std::uint32_t)));
     }
     (void)frustum;
     glDisable(GL_POLYGON_OFFSET_FILL);

@@ -15,4 +15,4 @@ RV_REFLECT(Light) {
     c.field("priority", &Light::priority);
 }
 
-} // namespace rv
+}  // namespace rv

@@ -15,9 +15,9 @@ public:
 
     Color color{1, 0.9f, 0.75f, 1};
     float intensity = 1;
-    float range = 12;      ///< metres to where it has faded out
-    float spotAngle = 0;   ///< full cone angle in degrees; 0: a point light
+    float range = 12;     ///< metres to where it has faded out
+    float spotAngle = 0;  ///< full cone angle in degrees; 0: a point light
     int priority = 0;
 };
 
-} // namespace rv
+}  // namespace rv

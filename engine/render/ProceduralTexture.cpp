@@ -9,7 +9,8 @@
 namespace rv::procedural {
 
 float hash(int x, int y, std::uint32_t seed) {
-    std::uint32_t h = static_cast<std::uint32_t>(x) * 0x8da6b343u ^ static_cast<std::uint32_t>(y) * 0xd8163841u ^ seed * 0xcb1ab31fu;
+    std::uint32_t h =
+        static_cast<std::uint32_t>(x) * 0x8da6b343u ^ static_cast<std::uint32_t>(y) * 0xd8163841u ^ seed * 0xcb1ab31fu;
     h ^= h >> 13;
     h *= 0x5bd1e995u;
     h ^= h >> 15;
@@ -49,7 +50,8 @@ Image skyNoise(int size, std::uint32_t seed) {
     return paint(size, [&](float u, float v) {
         const float clouds = fbm(u * 6, v * 6, 6, 5, seed);
         const float lit = fbm(u * 6 + 0.35f, v * 6 + 0.5f, 6, 4, seed);
-        const float star = hash(static_cast<int>(u * static_cast<float>(size)), static_cast<int>(v * static_cast<float>(size)), seed ^ 0x51u);
+        const float star = hash(static_cast<int>(u * static_cast<float>(size)),
+                                static_cast<int>(v * static_cast<float>(size)), seed ^ 0x51u);
         return Color{clouds, 0.5f + (clouds - lit) * 2.5f, star, 1};
     });
 }
@@ -64,4 +66,4 @@ std::shared_ptr<Texture> cached(const std::string& key, Image (*make)(std::uint3
     return tex;
 }
 
-} // namespace rv::procedural
+}  // namespace rv::procedural

@@ -24,14 +24,14 @@ float noise(float x, float y, int period, std::uint32_t seed);
 float fbm(float x, float y, int period, int octaves, std::uint32_t seed);
 
 /// An opaque picture of the given size filled by `paint(u, v)` (u, v in [0, 1), v from the top).
-template <class Paint>
-Image paint(int size, Paint paintPixel) {
+template <class Paint> Image paint(int size, Paint paintPixel) {
     Image img;
     img.width = img.height = size;
     img.rgba.resize(static_cast<std::size_t>(size) * size * 4);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            const Color c = paintPixel(static_cast<float>(x) / static_cast<float>(size), static_cast<float>(y) / static_cast<float>(size));
+            const Color c = paintPixel(static_cast<float>(x) / static_cast<float>(size),
+                                       static_cast<float>(y) / static_cast<float>(size));
             std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * size + x) * 4];
             p[0] = static_cast<std::uint8_t>(glm::clamp(c.r, 0.0f, 1.0f) * 255.0f + 0.5f);
             p[1] = static_cast<std::uint8_t>(glm::clamp(c.g, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -53,5 +53,5 @@ Image skyNoise(int size, std::uint32_t seed);
 /// shared from then on until the last user lets it go.
 std::shared_ptr<Texture> cached(const std::string& key, Image (*make)(std::uint32_t seed), std::uint32_t seed);
 
-} // namespace procedural
-} // namespace rv
+}  // namespace procedural
+}  // namespace rv

@@ -55,20 +55,20 @@ struct SkyLook {
     Color horizon{0.7f, 0.8f, 0.9f, 1};
     Color ground{0.35f, 0.37f, 0.38f, 1};
     Color clouds{1, 1, 1, 1};
-    float cloudCover = 0.4f;  ///< 0 clear .. 1 overcast
-    float stars = 0;          ///< brightness of the stars (night)
-    float sunSize = 0.0015f;  ///< the disc, as 1 - cos of its radius
-    float drift = 0;          ///< metres the clouds have moved
+    float cloudCover = 0.4f;         ///< 0 clear .. 1 overcast
+    float stars = 0;                 ///< brightness of the stars (night)
+    float sunSize = 0.0015f;         ///< the disc, as 1 - cos of its radius
+    float drift = 0;                 ///< metres the clouds have moved
     const Texture* noise = nullptr;  ///< tiling noise: red the clouds, green their shading, blue the stars
 };
 
 /// The sun's shadow map around the camera.
 struct ShadowLook {
     bool enabled = false;
-    int resolution = 1024;  ///< texels across
-    float distance = 45;    ///< metres from the camera covered; shadows fade out before it
-    bool soft = true;       ///< four filtered taps (else one)
-    float strength = 0.85f; ///< the share of sunlight a shadow takes away
+    int resolution = 1024;   ///< texels across
+    float distance = 45;     ///< metres from the camera covered; shadows fade out before it
+    bool soft = true;        ///< four filtered taps (else one)
+    float strength = 0.85f;  ///< the share of sunlight a shadow takes away
 };
 
 /// The sun's view for its shadow map: what the backend draws the casters with.

@@ -7,11 +7,11 @@
 #include "engine/render/ColorGrading.h"
 #include "engine/render/Frustum.h"
 #include "engine/render/Light.h"
-#include "engine/render/ProceduralTexture.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/NullRenderBackend.h"
+#include "engine/render/ProceduralTexture.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Terrain.h"
 
@@ -135,7 +135,9 @@ void Renderer::refreshFromScene(const std::vector<Camera*>& cameras) {
         sh.strength = rs->shadowStrength;
     }
     if (frameEnvironment_.sky.enabled) {
-        if (!skyNoise_) skyNoise_ = procedural::cached("sky", [](std::uint32_t seed) { return procedural::skyNoise(256, seed); }, 7);
+        if (!skyNoise_)
+            skyNoise_ = procedural::cached(
+                "sky", [](std::uint32_t seed) { return procedural::skyNoise(256, seed); }, 7);
         frameEnvironment_.sky.noise = skyNoise_.get();
     }
 
