@@ -457,9 +457,9 @@ json harnessState(Engine& engine) {
               {"vSyncCount", engine.time.vSyncCount}};
     json problems = json::array();
     for (const AssetProblem& p : AssetProblems::all()) problems.push_back({{"file", p.file}, {"reason", p.reason}});
-    j["assetProblems"] = std::move(problems);     // files that could not be used
+    j["assetProblems"] = std::move(problems);    // files that could not be used
     j["prefsNotice"] = engine.prefs().notice();  // what the player is told about saving
-    game::contributeHarnessState(j);              // master volume, fog, ... from their subsystems
+    game::contributeHarnessState(j);             // master volume, fog, ... from their subsystems
     return j;
 }
 
