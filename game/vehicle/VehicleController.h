@@ -1,7 +1,7 @@
 #pragma once
 // One vehicle: a Bullet raycast vehicle driven by five input channels. The player's panel
-// (MobileButtons) or a traffic follower writes the channels; the controller turns them into
-// engine, brake and steering forces each physics step, shifts gears and reports its speed.
+// (MobileButtons) or a traffic car's LaneDriver writes the channels; the controller turns them
+// into engine, brake and steering forces each physics step, shifts gears and reports its speed.
 #include "engine/core/Behaviour.h"
 #include "engine/core/SceneNode.h"
 #include "game/vehicle/VehicleTuning.h"

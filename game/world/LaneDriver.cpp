@@ -5,7 +5,6 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/platform/Tags.h"
-#include "game/vehicle/TrafficFollower.h"
 #include "game/vehicle/VehicleController.h"
 #include "game/world/TrafficSense.h"
 

@@ -6,7 +6,6 @@
 #include "engine/core/Scene.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/platform/Tags.h"
-#include "game/vehicle/TrafficFollower.h"
 #include "game/vehicle/VehicleController.h"
 #include "game/world/LaneDriver.h"
 #include "game/world/RoadNetwork.h"

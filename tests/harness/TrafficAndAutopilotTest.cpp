@@ -1,13 +1,10 @@
-// Cruising traffic and the autopilot on the real vehicle physics, at the frame rates a window
-// gives (frames that do not line up with the physics step).
+// The autopilot on the real vehicle physics, at the frame rates a window gives (frames that do
+// not line up with the physics step).
 #include "engine/core/Engine.h"
-#include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/prefs/MemoryPrefStore.h"
-#include "harness/Autopilot.h"
-#include "game/vehicle/TrafficFollower.h"
 #include "game/vehicle/VehicleController.h"
+#include "harness/Autopilot.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -26,53 +23,6 @@ protected:
         addGround(3000, 1000);
     }
 };
-
-TEST_F(FlowPhysicsTest, TrafficCarCoversItsWaypointLoop) {
-    // Rows: frame time, and whether the scene gave the car a kinematic body of its own (as
-    // the parked traffic has) before the controller took it.
-    struct Row {
-        float dt;
-        bool kinematicBody;
-    };
-    const Row rows[] = {{1.0f / 60, false}, {1.0f / 144, false}, {1.0f / 30, false}, {1.0f / 60, true}};
-    const Vec3 corners[] = {{-860, 0, 50}, {-740, 0, 50}, {-740, 0, -90}, {-860, 0, -90}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "dt " << row.dt << (row.kinematicBody ? " kinematic" : ""));
-        std::vector<Ref<SceneNode>> loop;
-        for (const Vec3& c : corners) {
-            SceneNode* wp = scene.createNode("Waypoint");
-            wp->setPosition(c);
-            loop.emplace_back(wp);
-        }
-        SceneNode* car = scene.createNode("TrafficCar");
-        car->setPosition({-860, 0.3f, -90});
-        if (row.kinematicBody) car->addComponent<Rigidbody>()->setKinematic(true);
-        auto* v = car->addComponent<VehicleController>();
-        auto* follower = car->addComponent<TrafficFollower>();
-        follower->waypoints = loop;
-        follower->speedKmh = 40;
-        std::vector<int> visited{0};
-        float nearest[4] = {1e9f, 1e9f, 1e9f, 1e9f};
-        float travelled = 0;
-        Vec3 last = car->position();
-        for (int i = 0, n = static_cast<int>(70 / row.dt); i < n; ++i) {
-            engine.frame(row.dt);
-            if (visited.back() != follower->currentWaypoint) visited.push_back(follower->currentWaypoint);
-            for (int w = 0; w < 4; ++w) {
-                Vec3 d = car->position() - corners[w];
-                nearest[w] = std::min(nearest[w], std::hypot(d.x, d.z));
-            }
-            travelled += glm::length(car->position() - last);
-            last = car->position();
-        }
-        EXPECT_EQ(visited, (std::vector<int>{0, 1, 2, 3, 0, 1})) << "once round and on again";
-        for (int w = 0; w < 4; ++w) EXPECT_LT(nearest[w], follower->reachRadius + 2) << "corner " << w;
-        EXPECT_GT(travelled, 560.0f) << "the 520 m loop and more";
-        EXPECT_GT(v->currentSpeed, 20.0f);
-        engine.destroyImmediate(car);
-        for (auto& wp : loop) engine.destroyImmediate(wp.get());
-    }
-}
 
 TEST_F(FlowPhysicsTest, AutopilotDrivesAVehicleByItsChannelsAndStopsAtTheEnd) {
     SceneNode* car = scene.createNode("Car");

@@ -220,7 +220,7 @@ TEST_F(ControlTest, EachFrameWritesTheChannelsOfControllableVehicles) {
 TEST_F(ControlTest, OnlyVehiclesUnderPlayerControlFollowThePanel) {
     auto* truck = car("Truck");
     auto* traffic = car("Traffic");
-    traffic->aiDriven = true;  // control enabled, but driven by its follower
+    traffic->aiDriven = true;  // control enabled, but driven by its lane driver
     auto* parked = car("Parked");
     parked->controlEnabled = false;
     parked->throttle = 0.7f;

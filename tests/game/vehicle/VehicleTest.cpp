@@ -1,12 +1,9 @@
 // Vehicles on the raycast-vehicle physics: trucks feel heavy, the car light; gearboxes,
-// control, traffic following and braking for what is ahead.
+// control and braking.
 #include "engine/core/Engine.h"
-#include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RaycastVehicle.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/prefs/MemoryPrefStore.h"
-#include "game/vehicle/TrafficFollower.h"
 #include "game/vehicle/VehicleControlSettings.h"
 #include "game/vehicle/VehicleController.h"
 #include "support/EngineFixture.h"
@@ -148,48 +145,6 @@ TEST_F(VehicleTest, GearboxesReverseAsConfigured) {
     }
     EXPECT_LE(peak, car->tuning.reverseTopSpeedKmh + 1);
     EXPECT_GE(car->currentSpeed, car->tuning.reverseTopSpeedKmh - 2) << "reverse reaches its cap";
-}
-
-TEST_F(VehicleTest, TrafficFollowsItsLoopAndStopsForWhatIsAhead) {
-    std::vector<Ref<SceneNode>> loop;
-    const Vec3 corners[] = {{0, 0, 60}, {60, 0, 60}, {60, 0, 0}, {0, 0, 0}};
-    for (const Vec3& c : corners) {
-        SceneNode* wp = scene.createNode("Waypoint");
-        wp->setPosition(c);
-        loop.emplace_back(wp);
-    }
-    SceneNode* n = scene.createNode("Traffic");
-    n->setPosition({0, 0.2f, 5});
-    auto* v = n->addComponent<VehicleController>();
-    auto* follower = n->addComponent<TrafficFollower>();
-    follower->waypoints = loop;
-    follower->speedKmh = 30;
-    EXPECT_EQ(n->tag, "TrafficCar");
-    EXPECT_TRUE(v->aiDriven);
-    std::vector<int> visited;
-    for (int i = 0; i < 60 * 50; ++i) {
-        engine.frame(0.02f);
-        if (visited.empty() || visited.back() != follower->currentWaypoint) visited.push_back(follower->currentWaypoint);
-    }
-    EXPECT_GE(visited.size(), 5u) << "went round the loop";
-    EXPECT_LT(v->currentSpeed, 40.0f) << "at its own speed";
-
-    // A wall across the road ahead: it stops short of it and waits.
-    engine.destroyImmediate(n);
-    SceneNode* wall = scene.createNode("Wall");
-    wall->setPosition({0, 1, 40});
-    wall->addComponent<BoxCollider>()->setSize({10, 2, 1});
-    n = scene.createNode("Traffic");
-    n->setPosition({0, 0.2f, 5});
-    v = n->addComponent<VehicleController>();
-    follower = n->addComponent<TrafficFollower>();
-    follower->waypoints = {loop[0]};
-    follower->speedKmh = 40;
-    runSeconds(20);
-    EXPECT_LT(v->currentSpeed, 1.0f);
-    float front = n->position().z + v->tuning.chassisCenter.z + v->tuning.chassisSize.z / 2;
-    EXPECT_LT(front, 39.5f) << "no contact with the wall";
-    EXPECT_GT(front, 33.0f) << "but it drove up to it";
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // Traffic cars on the lanes of a road graph, on the real vehicle physics: a junction and a tight
-// bend are crossed one car at a time, a car gives way to the player's vehicle in one, and it stops
-// for a person standing in its lane.
+// bend are crossed one car at a time, a car gives way to the player's vehicle in one, it stops
+// for a person standing in its lane and for a barrier across it, and it keeps going round a loop
+// of lanes at any frame rate.
 #include "engine/core/Engine.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/control/OnFootController.h"
 #include "game/vehicle/VehicleController.h"
 #include "game/world/LaneDriver.h"
@@ -13,6 +15,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,22 +36,24 @@ constexpr const char* kRoads = R"({
 
 class LaneDriverTest : public rv::test::EngineFixture {
 protected:
-    LaneDriverTest() : EngineFixture("Lanes") {
+    explicit LaneDriverTest(const char* roads = kRoads) : EngineFixture("Lanes") {
         addPhysics();
         addGround(800, 800);
         std::string error;
-        auto parsed = RoadGraph::parse(kRoads, &error);
+        auto parsed = RoadGraph::parse(roads, &error);
         EXPECT_TRUE(parsed) << error;
         graph = *parsed;
     }
 
-    /// A traffic car on `edge`'s forward lane, `s` metres along it.
-    LaneDriver* car(const std::string& edge, float s, int seed) {
+    /// A traffic car on `edge`'s forward lane, `s` metres along it; `kinematicBody`: the scene
+    /// gave it a kinematic body of its own (as parked traffic has) before the driver took it.
+    LaneDriver* car(const std::string& edge, float s, int seed, bool kinematicBody = false) {
         LaneRef lane{graph.edgeIndex(edge), true, 0};
         SceneNode* n = scene.createNode("TrafficCar" + std::to_string(seed));
         Vec3 p = graph.lanePoint(lane, s), d = graph.laneDirection(lane, s);
         n->setPosition(p + Vec3(0, 0.3f, 0));
         n->setRotation(quatFromEuler(Vec3(0, glm::degrees(std::atan2(d.x, d.z)), 0)));
+        if (kinematicBody) n->addComponent<Rigidbody>()->setKinematic(true);
         auto* driver = n->addComponent<LaneDriver>();
         driver->seed = seed;
         driver->place(graph, lane, s);
@@ -220,6 +225,95 @@ TEST_F(LaneDriverTest, ThePlayersClaimOnAJunctionReachesItsStoppingDistanceAndNo
     n->setRotation(quatFromEuler(Vec3(0, 180, 0)));
     player->currentSpeed = 20;
     EXPECT_FALSE(playerClaimsZone(graph, junction)) << "behind it: no claim";
+}
+
+}  // namespace
+
+namespace {
+
+// A one-way loop of four roads, 120 m by 140 m, its corners square.
+constexpr const char* kLoop = R"({
+  "nodes": [{"id": "a", "at": [-60, 0, -70]}, {"id": "b", "at": [-60, 0, 70]},
+            {"id": "c", "at": [60, 0, 70]}, {"id": "d", "at": [60, 0, -70]}],
+  "edges": [{"id": "ab", "from": "a", "to": "b", "lanes": 1, "width": 7, "speedKmh": 40, "oneWay": true},
+            {"id": "bc", "from": "b", "to": "c", "lanes": 1, "width": 7, "speedKmh": 40, "oneWay": true},
+            {"id": "cd", "from": "c", "to": "d", "lanes": 1, "width": 7, "speedKmh": 40, "oneWay": true},
+            {"id": "da", "from": "d", "to": "a", "lanes": 1, "width": 7, "speedKmh": 40, "oneWay": true}]
+})";
+
+class LaneLoopTest : public LaneDriverTest {
+protected:
+    LaneLoopTest() : LaneDriverTest(kLoop) {}
+};
+
+TEST_F(LaneLoopTest, ACarCoversItsLoopAtAnyFrameRateAndWithTheScenesBody) {
+    // Rows: frame time (frames that do not line up with the physics step), and whether the scene
+    // gave the car a kinematic body before the driver's controller took it.
+    struct Row {
+        float dt;
+        bool kinematicBody;
+    };
+    const Row rows[] = {{1.0f / 60, false}, {1.0f / 144, false}, {1.0f / 30, false}, {1.0f / 60, true}};
+    const char* corners[] = {"a", "b", "c", "d"};
+    Vec3 at[4];
+    for (int w = 0; w < 4; ++w) at[w] = graph.nodes()[static_cast<std::size_t>(graph.nodeIndex(corners[w]))].position;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "dt " << row.dt << (row.kinematicBody ? " kinematic" : ""));
+        LaneDriver* d = car("ab", 5, 7, row.kinematicBody);
+        SceneNode& n = d->node();
+        auto* v = n.getComponent<VehicleController>();
+        EXPECT_EQ(n.tag, "TrafficCar");
+        EXPECT_TRUE(v->aiDriven);
+        std::vector<int> visited{d->lane().edge};
+        float nearest[4] = {1e9f, 1e9f, 1e9f, 1e9f};
+        float travelled = 0, offRoad = 0, peak = 0;
+        Vec3 last = n.position();
+        for (int i = 0, frames = static_cast<int>(70 / row.dt); i < frames; ++i) {
+            engine.frame(row.dt);
+            if (visited.back() != d->lane().edge) visited.push_back(d->lane().edge);
+            for (int w = 0; w < 4; ++w) nearest[w] = std::min(nearest[w], flat(n, at[w]));
+            offRoad = std::max(offRoad, flat(n, graph.nearest(n.position()).position));
+            travelled += glm::length(n.position() - last);
+            last = n.position();
+            peak = std::max(peak, v->currentSpeed);
+        }
+        const std::vector<int> round{graph.edgeIndex("ab"), graph.edgeIndex("bc"), graph.edgeIndex("cd"),
+                                     graph.edgeIndex("da"), graph.edgeIndex("ab")};
+        ASSERT_GE(visited.size(), round.size());
+        EXPECT_EQ(std::vector<int>(visited.begin(), visited.begin() + 5), round) << "once round and on again";
+        for (int w = 0; w < 4; ++w) EXPECT_LT(nearest[w], 8.0f) << "round corner " << corners[w];
+        EXPECT_LT(offRoad, 3.5f) << "on the road all the way";
+        EXPECT_GT(travelled, 560.0f) << "the 520 m loop and more";
+        EXPECT_GT(peak, 34.0f) << "up to the road's speed on the straights";
+        EXPECT_LT(peak, 44.0f) << "and no faster";
+        engine.destroyImmediate(&n);
+    }
+}
+
+TEST_F(LaneLoopTest, ACarStopsShortOfABarrierAcrossItsLane) {
+    // A heavy barrier across the whole road, wider than the car's sweep on either side.
+    const LaneRef lane{graph.edgeIndex("ab"), true, 0};
+    SceneNode* barrier = scene.createNode("Barrier");
+    barrier->setPosition(graph.lanePoint(lane, 70) + Vec3(0, 0.6f, 0));
+    barrier->addComponent<BoxCollider>()->setSize({10, 1.2f, 0.6f});
+    barrier->addComponent<Rigidbody>()->setMass(800);
+    LaneDriver* d = car("ab", 5, 8);
+    auto* v = d->node().getComponent<VehicleController>();
+    engine.frame(1.0f / 60);
+    const Vec3 stood = barrier->position();  // resting on the ground
+    float peak = 0;
+    for (int i = 0; i < 60 * 20; ++i) {
+        engine.frame(1.0f / 60);
+        peak = std::max(peak, v->currentSpeed);
+    }
+    EXPECT_GT(peak, 25.0f) << "it drove up to it at speed";
+    EXPECT_LT(v->currentSpeed, 1.0f);
+    EXPECT_TRUE(d->waiting);
+    EXPECT_LT(glm::length(barrier->position() - stood), 0.05f) << "not pushed: no contact";
+    const float face = stood.z - 0.3f;
+    const float front = d->node().position().z + v->tuning.chassisCenter.z + v->tuning.chassisSize.z / 2;
+    EXPECT_LT(front, face - 0.5f) << "no contact with the barrier";
+    EXPECT_GT(front, face - d->stopGap - 3) << "but it drove up to it";
 }
 
 }  // namespace
