@@ -1,6 +1,6 @@
 #include "app/GameHost.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/net/OfflineTransport.h"
 #include "engine/prefs/DataDir.h"
 #include "engine/prefs/MemoryPrefStore.h"

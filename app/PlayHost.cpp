@@ -4,10 +4,10 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/base/Log.h"
 #include "engine/core/AssetPath.h"
 #include "engine/core/AssetProblems.h"
 #include "engine/core/FileNames.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/GlRenderBackend.h"

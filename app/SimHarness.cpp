@@ -1,7 +1,7 @@
 #include "app/SimHarness.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/AssetProblems.h"
-#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneManager.h"
 #include "engine/prefs/PrefStore.h"

@@ -5,8 +5,8 @@
 
 #include "BuildInfo.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/AssetPath.h"
-#include "engine/core/Log.h"
 #include "engine/prefs/DataDir.h"
 #include "engine/prefs/DataDirLock.h"
 #include "engine/prefs/SqlitePrefStore.h"

@@ -3,8 +3,8 @@
 // file read in the background). The baseline, measured in the same run, is a blocking load of
 // the same level file followed by one frame. Peak memory is the process's maximum resident set.
 #include "BuildInfo.h"
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/prefs/MemoryPrefStore.h"
 #include "engine/ui/UiButton.h"
 #include "game/menus/LoadingScreenManager.h"

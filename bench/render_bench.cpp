@@ -6,8 +6,8 @@
 // of the two is what the rasteriser costs. The counters submitMs and finishMs split each
 // iteration into the frame itself and the wait for the drawing.
 // Merging a region of 100,000 billboards against a plain copy of the same bytes.
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/MeshFilter.h"

@@ -5,8 +5,8 @@
 // and visible renderers of the frame. A headless frame (no drawing) of both is the baseline.
 // CPU time is the whole process's (the rasteriser's threads included); ROADVANE_ASSETS set to
 // another assets folder compares its shaders with the same program.
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/prefs/MemoryPrefStore.h"
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/Renderer.h"

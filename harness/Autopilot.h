@@ -3,8 +3,8 @@
 // works the controls (the driving panel's pedals and steering, the on-foot buttons, or a
 // vehicle's input channels when no panel drives it). Nothing is placed or pushed directly, so
 // what happens on the way is the physics' doing. Used by the harness and by tests.
+#include "engine/base/Math.h"
 #include "engine/core/Behaviour.h"
-#include "engine/core/Math.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // position, and a listener. The system keeps the logical state (playing, time) itself, so the
 // game behaves the same with a sound card, with OpenAL's null driver or with no output at all.
 #include "engine/audio/AudioClip.h"
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "engine/audio/OpenAlBackend.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

@@ -1,6 +1,6 @@
 #include "engine/core/AssetProblems.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 #include <algorithm>
 #include <mutex>

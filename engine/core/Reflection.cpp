@@ -1,6 +1,6 @@
 #include "engine/core/Reflection.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 #include <cmath>
 #include <map>

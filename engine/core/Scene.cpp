@@ -1,7 +1,7 @@
 #include "engine/core/Scene.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/Lifecycle.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneFile.h"
 
 namespace rv {

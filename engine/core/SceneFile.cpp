@@ -1,8 +1,8 @@
 #include "engine/core/SceneFile.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Lifecycle.h"
-#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 
 #include <nlohmann/json.hpp>

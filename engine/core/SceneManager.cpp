@@ -2,9 +2,9 @@
 
 #include "engine/core/JsonText.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/AssetPath.h"
 #include "engine/core/Lifecycle.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneFile.h"
 
 #include <nlohmann/json.hpp>

@@ -3,8 +3,8 @@
 // The world transform is cached: a change of a local transform or of the parent marks the node
 // and its subtree stale (stopping at nodes already stale), and it is recomputed when read.
 // Scene nodes are used on the engine's thread only, so the cache needs no lock.
+#include "engine/base/Math.h"
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
 #include <memory>

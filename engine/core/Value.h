@@ -1,7 +1,7 @@
 #pragma once
 // A dynamically typed value: what scene files, the harness and invoke-by-name pass to reflected
 // fields and operations.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/core/Object.h"
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/net/WebRequest.h"
 
 namespace rv {

@@ -1,6 +1,6 @@
 #pragma once
 // Small value types shared by the physics components and the world.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 #include <cstdint>
 #include <vector>

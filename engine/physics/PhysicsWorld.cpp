@@ -1,6 +1,6 @@
 #include "engine/physics/PhysicsWorld.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Contacts.h"
 #include "engine/physics/PhysicsInternal.h"

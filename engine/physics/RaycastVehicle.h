@@ -3,8 +3,8 @@
 // to the ground with a spring, a damper and tyre friction. Scripts set per-wheel engine force,
 // brake force and steering angle before a step; the world reads them, steps, and writes back
 // the wheels' contact and pose. The chassis is the node's Rigidbody.
+#include "engine/base/Math.h"
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 // An axis-aligned box stored as centre and half-size, the form meshes and culling use.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 namespace rv {
 

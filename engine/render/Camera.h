@@ -2,8 +2,8 @@
 // A camera: perspective projection looking along its node's +z (x right, y up on screen),
 // clear colour, and a viewport rectangle as fractions of the target (0,0 bottom-left).
 // Cameras draw in ascending depth.
+#include "engine/base/Math.h"
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
 
 namespace rv {
 

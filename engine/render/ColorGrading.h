@@ -3,8 +3,8 @@
 // (the component's `enabled` flag switches it). On a node with a camera it grades that camera;
 // on a node without one it grades every camera of its scene (a scene-wide effect, so a scene
 // piece can carry it without touching the camera's node).
+#include "engine/base/Math.h"
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
 
 namespace rv {
 

@@ -8,7 +8,7 @@
 // (the only ones that can meet at equal depth) go out in reverse of the given order; draws
 // whose boxes lie apart can never meet at equal depth and go nearest first. A ground under
 // everything thus goes last, after whatever lies on it.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/render/Bounds.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 // The six planes of a view-projection matrix, for culling boxes.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/render/Bounds.h"
 
 namespace rv {

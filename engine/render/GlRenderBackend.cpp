@@ -1,7 +1,7 @@
 #define GL_GLEXT_PROTOTYPES
 #include "engine/render/GlRenderBackend.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/EglOffscreenContext.h"
 #include "engine/render/Frustum.h"
 #include "engine/render/Material.h"

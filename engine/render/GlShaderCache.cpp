@@ -1,9 +1,9 @@
 #define GL_GLEXT_PROTOTYPES
 #include "engine/render/GlShaderCache.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/AssetPath.h"
 #include "engine/core/AssetProblems.h"
-#include "engine/core/Log.h"
 #include "engine/render/GlslVersion.h"
 
 #include <GL/glcorearb.h>

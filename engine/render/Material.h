@@ -2,7 +2,7 @@
 // How a mesh is drawn: a shader by name (assets/shaders/<name>.vert/.frag), the enabled shader
 // keywords (each compiled in as a #define, one program per keyword set), named uniforms and the
 // main colour and texture. Copying a material copies all of it; the texture stays shared.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/render/Texture.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // Triangle geometry: positions, normals, 4-float tangents, first texture coordinates, vertex
 // colours (RGBA: a part's tint, and light baked in, such as ambient occlusion) and 32-bit indices in one or more sub-meshes, with a bounding box in the mesh's own coordinates.
 // Meshes are shared by handle (std::shared_ptr); the GPU copy follows version().
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/render/Bounds.h"
 #include "engine/render/ResourceId.h"
 

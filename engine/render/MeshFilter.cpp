@@ -1,6 +1,6 @@
 #include "engine/render/MeshFilter.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/render/PrimitiveMesh.h"
 

@@ -1,8 +1,8 @@
 #include "engine/render/MeshRenderer.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneNode.h"
 

@@ -3,7 +3,7 @@
 // view, the environment (fog, ambient, sun) and the draws left after culling; then the overlay
 // (UI quads in pixels), which the colour effect leaves alone. The GL backend draws them; the
 // null backend only counts.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ImageCodec.h"
 

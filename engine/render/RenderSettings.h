@@ -5,8 +5,8 @@
 // Scripts reach their own scene's settings with RenderSettings::of(*scene()), which creates the
 // node with defaults when the file has none. The renderer draws with the active scene's settings
 // (RenderSettings::active(); the defaults when that scene has none).
+#include "engine/base/Math.h"
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "engine/render/Renderer.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneNode.h"
 #include "engine/render/Camera.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A sprite: a rectangle of a texture, in pixels, with a pivot (0..1 of the rectangle).
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/render/Texture.h"
 
 #include <memory>

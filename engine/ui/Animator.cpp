@@ -1,8 +1,8 @@
 #include "engine/ui/Animator.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/AssetPath.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 
 #include <nlohmann/json.hpp>

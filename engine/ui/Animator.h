@@ -16,8 +16,8 @@
 // scaled time. A trigger stays set until a transition from the current state (or "Any") uses it;
 // triggers set while a transition runs wait for it to end. A trigger name that is not among the
 // parameters is refused with a log line.
+#include "engine/base/Math.h"
 #include "engine/core/Behaviour.h"
-#include "engine/core/Math.h"
 
 #include <filesystem>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // An OpenGL 3.3 core context with no window (the renderer's EGL offscreen context) drawing into
 // a framebuffer of its own: screenshots from the headless harness, and tests that check pixels.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/render/ImageCodec.h"
 
 #include <memory>

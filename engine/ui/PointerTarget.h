@@ -1,7 +1,7 @@
 #pragma once
 // Components that want raw pointer presses (touch buttons, a steering wheel, drag to rotate)
 // implement this; the UI input routes presses on their node's rectangle to them.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 namespace rv {
 

@@ -1,6 +1,6 @@
 #include "engine/ui/UiFont.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/ui/BuiltinGlyphs.h"
 
 #include <ft2build.h>

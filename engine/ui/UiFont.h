@@ -2,7 +2,7 @@
 // Text for the UI: DejaVu Sans (regular and bold) through FreeType, glyphs rasterised once per
 // pixel size into shared RGBA atlas pages, and line layout with wrapping inside a box. Small
 // sprites share the pages, so a canvas of text, plain rectangles and small pictures is one draw.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/ui/UiTexture.h"
 
 #include <memory>

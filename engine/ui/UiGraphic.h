@@ -1,7 +1,7 @@
 #pragma once
 // Base of drawn UI elements: colour with alpha, and the alpha cross-fade.
+#include "engine/base/Math.h"
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
 
 namespace rv {
 

@@ -12,7 +12,7 @@
 //
 // Positions are window pixels with the origin at the lower-left corner (y up, as the canvas
 // counts); with the window at a canvas's reference size they are canvas units. Needs no GL.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/core/Object.h"
 #include "engine/ui/UiLayout.h"
 

@@ -3,7 +3,7 @@
 // persistent scene) in sorting order, each canvas's active nodes depth first, with the placement
 // that maps an element's rectangle to canvas units (parents' position, scale and z rotation
 // included). Drawing and hit testing both read this list, so what is hit is what is drawn.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/ui/UiRect.h"
 
 #include <vector>

@@ -1,7 +1,8 @@
 #include "engine/ui/UiPainter.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/render/GlslVersion.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiFont.h"
@@ -9,7 +10,6 @@
 #include "engine/ui/UiInputField.h"
 #include "engine/ui/UiSprites.h"
 #include "engine/ui/UiText.h"
-#include "engine/render/GlslVersion.h"
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>

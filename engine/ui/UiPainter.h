@@ -11,7 +11,7 @@
 // on one texture share a draw call. Quads that would not change a pixel (no alpha) are left
 // out; a plain rectangle covering a large share of the window is drawn without a texture read,
 // and without blending when it is opaque, in a draw of its own.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiTexture.h"
 

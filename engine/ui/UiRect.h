@@ -1,8 +1,8 @@
 #pragma once
 // Layout of a user-interface element inside its parent's rectangle, in canvas units.
 // The element's centre sits at the parent's anchor point plus the node's local x/y.
+#include "engine/base/Math.h"
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
 
 namespace rv {
 

@@ -1,6 +1,6 @@
 #include "engine/ui/UiSprites.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/AssetPath.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/render/Texture.h"

@@ -4,7 +4,7 @@
 // painter gets a copy of each texture's pixels (made again when the texture changes), the
 // sprite's rectangle as texture coordinates, and the nine-slice border when the sprite has one
 // (assets/sprites/<name>.json: {"border": [left, bottom, right, top]} in pixels).
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/ui/UiTexture.h"
 

@@ -2,8 +2,8 @@
 // The goals marked in the world: once the player is within `reach` of the next goal, the
 // checkpoint gate glows (its colour pulses towards white) and the parking bay is outlined by
 // four glowing corner posts, so either stands out among the houses from far off.
+#include "engine/base/Math.h"
 #include "engine/core/Behaviour.h"
-#include "engine/core/Math.h"
 #include "engine/core/SceneNode.h"
 
 #include <string>

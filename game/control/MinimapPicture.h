@@ -3,7 +3,7 @@
 // marker, in a round picture with north (+z) up, centred on the player. The panel turns the
 // picture so the player's heading points up and draws the player's arrow over it, so the
 // picture itself needs drawing only a few times a second.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/render/ImageCodec.h"
 
 #include <algorithm>

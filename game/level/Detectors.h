@@ -1,6 +1,6 @@
 #pragma once
 // What the contact scripts share: reaching a manager that may be missing from the scene.
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // The level's answer to the ad manager's continuations: the live InGameCanvasManager.
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "game/level/InGameCanvasManager.h"
 #include "game/seams/LevelFlow.h"
 

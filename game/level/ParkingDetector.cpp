@@ -1,6 +1,6 @@
 #include "game/level/ParkingDetector.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Reflection.h"
 #include "game/level/Detectors.h"
 #include "game/level/GameManager.h"

@@ -1,7 +1,7 @@
 #include "game/menus/LoadingScreenManager.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "game/menus/MenuTexts.h"
 #include "game/platform/SceneIndices.h"

@@ -3,8 +3,8 @@
 // display floor and rises and sinks a little, so the depot reads as a place and not a still
 // picture. The motion is a function of the time since the menu opened (smooth, bounded, and
 // back through the view the scene placed at each half swing); nothing else moves the camera.
+#include "engine/base/Math.h"
 #include "engine/core/Behaviour.h"
-#include "engine/core/Math.h"
 
 namespace rv::game {
 

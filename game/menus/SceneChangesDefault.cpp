@@ -1,6 +1,6 @@
 // The front end's answer to scene changes asked for elsewhere: the loading scene and the live
 // LevelLoader.
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "game/menus/LevelLoader.h"
 #include "game/menus/LoadingScreenManager.h"
 #include "game/seams/SceneChanges.h"

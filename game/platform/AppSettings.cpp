@@ -1,9 +1,9 @@
 #include "game/platform/AppSettings.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/AssetPath.h"
 #include "engine/core/AssetProblems.h"
 #include "engine/core/JsonText.h"
-#include "engine/core/Log.h"
 
 #include <nlohmann/json.hpp>
 

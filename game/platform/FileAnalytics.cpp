@@ -1,7 +1,7 @@
 #include "game/platform/FileAnalytics.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/device/Device.h"
 #include "engine/prefs/SqlitePrefStore.h"
 

@@ -1,6 +1,6 @@
 #include "game/render/DynamicShaderBatcher.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneNode.h"
 

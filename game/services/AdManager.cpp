@@ -1,7 +1,7 @@
 #include "game/services/AdManager.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/platform/AnalyticsSdk.h"

@@ -1,6 +1,6 @@
 // The services folder's answers to the ads and reward-button calls of other subsystems: the live
 // AdManager and RewardAdManager.
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "game/seams/Ads.h"
 #include "game/seams/RewardButton.h"
 #include "game/services/AdManager.h"

@@ -1,7 +1,7 @@
 #include "game/services/FBActivator.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "game/platform/SocialSdk.h"
 

@@ -1,7 +1,7 @@
 #include "game/services/SwitchBody.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/net/WebRequest.h"
 #include "engine/prefs/PrefStore.h"
 

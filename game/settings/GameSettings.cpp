@@ -1,7 +1,7 @@
 #include "game/settings/GameSettings.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/device/Device.h"
 #include "game/platform/AppSettings.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Texts, colours and paths of the settings panel, the one-time dialogs and the code exchange.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 namespace rv::game::settings {
 

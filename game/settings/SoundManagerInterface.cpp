@@ -1,6 +1,6 @@
 #include "game/settings/SoundManagerInterface.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Reflection.h"
 #include "game/settings/MainMenuMusicFade.h"
 #include "game/settings/SoundManager.h"

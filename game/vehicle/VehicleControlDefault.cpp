@@ -1,5 +1,5 @@
 // The vehicle package's answer to the level scripts' VehicleControl calls.
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/seams/VehicleControl.h"
 #include "game/vehicle/ChaseCamera.h"

@@ -1,7 +1,7 @@
 #include "game/vehicle/VehicleController.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RaycastVehicle.h"

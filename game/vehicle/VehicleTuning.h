@@ -1,7 +1,7 @@
 #pragma once
 // How a vehicle is built and how it drives: mass, engine, gears, brakes, steering, wheels.
 // Settings only; the running state lives in VehicleController.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 #include <string>
 #include <vector>

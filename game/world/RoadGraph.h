@@ -34,7 +34,7 @@
 //   exits(node, arrivingLane)                    edges a vehicle may take on from a node
 //   nearest(p)                                   the closest point on any road centre line
 //   shortestPath(from, to, heading)              the drive along the lanes from one place to another
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 #include <nlohmann/json_fwd.hpp>
 

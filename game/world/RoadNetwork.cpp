@@ -1,8 +1,8 @@
 #include "game/world/RoadNetwork.h"
 #include "game/world/RoadBarriers.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"

@@ -1,7 +1,7 @@
 #include "game/world/RoadTraffic.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/render/MeshRenderer.h"

@@ -3,7 +3,7 @@
 // (traffic cars and the player's vehicles, read from their controllers, so a car crossing a
 // junction in front counts before any ray would touch it), and a ray for anything else solid
 // that moves. Shared by the traffic drivers and the autopilot.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 #include <utility>
 #include <vector>

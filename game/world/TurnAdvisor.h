@@ -3,7 +3,7 @@
 // way crosses, the turn it takes there (left, right, keep left or right, straight on, a U-turn),
 // a roundabout as one manoeuvre with its exit, backing into a dock, and the arrival with the
 // side the goal lies on. Read by the turn panel; a pure function of the graph and the way.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // driver looking round reads the few near it instead of every vehicle of the level. Sorted
 // again when a vehicle comes or goes or anything has moved since: within one step's scripts
 // nothing moves, so one sorting serves every driver of the step.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 #include <cstdint>
 #include <vector>

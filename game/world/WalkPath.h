@@ -4,7 +4,7 @@
 // takes and no slope steeper than it walks. A grid search over the ground, then the path pulled
 // straight wherever the way between two of its points is clear, so it has a corner only where
 // something stands.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/physics/PhysicsTypes.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "engine/net/web/FetchTransport.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/net/SystemTransport.h"
 #include "engine/net/WebRequest.h"
 

@@ -1,6 +1,6 @@
 // The animation controller: controller files, triggers, transitions, jumps, and bad input.
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/ui/Animator.h"
 
 #include <gtest/gtest.h>

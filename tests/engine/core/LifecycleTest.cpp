@@ -1,6 +1,6 @@
 // Lifecycle order, activation, destruction and handles of nodes and behaviours.
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 
 #include <gtest/gtest.h>

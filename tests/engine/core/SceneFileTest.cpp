@@ -1,6 +1,6 @@
 // Scene files: fields, references, bindings, templates, includes, errors; background loads.
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneFile.h"
 #include "engine/ui/UiButton.h"

@@ -1,6 +1,6 @@
 // Kills a writing process at random moments; every write it was told had returned must be there.
 #include "ScratchDir.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/prefs/SqlitePrefStore.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The file side of the SQLite store: persistence, damaged files, failing disks.
 #include "ScratchDir.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/prefs/SqlitePrefStore.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Meshes (merging, channel checks, bounds), boxes, frustum tests and materials.
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/Bounds.h"
 #include "engine/render/Frustum.h"
 #include "engine/render/Material.h"

@@ -1,7 +1,7 @@
 // The driving panel's scheme, gear, boost and steering rules; getting in and out of the
 // vehicle; the cabin view; the camera cycle; the chassis-camera shake fix; the object viewer.
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/device/Device.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/MemoryPrefStore.h"

@@ -2,7 +2,7 @@
 // gift eggs and their messages.
 #include "LevelFixture.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "game/level/CargoCollisionDetector.h"
 #include "game/level/CharacterTriggerDetector.h"
 #include "game/level/EasterEggManager.h"

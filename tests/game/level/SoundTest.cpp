@@ -2,7 +2,7 @@
 #include "LevelFixture.h"
 
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "game/settings/MainMenuMusicFade.h"
 #include "game/settings/SoundManager.h"
 #include "game/settings/SoundManagerInterface.h"

@@ -2,8 +2,8 @@
 // Shared set-up of the front-end tests: an engine with an in-memory store, the real scene table
 // (or a folder of small stand-in scenes), and replaced calls into the other subsystems.
 #include "BuildInfo.h"
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/prefs/MemoryPrefStore.h"
 #include "game/menus/LoadingScreenManager.h"

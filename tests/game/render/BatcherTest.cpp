@@ -1,6 +1,6 @@
 // The dynamic shader batcher: merge layout, keywords, matrices, bounds and its set-up errors.
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneFile.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"

@@ -1,7 +1,7 @@
 // Offscreen pictures (EGL, llvmpipe): a batch draws what its objects drew separately, a
 // billboard region what its billboards drew one by one; fog, the colour effect and the overlay.
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/MeshFilter.h"

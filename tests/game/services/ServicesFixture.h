@@ -1,8 +1,8 @@
 #pragma once
 // A test bed for the online services: an engine with an in-memory store, recorded analytics, a
 // fresh local ad network and the canned web transport.
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/net/FakeTransport.h"
 #include "engine/prefs/MemoryPrefStore.h"
 #include "game/platform/AdSdk.h"
