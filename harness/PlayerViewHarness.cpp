@@ -21,11 +21,17 @@ namespace {
     state["cameraLineOfSight"] = cam ? nlohmann::json(cam->lineOfSightClear) : nlohmann::json(nullptr);
     DrivingInstruments* hud = DrivingInstruments::instance.get();
     auto text = [](const rv::Ref<rv::UiText>& t) { return t ? nlohmann::json(t->text) : nlohmann::json(nullptr); };
-    state["hud"] = hud ? nlohmann::json{{"speed", text(hud->speedText)},
-                                        {"gear", text(hud->gearText)},
-                                        {"gearButton", text(hud->gearButtonText)},
-                                        {"cargo", text(hud->cargoText)}}
-                       : nlohmann::json(nullptr);
+    // Other contributors add their own members to the panel's object: add to it, never replace it.
+    if (hud) {
+        nlohmann::json& h = state["hud"];
+        if (!h.is_object()) h = nlohmann::json::object();
+        h["speed"] = text(hud->speedText);
+        h["gear"] = text(hud->gearText);
+        h["gearButton"] = text(hud->gearButtonText);
+        h["cargo"] = text(hud->cargoText);
+    } else if (!state.contains("hud")) {
+        state["hud"] = nullptr;
+    }
     if (GuidanceDisplay* g = GuidanceDisplay::instance.get()) {
         nlohmann::json guidance{{"target", g->target().empty() ? nlohmann::json(nullptr) : nlohmann::json(g->target())},
                                 {"bearing", std::lround(g->bearing())},

@@ -14,10 +14,11 @@ for kv in SelectedVehicle:0 LevelID:501 Timer:300 MapSection:11 ControlsDialog:1
   "$bin" prefs --data-dir "$out/data" "${kv%%:*}" --int "${kv##*:}" >/dev/null
 done
 printf '[general]\ndrivers=wave\n[wave]\nfile=%s\n' "$out/engine.wav" >"$out/alsoft.conf"
-# The enter button sits 120 px from the right and 200 px from the bottom of the 1280x720 window.
-cat >"$out/steps" <<'STEPS'
+# The enter button's place in the window, from the level's layout (it moves when the layout does).
+enter="$(python3 "$root/tools/ui_place.py" "$root/assets/scenes/level/canvas.json" /DrivingCanvas/CharacterUI/EnterVehicleButton)"
+cat >"$out/steps" <<STEPS
 wait 2
-click 1160 520
+click $enter
 wait 1
 shot idle
 down w

@@ -21,8 +21,7 @@ public:
     /// Those of them still on the truck: centre above the top of the truck's body and inside
     /// its outline, in the truck's own space (so a leaning or sliding piece still counts).
     int cargoOnBoard() const;
-
-private:
+    /// The node of the selected truck's cargo (its pieces are the children), or null.
     rv::SceneNode* activeCargo() const;
 };
 

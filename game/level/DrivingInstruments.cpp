@@ -26,14 +26,14 @@ std::string DrivingInstruments::driveState(const VehicleController& v, bool auto
     return "D" + std::to_string(std::max(v.gear, 1));
 }
 
-VehicleController* DrivingInstruments::driven() const {
+VehicleController* DrivingInstruments::drivenVehicle() {
     auto* cam = rv::engine().findObjectOfType<ChaseCamera>();
     rv::SceneNode* t = cam ? cam->target.get() : nullptr;
     return t ? t->getComponent<VehicleController>() : nullptr;
 }
 
 void DrivingInstruments::lateUpdate() {
-    VehicleController* v = driven();
+    VehicleController* v = drivenVehicle();
     bool automatic = VehicleControlSettings::get().automaticReverse;
     if (rv::UiText* t = speedText.get()) t->text = std::to_string(v ? static_cast<int>(std::lround(v->currentSpeed)) : 0);
     if (rv::UiText* t = gearText.get()) t->text = v ? driveState(*v, automatic) : "N";

@@ -21,15 +21,14 @@ public:
     rv::Ref<rv::UiText> cargoText;       ///< "2/2"
     rv::Ref<rv::SceneNode> cargoDisplay; ///< shown only while the driven vehicle carries cargo
 
+    /// The vehicle the panel reads: the one the level's camera follows (null on foot).
+    static VehicleController* drivenVehicle();
     /// The drive state as the panel shows it.
     static std::string driveState(const VehicleController& v, bool automatic);
 
     void awake() override;
     void onDestroy() override;
     void lateUpdate() override;
-
-private:
-    VehicleController* driven() const;
 };
 
 } // namespace rv::game

@@ -7,6 +7,7 @@
 #include "game/level/GameManager.h"
 #include "game/level/LevelConstants.h"
 #include "game/level/LifeManager.h"
+#include "game/level/RunEndReport.h"
 #include "game/level/Timer.h"
 #include "game/platform/PrefKeys.h"
 #include "game/platform/SceneIndices.h"
@@ -29,6 +30,9 @@ template <class T>
 void setShown(const rv::Ref<T>& ref, bool shown) {
     if (T* c = ref.get()) c->node().setActive(shown);
 }
+
+// The cause or the breakdown under the headline (a scene without the report shows the headline alone).
+RunEndReport* report() { return RunEndReport::instance.get(); }
 
 void setShownNode(const rv::Ref<rv::SceneNode>& ref, bool shown) {
     if (rv::SceneNode* n = ref.get()) n->setActive(shown);
@@ -86,6 +90,7 @@ void InGameCanvasManager::FinishMenu(int money) {
     setShown(rewardButtonCrash, false);
     setShown(rewardButtonFinish, videoReady);
     setShown(rewardButtonTime, false);
+    if (RunEndReport* r = report()) r->finishShown(money);
 }
 
 void InGameCanvasManager::CrashMenu() {
@@ -106,6 +111,7 @@ void InGameCanvasManager::CrashMenu() {
     } else {
         setShown(rewardButtonCrash, true);  // the extra-time button stays as it was
     }
+    if (RunEndReport* r = report()) r->crashShown();
 }
 
 void InGameCanvasManager::ShortcutMenu() {
@@ -117,6 +123,7 @@ void InGameCanvasManager::ShortcutMenu() {
     setShown(rewardButtonCrash, false);
     setShown(rewardButtonFinish, false);
     setShown(rewardButtonTime, false);
+    if (RunEndReport* r = report()) r->shortcutShown();
 }
 
 void InGameCanvasManager::PauseMenu() {
@@ -129,6 +136,7 @@ void InGameCanvasManager::PauseMenu() {
     setShown(rewardButtonFinish, false);
     setShown(rewardButtonTime, false);
     setHeadline("GAME PAUSED");
+    if (RunEndReport* r = report()) r->cleared();
 }
 
 rv::Routine InGameCanvasManager::CrashDelay() {
@@ -150,6 +158,7 @@ void InGameCanvasManager::resumeLevel() {
     }
     setShown(mainCanvas, true);
     setShown(finishCanvas, false);
+    if (RunEndReport* r = report()) r->cleared();
 }
 
 void InGameCanvasManager::watchRewardAd() {

@@ -6,6 +6,7 @@
 #include "game/level/GameManager.h"
 #include "game/level/LevelConstants.h"
 #include "game/level/ParkingManager.h"
+#include "game/level/RunEndReport.h"
 
 namespace rv::game {
 
@@ -26,6 +27,7 @@ void ParkingDetector::onTriggerEnter(rv::SceneNode& other) {
 
 void ParkingDetector::onCollisionEnter(rv::SceneNode& other) {
     if (other.tag == tags::Cargo) {
+        RunEndReport::noteCause(causes::HitTheCargo);
         if (auto* m = detail::managerFor<GameManager>("ParkingDetector", "GameManager", other.tag)) m->Crash();
     }
 }

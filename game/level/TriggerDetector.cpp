@@ -3,9 +3,11 @@
 #include "engine/core/Reflection.h"
 #include "game/level/Detectors.h"
 #include "game/level/EasterEggManager.h"
+#include "game/level/EndCause.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelConstants.h"
 #include "game/level/LifeManager.h"
+#include "game/level/RunEndReport.h"
 
 namespace rv::game {
 
@@ -38,12 +40,14 @@ void dispatch(const TriggerEntry<M> (&table)[N], const char* managerName, const 
 } // namespace
 
 void TriggerDetector::onTriggerEnter(rv::SceneNode& other) {
+    if (other.tag == tags::Crash) RunEndReport::noteCause(EndCause::of(other, causes::Crashed));
     dispatch(kGameTriggers, "GameManager", other.tag);
     dispatch(kEggTriggers, "EasterEggManager", other.tag);
 }
 
 void TriggerDetector::onCollisionEnter(rv::SceneNode& other) {
     if (other.tag == tags::TrafficCar) {
+        RunEndReport::noteCause(causes::HitACar);
         if (auto* m = detail::managerFor<LifeManager>("TriggerDetector", "LifeManager", other.tag))
             m->collisionDetected();
     }

@@ -63,6 +63,11 @@ inline constexpr const char* RewardAdWatched = "RewardAdWatched";
 inline constexpr const char* AdSelector = "AdSelector";
 inline constexpr const char* AdSwitch = "AdSwitch";
 inline constexpr const char* AdCountActivator = "AdCountActivator";
+// Added by the game beyond the table above; they never change the meaning of a key there.
+// Best time of a level finished through its checkpoint, whole seconds: "BestTime" + the level id.
+inline constexpr const char* BestTimePrefix = "BestTime";
+// The first-level hints done or skipped, one bit each (bit i: hint i in the order shown).
+inline constexpr const char* HintsDone = "HintsDone";
 // Bonus code exchange.
 inline constexpr const char* generiraniKey = "generiraniKey";
 

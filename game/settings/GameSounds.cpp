@@ -94,6 +94,16 @@ AudioClipPtr makeHorn() {
     return s.normalise(0.7f).build(Horn);
 }
 
+AudioClipPtr makeCargoCreak() {
+    // Wood rubbing on steel: a low rasp that rises and wavers, over a dull groan.
+    ClipSynth s(0.75f);
+    s.tone(0, 0.7f, 95, 140, 0.45f, Wave::Saw, 0.05f, 0.25f);
+    s.tone(0.05f, 0.6f, 190, 260, 0.2f, Wave::Square, 0.05f, 0.2f);
+    s.noise(0, 0.7f, 0.25f, 0.92f, 0.05f, 0.25f, 23);
+    s.tremolo(17, 0.6f);
+    return s.normalise(0.6f).build(CargoCreak);
+}
+
 AudioClipPtr makeMenuMusic() {
     // Sixteen bars of I-V-vi-IV in C at 120 beats a minute: bass, pad and an arpeggio. Each
     // tone starts and ends inside its bar, so the progression's four bars come out the same
@@ -133,6 +143,7 @@ void registerGameSounds() {
     AudioClip::registerGenerator(ImpactLight, makeImpactLight);
     AudioClip::registerGenerator(ImpactHeavy, makeImpactHeavy);
     AudioClip::registerGenerator(Horn, makeHorn);
+    AudioClip::registerGenerator(CargoCreak, makeCargoCreak);
 }
 
 [[maybe_unused]] static const bool gameSoundsRegistered = (registerGameSounds(), true);

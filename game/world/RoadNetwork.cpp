@@ -1,4 +1,5 @@
 #include "game/world/RoadNetwork.h"
+#include "game/world/RoadBarriers.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -295,6 +296,12 @@ void RoadNetwork::buildRoads() {
         meshNode(*root, "Verges_" + (style.empty() ? std::string("plain") : style), vb, vergeColour[style]);
     }
     if (road) road->addComponent<MeshCollider>()->setMesh(std::move(drive.v), std::move(drive.i));
+}
+
+void RoadNetwork::start() {
+    // The rails also follow the scene's crash zones, which are all there by the first frame.
+    SceneNode* roads = node().find("Roads");
+    if (graph_ && roads && node().scene()) buildRoadBarriers(*roads, *graph_, *node().scene());
 }
 
 void RoadNetwork::buildScenery() {

@@ -23,6 +23,7 @@ public:
     int seed = 1;                  ///< varies the scenery's placement
 
     void awake() override;
+    void start() override;
 
     /// The graph, when it loaded.
     const RoadGraph* roads() const { return graph_ ? &*graph_ : nullptr; }

@@ -53,16 +53,22 @@ TEST(FlowRelaunch, KeysOfAWholePlaySurviveQuitAndRelaunch) {
     ASSERT_TRUE(fs::exists(dir / "data" / "prefs.sqlite")) << "the play stored its keys";
     // Exactly these keys, no more: three levels finished (503 the last), 504 started twice and
     // lost, truck 1 bought for 8000 of the 8700 earned and selected, the first egg, arrows
-    // chosen in the controls dialog, the sound switched off, consent given at the fixed clock.
+    // chosen in the controls dialog, the sound switched off, consent given at the fixed clock;
+    // and the game's own additions: the best time of each finished level and the hints done.
     const std::map<std::string, std::string> expected = {
-        {"AdSelector", "int:2"},        {"AdSwitch", "int:0"},         {"Consent", "int:1"},
-        {"ControlType", "int:3"},       {"ControlsDialog", "int:1"},   {"Egg1", "int:1"},
-        {"FinishedLevelID", "int:503"}, {"InviteDialogClosed", "int:0"}, {"LevelID", "int:504"},
-        {"LevelMoney", "int:1750"},     {"MapSection", "int:22"},      {"Money", "int:700"},
-        {"NextLevel", "int:0"},         {"PlayCounter", "int:5"},      {"RateDialog", "int:1"},
-        {"SelectedVehicle", "int:1"},   {"ShareDialogClosed", "int:0"}, {"SoundCheck", "int:1"},
-        {"Timer", "int:282"},           {"TransportMoney", "int:500"}, {"Vehicle1Unlocked", "int:1"},
-        {"DateAndTime", "string:2026-01-01 12:00:00"},
+        {"AdSelector", "int:2"},        {"AdSwitch", "int:0"},
+        {"Consent", "int:1"},           {"ControlType", "int:3"},
+        {"ControlsDialog", "int:1"},    {"Egg1", "int:1"},
+        {"FinishedLevelID", "int:503"}, {"InviteDialogClosed", "int:0"},
+        {"LevelID", "int:504"},         {"LevelMoney", "int:1750"},
+        {"MapSection", "int:22"},       {"Money", "int:700"},
+        {"NextLevel", "int:0"},         {"PlayCounter", "int:5"},
+        {"RateDialog", "int:1"},        {"SelectedVehicle", "int:1"},
+        {"ShareDialogClosed", "int:0"}, {"SoundCheck", "int:1"},
+        {"Timer", "int:291"},           {"TransportMoney", "int:500"},
+        {"Vehicle1Unlocked", "int:1"},  {"DateAndTime", "string:2026-01-01 12:00:00"},
+        {"BestTime501", "int:9"},       {"BestTime502", "int:13"},
+        {"BestTime503", "int:15"},      {"HintsDone", "int:31"},
     };
     EXPECT_EQ(storedKeys(dir / "data" / "prefs.sqlite"), expected);
     EXPECT_EQ(runChecked(dir / "data", source / "app/flow_relaunch.jsonl", dir / "second.log"), 0)

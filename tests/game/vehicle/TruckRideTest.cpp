@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/MemoryPrefStore.h"
 #include "game/level/CargoActivator.h"
+#include "game/level/CargoShiftWarning.h"
 #include "game/platform/PrefKeys.h"
 #include "game/vehicle/VehicleController.h"
 
@@ -71,9 +72,13 @@ public:
         ASSERT_TRUE(truck);
         car = truck->getComponent<VehicleController>();
         cargo = scene->find("/CargoActivator")->getComponent<CargoActivator>();
+        warning = scene->createNode("CargoShiftWarning")->addComponent<CargoShiftWarning>();
+        frames = 0, firstWarning = firstLoss = -1;
         engine.frame(kDt);  // the cargo comes on with the first frame
         if (!laden) scene->find("/TruckAndCargo/Truck/Cargo" + std::to_string(k))->setActive(false);
         run(2, [](float) {});
+        frames = 0, firstWarning = firstLoss = -1, minOnBoard = 1000;
+        warnedLastFrame = warnedBeforeLoss = false;
         ASSERT_EQ(car->vehicleType, "truck" + std::to_string(k));
     }
     /// Runs `seconds` of frames, calling `drive(t)` before each; stops early when `until` holds.
@@ -82,7 +87,12 @@ public:
         for (float t = 0; t < seconds; t += kDt) {
             drive(t);
             engine.frame(kDt);
+            ++frames;
+            if (warning->shifting && firstWarning < 0) firstWarning = frames;
             if (cargo->cargoPieces() > 0) minOnBoard = std::min(minOnBoard, cargo->cargoOnBoard());
+            if (minOnBoard < cargo->cargoPieces() && firstLoss < 0)
+                firstLoss = frames, warnedBeforeLoss = warnedLastFrame;
+            warnedLastFrame = warning->shifting;
             maxRoll = std::max(maxRoll, std::fabs(rollDegrees()));
             if (until && until()) return;
         }
@@ -129,6 +139,9 @@ public:
     SceneNode* truck = nullptr;
     VehicleController* car = nullptr;
     CargoActivator* cargo = nullptr;
+    CargoShiftWarning* warning = nullptr;
+    int frames = 0, firstWarning = -1, firstLoss = -1;       ///< frame counts since the load; -1: not yet
+    bool warnedLastFrame = false, warnedBeforeLoss = false;  ///< the panel's cargo warning
     int minOnBoard = 1000;
     float maxRoll = 0;
 };
@@ -172,6 +185,23 @@ TEST_F(TruckRideTest, NormalDrivingKeepsEveryPieceOn) {
              t.speedUpTo(45);
              t.run(8, [&](float) { t.pedals(t.car->currentSpeed < 45 ? 1.0f : 0.0f, 0); });
              EXPECT_GT(t.truck->position().z, -20.0f) << "drove over them";
+         }},
+        {"right turn over kerbs at 40 km/h",
+         [](TruckRideTest& t) {
+             // An ordinary right turn at a junction taken over the corner's kerb: 0.4 g at
+             // 40 km/h, the wheels crossing two 0.2 m kerbs at an angle.
+             t.speedUpTo(40);
+             Vec3 o = t.truck->position();
+             float s = t.truck->right().x > 0 ? 1.0f : -1.0f;  // the right side, along x
+             float fz = t.truck->forward().z > 0 ? 1.0f : -1.0f;
+             const Vec3 at[] = {{o.x + s * 16, 0.1f, o.z + fz * 14}, {o.x + s * 15.5f, 0.1f, o.z + fz * 30}};
+             const Vec3 size[] = {{32, 0.2f, 1}, {1, 0.2f, 30}};
+             for (int i = 0; i < 2; ++i) {
+                 SceneNode* kerb = t.scene->createNode("Kerb");
+                 kerb->setPosition(at[i]);
+                 kerb->addComponent<BoxCollider>()->setSize(size[i]);
+             }
+             t.corner(0.4f, 40, 6);
          }},
         {"10 % down, braked to a stop",
          [](TruckRideTest& t) {
@@ -223,6 +253,7 @@ TEST_F(TruckRideTest, HardCrashDropsCargoAGentleKnockDoesNot) {
             run(4, [&](float) { pedals(0, 1); });
             EXPECT_LT(truck->position().z, wall->position().z) << "stopped by the wall";
             EXPECT_EQ(cargo->cargoOnBoard(), r.onBoard);
+            if (firstLoss >= 0) { EXPECT_TRUE(warnedBeforeLoss) << "the panel warned before the first piece went"; }
         }
     }
 }
@@ -311,3 +342,44 @@ TEST_F(TruckRideTest, LadenTrucksAreHeavierAndEachTruckIsItsOwn) {
 
 } // namespace
 
+namespace {
+
+// Not run by the suite: the lateral acceleration at which each truck's cargo first slides across
+// the bed and first leaves it in a steady turn at 45 km/h, on the flat and with a kerb crossed in
+// the turn (the README quotes it).
+// Run with --gtest_also_run_disabled_tests --gtest_filter='*SlideMeasure*'.
+TEST_F(TruckRideTest, DISABLED_SlideMeasure) {
+    for (int k = 0; k < VehicleTuning::kGarageTrucks; ++k) {
+        for (bool kerb : {false, true}) {
+            float lostAt = 0, reached = 0, slideAt = 0;
+            for (float g = 0.3f; g <= 1.21f && lostAt == 0; g += 0.05f) {
+                load(k);
+                minOnBoard = 1000;
+                speedUpTo(45);
+                if (kerb) {
+                    Vec3 o = truck->position();
+                    float s = truck->right().x > 0 ? 1.0f : -1.0f;
+                    float fz = truck->forward().z > 0 ? 1.0f : -1.0f;
+                    SceneNode* n = scene->createNode("Kerb");
+                    n->setPosition({o.x + s * 16, 0.1f, o.z + fz * 14});
+                    n->addComponent<BoxCollider>()->setSize({32, 0.2f, 1});
+                }
+                float peak = 0;
+                run(6, [&, g](float) {
+                    float lateral = std::fabs(yawRate()) * car->currentSpeed / 3.6f;
+                    peak = std::max(peak, lateral / kG);
+                    if (warning->slip > 0.3f && slideAt == 0) slideAt = lateral / kG;
+                    float steer = std::fabs(car->steer) + (g * kG - lateral) * 0.02f;
+                    float gas = std::clamp((45 - car->currentSpeed) * 0.15f, 0.0f, 1.0f);
+                    pedals(gas, 0, std::clamp(steer, 0.0f, 1.0f));
+                });
+                reached = peak;
+                if (minOnBoard < 2) lostAt = g;
+            }
+            std::printf("truck %d %s: first piece slides at %.2f g, off at %.2f g asked (peak reached %.2f g)\n", k,
+                        kerb ? "over a kerb" : "flat", slideAt, lostAt, reached);
+        }
+    }
+}
+
+}  // namespace
