@@ -7,6 +7,8 @@ inline constexpr const char* StartingGame = "STARTING GAME...";
 inline constexpr const char* NoAdManager = "LevelLoader.LevelSceneName - Error ADMANAGER INSTANCE";
 inline constexpr const char* MainMenuScene = "MainMenu";
 inline constexpr const char* LevelsState = "Levels";
+// The record panel.
+inline constexpr const char* NoDeliveries = "NO DELIVERIES YET: FINISH A LEVEL TO SEE IT HERE";
 // The level cards.
 inline constexpr const char* AreaTown = "TOWN";
 inline constexpr const char* AreaCountry = "COUNTRY";
