@@ -136,9 +136,12 @@ std::string RunEndReport::breakdown() const {
     if (cargoPieces > 0) line1 += "     CARGO " + std::to_string(cargoKept) + "/" + std::to_string(cargoPieces);
     std::string line2 = "EARNED $" + std::to_string(moneyEarned) + "     BEST " +
                         Timer::format(static_cast<float>(bestTime)) + (newBest ? " NEW!" : "");
-    std::string line3 = "STARS " + std::to_string(stars) + "/3";
-    for (size_t i = 0; i < achievementsEarned.size(); ++i)
-        line3 += (i == 0 ? "     NEW: " : ", ") + achievementsEarned[i];
+    // The first new achievement by name and a count of the others, so the line fits the panel.
+    std::string line3 = ProgressRecord::starLine(stars);
+    if (!achievementsEarned.empty()) {
+        line3 += "     NEW: " + achievementsEarned.front();
+        if (achievementsEarned.size() > 1) line3 += " +" + std::to_string(achievementsEarned.size() - 1);
+    }
     return line1 + "\n" + line2 + "\n" + line3;
 }
 

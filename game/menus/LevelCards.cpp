@@ -49,12 +49,6 @@ std::string LevelCards::limitLine(int seconds, int money) {
     return clock(seconds < 0 ? 0 : seconds) + "   $" + std::to_string(money);
 }
 
-std::string LevelCards::starLine(int stars) {
-    std::string s;
-    for (int i = 0; i < 3; ++i) s += i < stars ? "\u2605" : "\u2606";
-    return s;
-}
-
 void LevelCards::dress(rv::UiButton& button) {
     rv::PrefStore& prefs = rv::engine().prefs();
     rv::SceneNode& card = button.node();
@@ -75,7 +69,7 @@ void LevelCards::dress(rv::UiButton& button) {
     const char* name = areaName(section);
     if (auto* t = part<rv::UiText>(card, "AreaName")) t->text = *name ? name : texts::CarTransport;
     if (auto* t = part<rv::UiText>(card, "Stars")) {
-        t->text = starLine(stars) + (best > 0 ? "  " + clock(best) : "");
+        t->text = ProgressRecord::starLine(stars) + (best > 0 ? "  " + clock(best) : "");
         t->color = stars > 0 ? kGold : kDim;
     }
     if (auto* t = part<rv::UiText>(card, "Limit"))

@@ -22,8 +22,6 @@ public:
 
     /// What a card shows under its picture, e.g. "05:00   $1000".
     static std::string limitLine(int seconds, int money);
-    /// Filled and empty stars, e.g. "★★☆".
-    static std::string starLine(int stars);
     /// The area's name by map section (11 … 42), "" for none.
     static const char* areaName(int mapSection);
 

@@ -49,6 +49,12 @@ int ProgressRecord::starsFor(int seconds, int timeLimit, int cargoKept, int carg
     return stars;
 }
 
+std::string ProgressRecord::starLine(int stars) {
+    std::string s;
+    for (int i = 0; i < 3; ++i) s += i < stars ? "\u2605" : "\u2606";
+    return s;
+}
+
 std::string ProgressRecord::starsKey(int level) { return std::string(keys::StarsPrefix) + std::to_string(level); }
 std::string ProgressRecord::bestTimeKey(int level) { return std::string(keys::BestTimePrefix) + std::to_string(level); }
 

@@ -44,6 +44,8 @@ public:
 
     /// One star for the finish, one for every piece of cargo kept, one for under 60 % of the limit.
     static int starsFor(int seconds, int timeLimit, int cargoKept, int cargoPieces);
+    /// Filled and empty stars, e.g. "★★☆".
+    static std::string starLine(int stars);
     static std::string starsKey(int level);
     static std::string bestTimeKey(int level);
     static int stars(rv::PrefStore& prefs, int level);
