@@ -1,4 +1,5 @@
 #include "app/PlayHost.h"
+#include "app/SimHarness.h"
 #include "app/UiOverlayContext.h"
 
 #include "engine/audio/AudioClip.h"
@@ -216,8 +217,14 @@ struct PlayHost::Impl {
     Clock::time_point noticeUntil;
     Clock::time_point opened = Clock::now();  // start of open(): the launch as the player sees it
 
+    int lastInterval = -2;  // swap interval set last
+
     Engine& engine() { return host->engine(); }
     SystemDevice& device() { return static_cast<SystemDevice&>(engine().device()); }
+    bool scripted() const { return !options.script.empty(); }
+    bool windowFrame(float dt, bool finalFrame);
+    int runScript();
+    bool writeStateOut();  ///< false (and said on standard error) when --state-out's file could not be written
 
     void drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window, &w, &h); }
     int drawableWidth() const {
@@ -531,8 +538,10 @@ bool PlayHost::open(std::string* error, bool* fatal) {
     m.window = static_cast<SDL_Window*>(window->sdlWindow());
 
     HostOptions ho = m.options.host;
-    ho.simulatedDevice = false;
-    ho.loadsInStep = m.options.quitAfterFrames > 0;  // a check's frame count lands in the same state
+    // A script plays as under the harness: its device (clock, links, canned web answers) and
+    // scene files read in step with the frames.
+    ho.simulatedDevice = m.scripted();
+    ho.loadsInStep = m.scripted() || m.options.quitAfterFrames > 0;  // a check's frame count lands in the same state
     int dw = 0, dh = 0;
     window->drawableSize(dw, dh);
     ho.screenWidth = dw;
@@ -559,7 +568,7 @@ bool PlayHost::open(std::string* error, bool* fatal) {
 
     if (Renderer* renderer = m.engine().system<Renderer>()) {
         auto ctx = std::make_unique<UiOverlayContext>(std::move(window), [&m](int w, int h) { m.drawUi(w, h); });
-        ctx->uncapped = m.options.uncapped;
+        ctx->uncapped = m.options.uncapped || m.scripted();  // a script runs as fast as it draws
         m.context = ctx.get();
         renderer->setBackend(std::make_unique<GlRenderBackend>(std::move(ctx), dw, dh));
     } else {
@@ -571,8 +580,56 @@ bool PlayHost::open(std::string* error, bool* fatal) {
     return true;
 }
 
+// One frame in the window: events, input, the engine's frame (the 3D drawn by the renderer),
+// the UI on top, the swap. False when the window was closed.
+bool PlayHost::Impl::windowFrame(float dt, bool finalFrame) {
+    Engine& eng = engine();
+    pointerDelta = 0;
+    // A closed window (or SIGTERM, which SDL turns into a quit) ends after one more frame
+    // when a screenshot is wanted at the end.
+    bool closed = !pollEvents();
+    if (closed && options.screenshotAtQuit.empty()) return false;
+    int dw = 1, dh = 1;
+    drawableSize(dw, dh);
+    if (!scripted()) {
+        // A script sets the device's tilt and pointer itself, as under the harness.
+        device().pointerX = pointerDelta * 0.1f;  // a mouse axis counts a tenth of a unit per pixel moved
+        tilt.step(dt, device());
+    }
+    device().screen = {dw, dh};
+    input->setWindowSize(dw, dh);
+    input->tick();
+    if ((closed || finalFrame) && !options.screenshotAtQuit.empty()) captureFile = options.screenshotAtQuit;
+    if (context) context->shown = false;
+    eng.frame(dt);
+    reportProblems();
+    reportAssetProblems();
+    if (!context || !context->shown) {
+        // Nothing drew this frame (no renderer): clear, the UI, show it.
+        if (bareWindow) bareWindow->makeCurrent();
+        int interval = eng.time.vSyncCount > 0 && !options.uncapped && !scripted() ? 1 : 0;
+        if (interval != lastInterval) SDL_GL_SetSwapInterval(lastInterval = interval);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, dw, dh);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawUi(dw, dh);
+        SDL_GL_SwapWindow(window);
+    }
+    return !closed;
+}
+
+bool PlayHost::Impl::writeStateOut() {
+    if (options.stateOut.empty()) return true;
+    std::string error;
+    if (writeStateFile(engine(), options.stateOut, &error)) return true;
+    std::cerr << "roadvane play: " << error << "\n";
+    return false;
+}
+
 int PlayHost::run() {
     Impl& m = *impl_;
+    if (m.scripted()) return m.runScript();
     Engine& engine = m.engine();
     FrameTimes times;
     // A scene loads at the end of a frame, after that frame was drawn: it is first shown at the
@@ -589,43 +646,13 @@ int PlayHost::run() {
     engine.scenes().loadScene(m.options.startScene);  // the launch
     Clock::time_point last = Clock::now();
     Clock::time_point deadline = last;  // when the next frame is due (paced runs)
-    int lastInterval = -2;
     for (std::int64_t frame = 0;; ++frame) {
         Clock::time_point start = Clock::now();
         float dt = frame == 0 ? 1.0f / 60.0f : std::chrono::duration<float>(start - last).count();
         if (frame > 0) times.add(start, std::chrono::duration<double, std::milli>(start - last).count());
         last = start;
-        m.pointerDelta = 0;
-        // A closed window (or SIGTERM, which SDL turns into a quit) ends after one more frame
-        // when a screenshot is wanted at the end.
-        bool closed = !m.pollEvents();
-        if (closed && m.options.screenshotAtQuit.empty()) break;
-        // A mouse axis counts a tenth of a unit per pixel moved.
-        m.device().pointerX = m.pointerDelta * 0.1f;
-        int dw = 1, dh = 1;
-        m.drawableSize(dw, dh);
-        m.device().screen = {dw, dh};
-        m.tilt.step(dt, m.device());
-        m.input->setWindowSize(dw, dh);
-        m.input->tick();
-        bool finalFrame = closed || (m.options.quitAfterFrames > 0 && frame + 1 >= m.options.quitAfterFrames);
-        if (finalFrame && !m.options.screenshotAtQuit.empty()) m.captureFile = m.options.screenshotAtQuit;
-        if (m.context) m.context->shown = false;
-        engine.frame(dt);
-        m.reportProblems();
-        m.reportAssetProblems();
-        if (!m.context || !m.context->shown) {
-            // Nothing drew this frame (no renderer): clear, the UI, show it.
-            if (m.bareWindow) m.bareWindow->makeCurrent();
-            int interval = engine.time.vSyncCount > 0 && !m.options.uncapped ? 1 : 0;
-            if (interval != lastInterval) SDL_GL_SetSwapInterval(lastInterval = interval);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glViewport(0, 0, dw, dh);
-            glClearColor(0, 0, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
-            m.drawUi(dw, dh);
-            SDL_GL_SwapWindow(m.window);
-        }
+        bool finalFrame = m.options.quitAfterFrames > 0 && frame + 1 >= m.options.quitAfterFrames;
+        if (!m.windowFrame(dt, finalFrame)) break;
         if (m.options.printStats && !shownScene.empty()) {
             // Start-up figures: from the window's opening to the first shown frame of each scene.
             std::cerr << "play: " << shownScene << " shown "
@@ -655,6 +682,7 @@ int PlayHost::run() {
             deadline = Clock::now();
         }
     }
+    const bool stateWritten = m.writeStateOut();
     if (m.options.printStats) {
         std::string stats = times.json();
         if (m.timedPrefs) {
@@ -668,7 +696,34 @@ int PlayHost::run() {
         if (!times.ms.empty())
             std::cerr << "play: " << times.cpuMs / static_cast<double>(times.ms.size()) << " ms of CPU per frame\n";
     }
-    return m.sceneError.empty() ? 0 : 1;
+    return m.sceneError.empty() && stateWritten ? 0 : 1;
+}
+
+// The harness's commands in the window: each frame a command runs is a window frame at the
+// harness's fixed frame time, drawn and shown (not paced: the game's clock is the frame count).
+int PlayHost::Impl::runScript() {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (options.script != "-") {
+        file.open(options.script);
+        if (!file) {
+            std::cerr << "roadvane play: cannot read script " << options.script << "\n";
+            return 2;
+        }
+        in = &file;
+    }
+    SimOptions sim;
+    sim.startScene = options.startScene;
+    sim.check = options.check;
+    SimHarness harness(sim, *host, [this](float dt) { return windowFrame(dt, false); });
+    int failures = harness.run(*in, std::cout);
+    if (!harness.loopRunning()) std::cerr << "roadvane play: the window was closed before the script ended\n";
+    const bool stateWritten = writeStateOut();
+    if (options.check && failures > 0) {
+        std::cerr << "roadvane play: " << failures << " expectation(s) failed\n";
+        return 1;
+    }
+    return sceneError.empty() && harness.loopRunning() && stateWritten ? 0 : 1;
 }
 
 } // namespace rv::app

@@ -21,6 +21,11 @@ struct PlayOptions {
     bool echoLog = false;                 ///< the engine log on standard error as well as in its file
     bool uncapped = false;                ///< no pacing and no vertical sync (measuring)
     std::filesystem::path screenshotAtQuit;  ///< written just before quitting (checks)
+    std::filesystem::path stateOut;          ///< the harness's state and every body's place, written when play ends
+    /// Harness commands to run in the window instead of playing ("-": standard input): the
+    /// harness's device, fixed frame time and answers, the window drawing every frame.
+    std::string script;
+    bool check = false;  ///< with a script: compare answers with each line's "expect"
 };
 
 class PlayHost {

@@ -17,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <iostream>
 
 namespace rv::app {
@@ -193,18 +194,39 @@ struct SimHarness::Impl {
     SimHarness& self;
     std::size_t logCursor = 0;
     bool startPending = true;
+    bool loopEnded = false;
     int failures = 0;
 
-    Engine& eng() { return self.host_.engine(); }
+    Engine& eng() { return self.host_->engine(); }
 
-    void frames(int n) {
+    void frames(int n, const std::vector<float>& lengths = {}) {
         if (startPending && n > 0) {
             // The launch: the first frame that runs loads the start scene, so a script can set
             // preferences and test doubles before it.
             startPending = false;
             eng().scenes().loadScene(self.options_.startScene);
         }
-        for (int i = 0; i < n; ++i) eng().frame(self.options_.dt);
+        for (int i = 0; i < n && !loopEnded; ++i) {
+            const float dt = lengths.empty() ? self.options_.dt : lengths[static_cast<std::size_t>(i) % lengths.size()];
+            if (self.runFrame_) loopEnded = !self.runFrame_(dt);
+            else eng().frame(dt);
+        }
+    }
+
+    // "dt": the frames' lengths in seconds instead of the harness's frame time, one number or a
+    // list taken in turn (frames of a real window: uneven, some long).
+    static std::vector<float> frameLengths(const json& cmd) {
+        auto it = cmd.find("dt");
+        if (it == cmd.end()) return {};
+        const json list = it->is_array() ? *it : json::array({*it});
+        std::vector<float> out;
+        for (const json& v : list) {
+            if (!v.is_number() || !(v.get<double>() > 0 && v.get<double>() <= 1))
+                throw HarnessError("\"dt\" is a frame length in seconds (above 0, at most 1) or a list of them");
+            out.push_back(v.get<float>());
+        }
+        if (out.empty() || out.size() > 100000) throw HarnessError("\"dt\" lists 1 to 100000 frame lengths");
+        return out;
     }
 
     json clock() { return {{"frame", eng().time.frameCount}, {"time", eng().time.unscaledTime}}; }
@@ -270,7 +292,7 @@ struct SimHarness::Impl {
             if (n == cmd.end() || !n->is_number_integer() || (n->is_number_unsigned() && n->get<std::uint64_t>() > kMaxFrames) ||
                 n->get<std::int64_t>() < 0 || n->get<std::int64_t>() > kMaxFrames)
                 throw HarnessError("\"n\" must be a whole number of frames from 0 to " + std::to_string(kMaxFrames));
-            frames(n->get<int>());
+            frames(n->get<int>(), frameLengths(cmd));
             return clock();
         }
         if (what == "seconds") {
@@ -280,6 +302,26 @@ struct SimHarness::Impl {
                 throw HarnessError("\"s\" must be a number of seconds from 0 to " + std::to_string(kMaxFrames) + " frames' worth");
             frames(static_cast<int>(count));
             return clock();
+        }
+        if (what == "steps") {
+            // Frames at the harness's frame time until the scene started last has run n physics
+            // steps: two runs with different frame lengths compared at the same moment of the game.
+            auto n = cmd.find("n");
+            if (n == cmd.end() || !n->is_number_integer() || n->get<std::int64_t>() < 0 ||
+                n->get<std::int64_t>() > kMaxFrames)
+                throw HarnessError("\"n\" must be a whole number of physics steps from 0 to " +
+                                   std::to_string(kMaxFrames));
+            const std::int64_t wanted = n->get<std::int64_t>();
+            if (startPending) frames(1);
+            for (std::int64_t i = 0; i < kMaxFrames && !loopEnded; ++i) {
+                if (eng().time.fixedStepCount - eng().time.sceneStartFixedStep >= wanted) break;
+                if (eng().time.timeScale <= 0)
+                    throw HarnessError("the game is frozen (timeScale 0): no physics steps run");
+                frames(1);
+            }
+            json c = clock();
+            c["steps"] = eng().time.fixedStepCount - eng().time.sceneStartFixedStep;
+            return c;
         }
         if (what == "load") {
             auto s = cmd.find("scene");
@@ -351,21 +393,7 @@ struct SimHarness::Impl {
             auto sv = store.findString(key);
             return {{"int", iv ? json(*iv) : json(nullptr)}, {"string", sv ? json(*sv) : json(nullptr)}};
         }
-        if (what == "state") {
-            Scene* active = eng().scenes().activeScene();
-            json j = {{"scene", active ? active->buildIndex() : -1},
-                      {"name", active ? active->name() : ""},
-                      {"timeScale", eng().time.timeScale},
-                      {"frame", eng().time.frameCount},
-                      {"time", eng().time.unscaledTime},
-                      {"targetFrameRate", eng().time.targetFrameRate},
-                      {"vSyncCount", eng().time.vSyncCount}};
-            json problems = json::array();
-            for (const AssetProblem& p : AssetProblems::all()) problems.push_back({{"file", p.file}, {"reason", p.reason}});
-            j["assetProblems"] = std::move(problems);  // pictures that could not be loaded
-            game::contributeHarnessState(j);  // master volume, fog, ... from their subsystems
-            return j;
-        }
+        if (what == "state") return harnessState(eng());
         if (what == "log") {
             json a = json::array();
             for (auto& l : Log::since(logCursor)) a.push_back(l);
@@ -373,7 +401,7 @@ struct SimHarness::Impl {
         }
         if (what == "opened") {
             json a = json::array();
-            if (SimDevice* d = self.host_.simDevice())
+            if (SimDevice* d = self.host_->simDevice())
                 for (auto& u : d->takeOpened()) a.push_back(u);
             return a;
         }
@@ -388,15 +416,60 @@ struct SimHarness::Impl {
     }
 };
 
+json harnessState(Engine& engine) {
+    Scene* active = engine.scenes().activeScene();
+    json j = {{"scene", active ? active->buildIndex() : -1},
+              {"name", active ? active->name() : ""},
+              {"timeScale", engine.time.timeScale},
+              {"frame", engine.time.frameCount},
+              {"time", engine.time.unscaledTime},
+              {"targetFrameRate", engine.time.targetFrameRate},
+              {"vSyncCount", engine.time.vSyncCount}};
+    json problems = json::array();
+    for (const AssetProblem& p : AssetProblems::all()) problems.push_back({{"file", p.file}, {"reason", p.reason}});
+    j["assetProblems"] = std::move(problems);  // pictures that could not be loaded
+    game::contributeHarnessState(j);           // master volume, fog, ... from their subsystems
+    return j;
+}
+
+bool writeStateFile(Engine& engine, const std::filesystem::path& file, std::string* error) {
+    json j = harnessState(engine);
+    // Physics steps since the scene started: two runs that stepped alike can be compared body by body.
+    j["fixedSteps"] = engine.time.fixedStepCount - engine.time.sceneStartFixedStep;
+    // The analytics events no "events" command has read, oldest first.
+    json events = json::array();
+    if (auto* mem = dynamic_cast<game::MemoryAnalytics*>(&game::analytics()))
+        for (auto& e : mem->take()) events.push_back(e);
+    j["events"] = std::move(events);
+    if (const game::HarnessHandler* world = game::findHarnessCommand("world")) {
+        const json bodies = (*world)(json{{"do", "world"}});
+        for (auto& [key, value] : bodies.items()) j[key] = value;
+    }
+    std::ofstream out(file);
+    out << dumpLine(j) << '\n';
+    out.close();
+    if (!out) {
+        if (error) *error = "cannot write " + file.string();
+        return false;
+    }
+    return true;
+}
+
 SimHarness::SimHarness(const SimOptions& options)
-    : options_(options), host_(options.host), impl_(std::make_unique<Impl>(Impl{*this})) {}
+    : options_(options), ownHost_(std::make_unique<GameHost>(options.host)), host_(ownHost_.get()),
+      impl_(std::make_unique<Impl>(Impl{*this})) {}
+
+SimHarness::SimHarness(const SimOptions& options, GameHost& host, FrameRunner runFrame)
+    : options_(options), host_(&host), runFrame_(std::move(runFrame)), impl_(std::make_unique<Impl>(Impl{*this})) {}
+
+bool SimHarness::loopRunning() const { return !impl_->loopEnded; }
 
 SimHarness::~SimHarness() = default;
 
 std::string SimHarness::handleLine(const std::string& line) {
     json answer;
     json cmd;
-    if (std::string inUse = host_.folderInUse(); !inUse.empty()) {
+    if (std::string inUse = host_->folderInUse(); !inUse.empty()) {
         if (options_.check) ++impl_->failures;
         return dumpLine({{"ok", false}, {"error", inUse}});
     }
@@ -454,7 +527,7 @@ int SimHarness::run(std::istream& in, std::ostream& out) {
         }
         out << handleLine(line) << '\n';
         out.flush();
-        if (host_.engine().device().quitRequested()) break;
+        if (host_->engine().device().quitRequested() || impl_->loopEnded) break;
     }
     return impl_->failures;
 }

@@ -28,7 +28,8 @@ std::filesystem::path makeFreshDataDir() {
     return tmpl;
 }
 
-int runSim(rv::app::SimOptions options, const std::string& script, bool demo, bool fresh, bool echoLog) {
+int runSim(rv::app::SimOptions options, const std::string& script, bool demo, bool fresh, bool echoLog,
+           const std::string& stateOut = "") {
     std::filesystem::path freshDir;
     if (fresh || demo) {
         if (options.host.dataDir.empty()) {
@@ -38,7 +39,7 @@ int runSim(rv::app::SimOptions options, const std::string& script, bool demo, bo
     }
     rv::Log::setEcho(echoLog);
     int failures = 0;
-    bool inUse = false;
+    bool inUse = false, stateLost = false;
     {
         rv::app::SimHarness harness(options);
         inUse = !harness.host().folderInUse().empty();
@@ -54,6 +55,11 @@ int runSim(rv::app::SimOptions options, const std::string& script, bool demo, bo
             }
             failures = harness.run(in, std::cout);
         }
+        std::string error;
+        if (!stateOut.empty() && !inUse && !rv::app::writeStateFile(harness.host().engine(), stateOut, &error)) {
+            std::cerr << "roadvane sim: " << error << "\n";
+            stateLost = true;
+        }
     }
     if (!freshDir.empty()) {
         std::error_code ec;
@@ -67,7 +73,7 @@ int runSim(rv::app::SimOptions options, const std::string& script, bool demo, bo
         std::cerr << "roadvane sim: " << failures << " expectation(s) failed\n";
         return 1;
     }
-    return 0;
+    return stateLost ? 1 : 0;
 }
 
 } // namespace
@@ -96,8 +102,11 @@ int main(int argc, char** argv) {
     simCmd->add_flag("--check", sim.check, "compare answers with each line's \"expect\"; exit 1 on a mismatch");
     simCmd->add_flag("--demo", demo, "play the short scripted demo session and print its answers");
     simCmd->add_flag("--echo-log", echoLog, "copy the engine log to standard error");
-    std::string simScenes;
+    std::string simScenes, simStateOut;
     simCmd->add_option("--scenes-dir", simScenes, "read the scene files from this folder (checks)");
+    simCmd->add_option(
+        "--state-out", simStateOut,
+        "when the script ends, write the state and where every vehicle and the character stand (one JSON object)");
 
     std::string playData, playSize = "1280x720", playShot;
     bool playFullscreen = false;
@@ -117,6 +126,15 @@ int main(int argc, char** argv) {
     playCmd->add_flag("--stats", playStats,
                       "print frame times (after each scene's first second) and store call times as one JSON line when quitting");
     playCmd->add_flag("--uncapped", playUncapped, "no frame pacing and no vertical sync (measuring)");
+    std::string playStateOut, playScript;
+    bool playCheck = false;
+    playCmd->add_option(
+        "--state-out", playStateOut,
+        "when play ends, write the state and where every vehicle and the character stand (one JSON object)");
+    playCmd->add_option("--script", playScript,
+                        "run these harness commands in the window (\"-\": standard input), answers on standard output");
+    playCmd->add_flag("--check", playCheck,
+                      "with --script: compare answers with each line's \"expect\"; exit 1 on a mismatch");
 
     std::string prefsData, prefsKey, prefsString;
     std::optional<int> prefsInt;
@@ -148,7 +166,7 @@ int main(int argc, char** argv) {
         }
         sim.host.screenWidth = w;
         sim.host.screenHeight = h;
-        return runSim(sim, script, demo, fresh, echoLog);
+        return runSim(sim, script, demo, fresh, echoLog, simStateOut);
     }
     // As an installed program, `roadvane` alone plays.
     if (*playCmd || app.get_subcommands().empty()) {
@@ -162,6 +180,14 @@ int main(int argc, char** argv) {
         play.echoLog = playEcho;
         play.host.scenesDir = playScenes;
         play.uncapped = playUncapped;
+        play.stateOut = playStateOut;
+        play.script = playScript;
+        play.check = playCheck;
+        if (!play.script.empty() && !play.screenshotAtQuit.empty()) {
+            std::cerr << "roadvane play: --screenshot does not go with --script (the script's \"screenshot\" command "
+                         "takes pictures)\n";
+            return 2;
+        }
         if (std::sscanf(playSize.c_str(), "%dx%d", &play.width, &play.height) != 2 || play.width <= 0 || play.height <= 0) {
             std::cerr << "roadvane play: --size must look like 1280x720\n";
             return 2;
@@ -175,6 +201,12 @@ int main(int argc, char** argv) {
         if (fatal) {
             std::cerr << "roadvane play: " << error << "\n";
             return 1;
+        }
+        if (!play.script.empty()) {
+            // A script asked for the window's loop: the headless harness would answer for another one.
+            std::cerr << "roadvane play: no window (" << error
+                      << "); --script needs one (`roadvane sim` runs it headless)\n";
+            return 2;
         }
         // No display here (a server, a CI box): the headless demo still shows the game running.
         std::cerr << "roadvane play: no window (" << error << "); playing the headless demo instead.\n";

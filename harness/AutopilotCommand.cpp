@@ -7,7 +7,11 @@
 #include "game/world/Guidance.h"
 #include "game/vehicle/VehicleController.h"
 
+#include "harness/TurnWatch.h"
+
 #include <nlohmann/json.hpp>
+
+#include <optional>
 
 #include <cmath>
 #include <string>
@@ -71,7 +75,8 @@ json status(const Autopilot& ap) {
 }
 
 json autopilotCommand(const json& cmd) {
-    static const char* const known[] = {"do", "expect", "node", "to", "speed", "radius", "stop", "release", "wait", "timeout"};
+    static const char* const known[] = {"do",   "expect",  "node", "to",      "speed", "radius",
+                                        "stop", "release", "wait", "timeout", "turns"};
     for (auto& [key, _] : cmd.items()) {
         bool ok = false;
         for (const char* k : known) ok = ok || key == k;
@@ -131,16 +136,22 @@ json autopilotCommand(const json& cmd) {
             float timeout = number(cmd, "timeout", 0, 3600, 120);
             Ref<Autopilot> ref(ap);
             std::string ended = "timeout";
+            if (cmd.contains("turns") && !cmd["turns"].is_boolean())
+                throw HarnessError("\"turns\" must be true or false");
+            std::optional<TurnWatch> turns;
+            if (cmd.value("turns", false)) turns.emplace(ap->node());
             for (int i = 0, n = static_cast<int>(std::ceil(timeout / dt)); i < n; ++i) {
                 if (!ref || !ref->node().activeInHierarchy()) { ended = "gone"; break; }
                 if (ref->arrived) { ended = "arrived"; break; }
                 if (engine().time.timeScale == 0) { ended = "frozen"; break; }
                 engine().frame(dt);
+                if (turns && ref) turns->sample();
             }
             if (!ref) return json{{"node", path}, {"ended", "gone"}};
             json s = status(*ref);
             if (ended == "timeout" && ref->arrived) ended = "arrived";
             s["ended"] = ended;
+            if (turns) s["turns"] = turns->result();
             return s;
         }
     }

@@ -251,6 +251,14 @@ def frame(name):
     c.save(name, (16, 16, 16, 16))
 
 
+def mirror_frame(name):
+    """A dark rim round a camera's picture on the panel (the mirrors, the rear view): hollow."""
+    c = Canvas(80, 80)
+    c.layer(lambda x, y: max(rbox(x, y, 40, 40, 39, 39, 10), -rbox(x, y, 40, 40, 33, 33, 4)), (0.09, 0.1, 0.12, 1))
+    c.layer(lambda x, y: max(rbox(x, y, 40, 40, 37, 37, 8), -rbox(x, y, 40, 40, 35, 35, 5)), (0.55, 0.6, 0.68, 1))
+    c.save(name, (12, 12, 12, 12))
+
+
 # --- icons laid over the driving buttons: white with a dark outline, legible on any colour ---
 def icon(name, shape, size=64):
     c = Canvas(size, size)
@@ -344,6 +352,7 @@ def main():
     for name, (top, bottom, edge) in BUTTONS.items():
         button(name, 256, 72, top, bottom, edge, 20)
     frame("promo_frame")
+    mirror_frame("mirror_frame")
     button("level_orange", 96, 96, ORANGE_TOP, ORANGE_BOTTOM, ORANGE_EDGE, 18)
     button("level_locked", 96, 96, (0.62, 0.64, 0.68, 1), (0.38, 0.4, 0.44, 1), (0.2, 0.21, 0.24, 1), 18)
     lock()

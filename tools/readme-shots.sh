@@ -48,6 +48,14 @@ drive() {  # drive SECONDS: into the truck and along the guidance at 45 km/h
   echo '{"do":"click","path":"/Menus/MainMenuCanvas/MainPanel/PlayButton"}'
   echo '{"do":"seconds","s":1}'
   shot garage
+  # Each truck of the garage, then back to the first to choose it.
+  for k in 1 2 3 4; do
+    echo '{"do":"click","path":"/Menus/VehicleSelectionCanvas/RightButton"}'
+    echo '{"do":"seconds","s":1}'
+    shot "garage_truck$k"
+  done
+  for k in 1 2 3 4; do echo '{"do":"click","path":"/Menus/VehicleSelectionCanvas/LeftButton"}'; done
+  echo '{"do":"seconds","s":1}'
   echo '{"do":"click","path":"/Menus/VehicleSelectionCanvas/SelectButton"}'
   echo '{"do":"seconds","s":1}'
   shot levels
@@ -87,6 +95,16 @@ for area in "2 11 501 area1_town" "3 21 503 area2_country" "4 31 501 area3_port"
     shot "$4"
   } | sim 1280x720
 done
+
+# The bonus car in the town, braking (its brake lights on) behind the traffic.
+{
+  prefs SelectedVehicle:5 LevelID:501 Timer:300 MapSection:11 ControlsDialog:1
+  echo '{"do":"load","scene":2}'
+  echo '{"do":"click","path":"/DrivingCanvas/CharacterUI/EnterVehicleButton"}'
+  echo '{"do":"autopilot","node":"/TruckAndCargo/RaceCar","to":"guidance","speed":45}'
+  echo '{"do":"seconds","s":9}'
+  shot level_bonuscar
+} | sim 1280x720
 
 # The driving panel keeps to the corners of a tablet's and a tall phone's screen.
 for screen in "1024x768 800 600 panel_4x3" "1560x720 975 450 panel_19x9"; do

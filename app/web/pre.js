@@ -30,23 +30,26 @@ Module.roadvanePage = Module.roadvanePage || {};
   var failedAt = 0;
   var kRetryMs = 5000;
   function storageFailed(what, err) {
-    failedAt = Date.now();
-    if (Module.roadvanePage.storageFailed) return;
-    Module.roadvanePage.storageFailed = true;
-    console.error("saved progress could not be " + what + ": " + err);
-    if (Module.roadvanePage.noStorage) Module.roadvanePage.noStorage();
+      failedAt = Date.now();
+      if (Module.roadvanePage.storageFailed) return;
+      Module.roadvanePage.storageFailed = true;
+      console.error("saved progress could not be " + what + ": " + err);
+      if (Module.roadvanePage.noStorage) Module.roadvanePage.noStorage();
   }
 
   function write() {
     var sig = signature();
     if (sig === synced) return Promise.resolve();
     if (failedAt && Date.now() - failedAt < kRetryMs) return Promise.resolve();
-    return new Promise(function (resolve) {
-      FS.syncfs(false, function (err) {
-        if (err) storageFailed("written", err);
-        else { synced = sig; failedAt = 0; }
-        resolve();
-      });
+    return new Promise(function(resolve) {
+        FS.syncfs(false, function(err) {
+            if (err) storageFailed("written", err);
+            else {
+                synced = sig;
+                failedAt = 0;
+            }
+            resolve();
+        });
     });
   }
 
@@ -63,14 +66,17 @@ Module.roadvanePage = Module.roadvanePage || {};
   // Emscripten's OpenAL plays through Web Audio contexts, which start suspended until a
   // gesture: their states, and a resume of every one that is not running.
   function audioContexts() {
-    var list = [];
-    if (typeof AL === "undefined" || !AL.contexts) return list;
-    for (var id in AL.contexts) if (AL.contexts[id] && AL.contexts[id].audioCtx) list.push(AL.contexts[id].audioCtx);
-    return list;
+      var list = [];
+      if (typeof AL === "undefined" || !AL.contexts) return list;
+      for (var id in AL.contexts)
+          if (AL.contexts[id] && AL.contexts[id].audioCtx) list.push(AL.contexts[id].audioCtx);
+      return list;
   }
-  Module.roadvanePage.audioStates = function () { return audioContexts().map(function (c) { return c.state; }); };
-  Module.roadvanePage.resumeAudio = function () {
-    audioContexts().forEach(function (c) { if (c.state !== "running" && c.state !== "closed") c.resume().catch(function () {}); });
+  Module.roadvanePage.audioStates = function() { return audioContexts().map(function(c) { return c.state; }); };
+  Module.roadvanePage.resumeAudio = function() {
+      audioContexts().forEach(function(c) {
+          if (c.state !== "running" && c.state !== "closed") c.resume().catch(function() {});
+      });
   };
   // Resolves once every change made so far is in IndexedDB.
   Module.roadvanePage.whenFlushed = function () { return running ? running.then(flush) : flush(); };
@@ -78,10 +84,10 @@ Module.roadvanePage = Module.roadvanePage || {};
     FS.mkdir("/data");
     FS.mount(IDBFS, {}, "/data");
     addRunDependency("roadvane-data");
-    FS.syncfs(true, function (err) {
-      if (err) storageFailed("read", err);
-      synced = signature();
-      removeRunDependency("roadvane-data");
+    FS.syncfs(true, function(err) {
+        if (err) storageFailed("read", err);
+        synced = signature();
+        removeRunDependency("roadvane-data");
     });
   }]);
 })();

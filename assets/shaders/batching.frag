@@ -7,6 +7,10 @@ in vec3 v_eye;
 out vec4 fragColor;
 
 void main() {
+#ifdef RV_SHADOW_PASS
+    fragColor = vec4(1.0);
+    return;
+#endif
     vec4 albedo = rvAlbedo(v_uv);
 #ifdef ALPHA_TEST
     if (albedo.a < rv_Cutoff) discard;

@@ -1,10 +1,27 @@
 // Shared by the scene shaders: engine uniforms, ambient and sun lighting, fog, and the colour
 // grade, which every scene shader applies to what it writes (there is no pass over the picture).
+// The number of lamps comes as RV_LIGHTS_<n> (a program per count).
+#if defined(RV_LIGHTS_4)
+#define RV_LIGHTS 4
+#elif defined(RV_LIGHTS_3)
+#define RV_LIGHTS 3
+#elif defined(RV_LIGHTS_2)
+#define RV_LIGHTS 2
+#elif defined(RV_LIGHTS_1)
+#define RV_LIGHTS 1
+#endif
+
 uniform mat4 rv_View;
 uniform mat4 rv_Projection;
 uniform vec4 rv_Color;
 uniform sampler2D rv_MainTex;
+uniform sampler2D rv_SecondTex;  // a material's second layer (SLOPE_BLEND: the soil under the grass)
 uniform float rv_Cutoff;
+uniform vec3 rv_Emissive;        // light the surface gives off itself
+uniform float rv_Gloss;          // 0 matt .. 1 mirror: how much of the sky it reflects
+uniform vec3 rv_CameraPos;       // world space
+uniform vec3 rv_SkyZenith;       // the sky's colours, for what glossy surfaces reflect
+uniform vec3 rv_SkyHorizon;
 
 uniform vec3 rv_AmbientSky;      // already times the ambient intensity
 uniform vec3 rv_AmbientEquator;
@@ -28,8 +45,51 @@ uniform vec3 rv_GradeTint;
 // as the grade is affine the fog can mix graded colours. (A lit colour brighter than white is
 // clamped before the fog here rather than after it, so such a face far off in the fog comes
 // out a shade darker.)
-#if defined(RV_NO_TEXTURE) && defined(RV_GRADE)
+// With shadows or lamps the light changes across a face, so the grade goes per pixel there.
+#if defined(RV_NO_TEXTURE) && defined(RV_GRADE) && !defined(RV_SHADOWS) && !defined(RV_LIGHTS)
 #define RV_GRADE_PER_VERTEX
+#endif
+
+#ifdef RV_SHADOWS
+// The sun's depth map around the camera; the matrix takes a world point to its [0, 1] coordinates.
+uniform mat4 rv_ShadowMatrix;
+uniform highp sampler2DShadow rv_ShadowMap;
+uniform vec4 rv_ShadowParams;  // texel size, fade start (m from the camera), 1 / fade length, strength
+
+// The share of sunlight that reaches the point (1: none blocked); past the map's reach it fades
+// to unshadowed. Soft: four filtered taps a texel apart, each itself a 2 x 2 comparison.
+float rvShadow(vec3 s, float distance) {
+    float t = rv_ShadowParams.x;
+#ifdef RV_SHADOW_SOFT
+    float lit = 0.25 * (texture(rv_ShadowMap, s + vec3(-t, -t, 0.0)) + texture(rv_ShadowMap, s + vec3(t, -t, 0.0)) +
+                        texture(rv_ShadowMap, s + vec3(-t, t, 0.0)) + texture(rv_ShadowMap, s + vec3(t, t, 0.0)));
+#else
+    float lit = texture(rv_ShadowMap, s);
+#endif
+    float fade = clamp((distance - rv_ShadowParams.y) * rv_ShadowParams.z, 0.0, 1.0);
+    return mix(1.0 - rv_ShadowParams.w * (1.0 - lit), 1.0, fade);
+}
+#endif
+
+#ifdef RV_LIGHTS
+// Lamps and headlights near the camera (RV_LIGHTS of them): position and 1 / range squared; a
+// spot's direction and the cosine of its cone's edge (below -1: all round); colour.
+uniform vec4 rv_LightPos[4];
+uniform vec4 rv_LightDir[4];
+uniform vec3 rv_LightColor[4];
+
+vec3 rvLamps(vec3 p, vec3 n) {
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < RV_LIGHTS; ++i) {
+        vec3 d = rv_LightPos[i].xyz - p;
+        float d2 = dot(d, d);
+        float fall = max(1.0 - d2 * rv_LightPos[i].w, 0.0);
+        vec3 l = d * inversesqrt(d2 + 1e-4);
+        float cone = smoothstep(rv_LightDir[i].w, rv_LightDir[i].w + 0.1, dot(-l, rv_LightDir[i].xyz));
+        sum += rv_LightColor[i] * (fall * fall * cone * (0.25 + 0.75 * max(dot(n, l), 0.0)));
+    }
+    return sum;
+}
 #endif
 
 vec4 rvAlbedo(vec2 uv) {
@@ -50,6 +110,21 @@ vec3 rvAmbient(vec3 n) {
 vec3 rvLight(vec3 n) {
     float sun = max(dot(n, -rv_SunDirection), 0.0);
     return rvAmbient(n) + rv_SunColor * sun;
+}
+
+// The sun's share of rvLight (what a shadow takes away).
+vec3 rvSunLight(vec3 n) { return rv_SunColor * max(dot(n, -rv_SunDirection), 0.0); }
+
+// What a glossy surface mirrors at this vertex: the sky by the angle (more at grazing angles)
+// and the sun's highlight.
+vec3 rvSheen(vec3 world, vec3 n) {
+    vec3 v = normalize(world - rv_CameraPos);
+    vec3 r = reflect(v, n);
+    float facing = 1.0 - max(dot(-v, n), 0.0);
+    float fresnel = 0.04 + 0.96 * facing * facing * facing * facing * facing;
+    vec3 sky = mix(rv_SkyHorizon, rv_SkyZenith, clamp(r.y, 0.0, 1.0));
+    float highlight = pow(max(dot(r, -rv_SunDirection), 0.0), 48.0);
+    return rv_Gloss * (fresnel * sky + highlight * rv_SunColor);
 }
 
 // The graded colour before its final clamp (a stored 8-bit picture is in 0..1, so the input

@@ -1,10 +1,13 @@
 // The world's shader: one object placed by its model matrix (or, instanced, by a per-instance
-// matrix), lit by the ambient light and the sun unless UNLIT.
+// matrix), lit by the ambient light and the sun unless UNLIT, its colour times the vertex
+// colour (a part's tint and the occlusion baked in). RV_SHADOW_PASS draws only its depth,
+// seen from the sun.
 #include "common.glsl"
 
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 3) in vec2 a_uv;
+layout(location = 8) in vec4 a_color;
 #ifdef INSTANCING_ON
 layout(location = 4) in mat4 a_instanceModel;
 #else
@@ -15,27 +18,55 @@ uniform mat3 rv_NormalMatrix;
 out vec2 v_uv;
 out vec3 v_light;  // ambient and sun at this vertex; under RV_GRADE_PER_VERTEX the lit colour, graded
 out vec3 v_eye;    // eye-space position: the fog distance is taken per pixel
+out vec4 v_tint;   // vertex colour; alpha: the slope blend's share of the second layer
+out vec3 v_sun;    // the sun's share of v_light (taken away in shadow)
+out vec3 v_sheen;  // what the surface mirrors
+#ifdef RV_SHADOWS
+out vec3 v_shadow;
+#endif
+#ifdef RV_LIGHTS
+out vec3 v_world;
+out vec3 v_normal;
+#endif
 
 void main() {
 #ifdef INSTANCING_ON
     mat4 model = a_instanceModel;
-    mat3 normalMatrix = transpose(inverse(mat3(model)));
 #else
     mat4 model = rv_Model;
+#endif
+    vec4 world = model * vec4(a_position, 1.0);
+    vec4 eye = rv_View * world;
+    gl_Position = rv_Projection * eye;
+    v_uv = a_uv;
+#ifndef RV_SHADOW_PASS
+#ifdef INSTANCING_ON
+    mat3 normalMatrix = transpose(inverse(mat3(model)));
+#else
     mat3 normalMatrix = rv_NormalMatrix;
 #endif
-    vec4 eye = rv_View * (model * vec4(a_position, 1.0));
-    gl_Position = rv_Projection * eye;
+    vec3 n = normalize(normalMatrix * a_normal);
 #ifdef UNLIT
     vec3 light = vec3(1.0);
+    v_sun = vec3(0.0);
 #else
-    vec3 light = rvLight(normalize(normalMatrix * a_normal));
+    vec3 light = rvLight(n);
+    v_sun = rvSunLight(n);
 #endif
+    v_sheen = rv_Gloss > 0.0 ? rvSheen(world.xyz, n) : vec3(0.0);
 #ifdef RV_GRADE_PER_VERTEX
-    v_light = rvGrade(rv_Color.rgb * light);
+    v_light = rvGrade(rv_Color.rgb * a_color.rgb * light * (1.0 - 0.35 * rv_Gloss) + v_sheen + rv_Emissive);
 #else
     v_light = light;
 #endif
-    v_uv = a_uv;
+    v_tint = a_color;
     v_eye = eye.xyz;
+#ifdef RV_SHADOWS
+    v_shadow = (rv_ShadowMatrix * world).xyz;
+#endif
+#ifdef RV_LIGHTS
+    v_world = world.xyz;
+    v_normal = n;
+#endif
+#endif
 }

@@ -317,6 +317,8 @@ void Engine::frame(float unscaledDt) {
     fixedAccumulator_ += time.deltaTime;
     int steps = 0;
     while (fixedAccumulator_ >= time.fixedDeltaTime - 1e-6 && time.fixedDeltaTime > 0 && steps < 16) {
+        if (steps == 0)
+            for (auto& s : systems_) s->beforeFixedSteps();
         fixedAccumulator_ -= time.fixedDeltaTime;
         ++steps;
         time.inFixedStep = true;
@@ -388,6 +390,7 @@ void Engine::endOfFrame() {
         double launchFrame = std::min(time.unscaledDeltaTime, time.maximumDeltaTime);
         fixedAccumulator_ = time.fixedDeltaTime > 0 ? std::fmod(launchFrame, double(time.fixedDeltaTime)) : 0;
         time.fixedTime = time.time - fixedAccumulator_;
+        time.sceneStartFixedStep = time.fixedStepCount;
     }
     compactActive();
 }

@@ -55,6 +55,8 @@ class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
     virtual const char* name() const = 0;
+    /// Once per frame before its first fixed step (none when the frame runs no step).
+    virtual void beforeFixedSteps() {}
     virtual void fixedStep(float dt) { (void)dt; }
     virtual void beforeUpdate() {}
     virtual void afterLateUpdate() {}

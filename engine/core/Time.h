@@ -17,6 +17,7 @@ struct Time {
     double fixedTime = 0;
     std::int64_t frameCount = 0;
     std::int64_t fixedStepCount = 0;
+    std::int64_t sceneStartFixedStep = 0;  ///< fixedStepCount when the last scene that replaced the others started
     int targetFrameRate = -1;     ///< -1: as fast as the display allows
     int vSyncCount = 1;           ///< 0: off, 1: every vertical blank
     bool inFixedStep = false;

@@ -643,6 +643,17 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         });
     }
 
+    // The interpolated poses shown since the last frame go back to the last step's: what a
+    // fixed update reads (a driver looking ahead, a ray) must not depend on where between two
+    // steps the last frame ended. A node a script moved meanwhile keeps the script's place.
+    void restoreStepPoses() {
+        writePoses([](PhysicsBodySlot& s, btTransform& pose) {
+            if (!s.drawnBetween || s.node->transformVersion() != s.syncedVersion) return false;
+            pose = s.cur;
+            return true;
+        });
+    }
+
     /// Dynamic bodies, parents before the bodies below them (rebuilt when bodies come or go).
     const std::vector<PhysicsBodySlot*>& bodiesByDepth() {
         if (!depthOrderDirty) return depthOrder;
@@ -713,6 +724,7 @@ PhysicsWorld::~PhysicsWorld() {
     impl_->slots.clear();
 }
 
+void PhysicsWorld::beforeFixedSteps() { impl_->restoreStepPoses(); }
 void PhysicsWorld::fixedStep(float dt) { impl_->step(dt); }
 void PhysicsWorld::beforeUpdate() { impl_->drawInterpolated(); }
 void PhysicsWorld::sync() { impl_->syncFromScene(); }
@@ -773,6 +785,48 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     RaycastHit hit;
     hit.point = fromBt(cb.m_hitPointWorld);
     hit.normal = glm::normalize(fromBt(cb.m_hitNormalWorld));
+    hit.distance = cb.m_closestHitFraction * maxDistance;
+    hit.body = s->body;
+    hit.collider = s->collider;
+    hit.node = s->node;
+    if (s->body && s->children.size() == 1) hit.collider = s->children.front();
+    return hit;
+}
+
+std::optional<RaycastHit> PhysicsWorld::sweepBoxForBodies(Vec3 center, Vec3 halfExtents, Quat rotation, Vec3 direction,
+                                                          float maxDistance, std::uint32_t layerMask,
+                                                          const Rigidbody* ignore,
+                                                          const std::function<bool(const SceneNode&)>& skip) {
+    if (glm::length(direction) < 1e-6f || !(maxDistance > 0) ||
+        !(std::min({halfExtents.x, halfExtents.y, halfExtents.z}) > 0))
+        return std::nullopt;
+    if (impl_->structureDirty || impl_->syncedSceneVersion != SceneNode::anyTransformVersion()) impl_->syncFromScene();
+    const Vec3 dir = glm::normalize(direction);
+    btBoxShape box(toBt(halfExtents));
+    const btQuaternion turn = toBt(glm::normalize(rotation));
+    const btTransform from(turn, toBt(center)), to(turn, toBt(center + dir * maxDistance));
+    struct Callback : btCollisionWorld::ClosestConvexResultCallback {
+        std::uint32_t mask = kAllLayers;
+        const Rigidbody* ignore = nullptr;
+        const std::function<bool(const SceneNode&)>* skip = nullptr;
+        Callback(const btVector3& f, const btVector3& t) : ClosestConvexResultCallback(f, t) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            if (!queried(proxy, mask, ignore, false)) return false;
+            auto* s = static_cast<const PhysicsBodySlot*>(
+                static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+            // Only what moves: the ground and the walls are not asked about.
+            return s->body && s->dynamic && s->node && !(*skip && (*skip)(*s->node));
+        }
+    } cb(from.getOrigin(), to.getOrigin());
+    cb.mask = layerMask;
+    cb.ignore = ignore;
+    cb.skip = &skip;
+    impl_->world.convexSweepTest(&box, from, to, cb);
+    if (!cb.hasHit() || !cb.m_hitCollisionObject) return std::nullopt;
+    auto* s = static_cast<const PhysicsBodySlot*>(cb.m_hitCollisionObject->getUserPointer());
+    RaycastHit hit;
+    hit.point = fromBt(cb.m_hitPointWorld);
+    hit.normal = glm::length(fromBt(cb.m_hitNormalWorld)) > 0 ? glm::normalize(fromBt(cb.m_hitNormalWorld)) : -dir;
     hit.distance = cb.m_closestHitFraction * maxDistance;
     hit.body = s->body;
     hit.collider = s->collider;

@@ -11,10 +11,13 @@
 //      collision enter once when a pair starts touching, trigger exit once when it separates
 // A collider or body that leaves the world (disabled, its node deactivated or destroyed) ends
 // its contacts at once: the other side of each trigger pair gets trigger exit.
-// Before update, bodies that interpolate are drawn between their last two step poses.
+// Before update, bodies that interpolate are drawn between their last two step poses; before the
+// first step of the next frame they are put back at their last step pose, so the scripts' fixed
+// updates see the simulation's own state, whatever the frame lengths (a window's or the harness's).
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsTypes.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +32,7 @@ public:
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld() override;
     const char* name() const override { return "physics"; }
+    void beforeFixedSteps() override;
     void fixedStep(float dt) override;
     void beforeUpdate() override;
 
@@ -42,6 +46,14 @@ public:
     std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                       std::uint32_t layerMask = kAllLayers, const Rigidbody* ignore = nullptr,
                                       bool hitTriggers = false);
+    /// The closest moving body (dynamic, not kinematic, never a trigger) that a box of half size
+    /// `halfExtents`, turned by `rotation`, meets when swept from `center` along `direction` for
+    /// `maxDistance` metres: what a ray along the middle would miss beside it. Bodies whose node
+    /// `skip` returns true for are passed through.
+    std::optional<RaycastHit> sweepBoxForBodies(Vec3 center, Vec3 halfExtents, Quat rotation, Vec3 direction,
+                                                float maxDistance, std::uint32_t layerMask = kAllLayers,
+                                                const Rigidbody* ignore = nullptr,
+                                                const std::function<bool(const SceneNode&)>& skip = {});
     /// Whether a solid collider (static or a body's, never a trigger) overlaps an upright
     /// capsule whose lowest point is `base`; `height` is the whole length, at least 2 × radius.
     bool overlapsCapsule(Vec3 base, float radius, float height, std::uint32_t layerMask = kAllLayers,

@@ -46,6 +46,14 @@ void Rigidbody::setLayer(int layer) {
     changed();
 }
 
+bool Rigidbody::stepPose(Vec3& position, Quat& rotation) const {
+    if (!slot_ || !slot_->rb || !slot_->rb->isInWorld()) return false;
+    const btTransform& t = slot_->rb->getWorldTransform();
+    position = fromBt(t.getOrigin());
+    rotation = fromBt(t.getRotation());
+    return true;
+}
+
 Vec3 Rigidbody::velocity() const { return slot_ ? fromBt(slot_->rb->getLinearVelocity()) : Vec3(0.0f); }
 void Rigidbody::setVelocity(Vec3 v) {
     if (!slot_ || !slot_->dynamic) return;

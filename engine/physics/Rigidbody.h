@@ -38,6 +38,10 @@ public:
     int layer() const { return layer_; }
     void setLayer(int layer);
 
+    /// Where the simulation has the body after its last step, false while not in a world. Its
+    /// node may show a pose between the last two steps (interpolation): this is the pose every
+    /// fixed update sees, the same whatever the lengths of the frames drawn.
+    bool stepPose(Vec3& position, Quat& rotation) const;
     /// World velocity in m/s and angular velocity in rad/s (0 while not in a world).
     Vec3 velocity() const;
     void setVelocity(Vec3 v);

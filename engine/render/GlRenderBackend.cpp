@@ -22,7 +22,11 @@ namespace rv {
 
 namespace {
 constexpr std::int64_t kEvictAfterFrames = 300;
-constexpr int kFloatsPerVertex = 12;  // position 3, normal 3, tangent 4, uv 2
+constexpr int kFloatsPerVertex = 16;                  // position 3, normal 3, tangent 4, uv 2, colour 4
+constexpr unsigned kShadowUnit = 1, kSecondUnit = 2;  // texture units besides the main picture's
+// GL_EXT_texture_filter_anisotropic (core in 4.6), named here as the core header may lack it.
+constexpr GLenum kMaxAnisotropy = 0x84FF, kTextureAnisotropy = 0x84FE;
+constexpr float kAnisotropy = 8.0f;
 // A sub-mesh of at least this many triangles spread over at least this size (a whole area's
 // roads, verges or containers in one draw) is split by place into a grid of parts, each
 // culled on its own; at most this many cells across, none smaller than the least cell.
@@ -77,6 +81,26 @@ GlRenderBackend::GlRenderBackend(std::unique_ptr<GlContext> context, int width, 
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, uiStride, reinterpret_cast<void*>(4 * sizeof(float)));
     glBindVertexArray(0);
+    // The sky's one triangle over the screen.
+    const float skyTriangle[6] = {-1, -1, 3, -1, -1, 3};
+    glGenVertexArrays(1, &skyVao_);
+    glGenBuffers(1, &skyVbo_);
+    glBindVertexArray(skyVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(skyTriangle), skyTriangle, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindVertexArray(0);
+    GLint extensions = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint i = 0; i < extensions; ++i)
+        if (const auto* e = glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i));
+            e && std::strcmp(reinterpret_cast<const char*>(e), "GL_EXT_texture_filter_anisotropic") == 0) {
+            float most = 1;
+            glGetFloatv(kMaxAnisotropy, &most);
+            anisotropy_ = std::min(most, kAnisotropy);
+        }
+    while (glGetError() != GL_NO_ERROR) {}
     createTargets();
 }
 
@@ -93,6 +117,9 @@ GlRenderBackend::~GlRenderBackend() {
     glDeleteTextures(1, &white_);
     glDeleteVertexArrays(1, &uiVao_);
     glDeleteBuffers(1, &uiVbo_);
+    glDeleteVertexArrays(1, &skyVao_);
+    glDeleteBuffers(1, &skyVbo_);
+    destroyShadowTarget();
 }
 
 void GlRenderBackend::createTargets() {
@@ -141,6 +168,7 @@ void GlRenderBackend::beginFrame() {
         createTargets();
     }
     grade_ = {};
+    shadowReady_ = false;
     frameCleared_ = false;  // the first camera's clear usually covers the frame; else clearFrameOnce
     glBindFramebuffer(GL_FRAMEBUFFER, target());
     glViewport(0, 0, width_, height_);
@@ -173,7 +201,8 @@ GlRenderBackend::GpuMesh* GlRenderBackend::gpuMesh(const Mesh& mesh) {
     g.version = mesh.version();
     const std::size_t n = mesh.vertexCount();
     // Interleaved; a channel that does not match the vertex count is drawn with a default.
-    const bool hasN = mesh.normals().size() == n, hasT = mesh.tangents().size() == n, hasUv = mesh.uv().size() == n;
+    const bool hasN = mesh.normals().size() == n, hasT = mesh.tangents().size() == n, hasUv = mesh.uv().size() == n,
+               hasC = mesh.colors().size() == n;
     std::vector<float> data(n * kFloatsPerVertex);
     for (std::size_t i = 0; i < n; ++i) {
         float* d = &data[i * kFloatsPerVertex];
@@ -181,6 +210,8 @@ GlRenderBackend::GpuMesh* GlRenderBackend::gpuMesh(const Mesh& mesh) {
         const Vec3 nn = hasN ? mesh.normals()[i] : Vec3(0, 1, 0);
         const Vec4 t = hasT ? mesh.tangents()[i] : Vec4(1, 0, 0, 1);
         const Vec2 uv = hasUv ? mesh.uv()[i] : Vec2(0.0f);
+        const Color c = hasC ? mesh.colors()[i] : Color{1, 1, 1, 1};
+        d[12] = c.r, d[13] = c.g, d[14] = c.b, d[15] = c.a;
         d[0] = p.x, d[1] = p.y, d[2] = p.z;
         d[3] = nn.x, d[4] = nn.y, d[5] = nn.z;
         d[6] = t.x, d[7] = t.y, d[8] = t.z, d[9] = t.w;
@@ -199,10 +230,10 @@ GlRenderBackend::GpuMesh* GlRenderBackend::gpuMesh(const Mesh& mesh) {
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
     const GLsizei stride = kFloatsPerVertex * sizeof(float);
-    const int sizes[4] = {3, 3, 4, 2}, offsets[4] = {0, 3, 6, 10};
-    for (int a = 0; a < 4; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+    const int sizes[5] = {3, 3, 4, 2, 4}, offsets[5] = {0, 3, 6, 10, 12}, locations[5] = {0, 1, 2, 3, 8};
+    for (int a = 0; a < 5; ++a) {
+        glEnableVertexAttribArray(locations[a]);
+        glVertexAttribPointer(locations[a], sizes[a], GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(offsets[a] * sizeof(float))));
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
@@ -295,6 +326,7 @@ unsigned GlRenderBackend::gpuTexture(const Texture* texture) {
     if (g.filter != filter) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter ? GL_LINEAR : GL_NEAREST);
+        if (anisotropy_ > 1) glTexParameterf(GL_TEXTURE_2D, kTextureAnisotropy, filter ? anisotropy_ : 1.0f);
         g.filter = filter;
     }
     return g.id;
@@ -323,6 +355,37 @@ void GlRenderBackend::setCameraUniforms(GlProgram& p, const CameraView& view, co
     setVec3(p, "rv_GradeTint", rgb(grade_.tint));
     // A variant that grades per vertex mixes the fog in graded colours.
     setVec3(p, "rv_FogColorGraded", rgb(grade_.apply(env.fogColor)));
+    setVec3(p, "rv_CameraPos", view.position);
+    setVec3(p, "rv_SkyZenith", rgb(env.sky.zenith));
+    setVec3(p, "rv_SkyHorizon", rgb(env.sky.horizon));
+    if (int loc = p.location("rv_SecondTex"); loc >= 0) glUniform1i(loc, static_cast<int>(kSecondUnit));
+    if (shadowReady_ && env.shadows.enabled) {
+        if (int loc = p.location("rv_ShadowMatrix"); loc >= 0)
+            glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
+        if (int loc = p.location("rv_ShadowMap"); loc >= 0) glUniform1i(loc, static_cast<int>(kShadowUnit));
+        if (int loc = p.location("rv_ShadowParams"); loc >= 0) {
+            const float fadeFrom = shadowDistance_ * 0.75f;
+            glUniform4f(loc, 0.75f / static_cast<float>(shadowResolution_), fadeFrom,
+                        1.0f / std::max(shadowDistance_ - fadeFrom, 1e-3f), env.shadows.strength);
+        }
+    }
+    if (!env.lights.empty()) {
+        float pos[16] = {}, dir[16] = {}, col[12] = {};
+        const std::size_t n = std::min(env.lights.size(), Environment::kMaxLights);
+        for (std::size_t i = 0; i < n; ++i) {
+            const PointLight& l = env.lights[i];
+            const Vec3 d = glm::length(l.direction) > 0 ? glm::normalize(l.direction) : Vec3(0, 0, 1);
+            const float edge = l.spotAngle > 0 ? std::cos(glm::radians(std::min(l.spotAngle, 179.0f) * 0.5f)) : -2.0f;
+            const float range = std::max(l.range, 0.01f);
+            pos[i * 4] = l.position.x, pos[i * 4 + 1] = l.position.y, pos[i * 4 + 2] = l.position.z;
+            pos[i * 4 + 3] = 1.0f / (range * range);
+            dir[i * 4] = d.x, dir[i * 4 + 1] = d.y, dir[i * 4 + 2] = d.z, dir[i * 4 + 3] = edge;
+            col[i * 3] = l.color.r, col[i * 3 + 1] = l.color.g, col[i * 3 + 2] = l.color.b;
+        }
+        if (int loc = p.location("rv_LightPos"); loc >= 0) glUniform4fv(loc, 4, pos);
+        if (int loc = p.location("rv_LightDir"); loc >= 0) glUniform4fv(loc, 4, dir);
+        if (int loc = p.location("rv_LightColor"); loc >= 0) glUniform3fv(loc, 4, col);
+    }
 }
 
 Bounds GlRenderBackend::drawBox(const DrawItem& item, std::span<const Mat4> models) {
@@ -381,6 +444,8 @@ std::size_t GlRenderBackend::drawCamera(const CameraView& view, const Environmen
                       : env.fogMode == FogMode::Linear             ? "RV_FOG_LINEAR"
                       : env.fogMode == FogMode::Exponential        ? "RV_FOG_EXP"
                                                                    : "RV_FOG_EXP2";
+    const bool shadowed = shadowReady_ && env.shadows.enabled;
+    const std::size_t lights = std::min(env.lights.size(), Environment::kMaxLights);
     for (int untextured = 0; untextured < 2; ++untextured)
         for (int instanced = 0; instanced < 2; ++instanced) {
             std::vector<std::string>& d = defines_[untextured][instanced];
@@ -389,7 +454,15 @@ std::size_t GlRenderBackend::drawCamera(const CameraView& view, const Environmen
             if (instanced) d.emplace_back("INSTANCING_ON");
             if (fog) d.emplace_back(fog);
             if (grade_.enabled) d.emplace_back("RV_GRADE");
+            if (shadowed) d.emplace_back("RV_SHADOWS");
+            if (shadowed && env.shadows.soft) d.emplace_back("RV_SHADOW_SOFT");
+            if (lights) d.emplace_back("RV_LIGHTS_" + std::to_string(lights));
         }
+    if (shadowed) {
+        glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+        glBindTexture(GL_TEXTURE_2D, shadowDepth_);
+        glActiveTexture(GL_TEXTURE0);
+    }
     std::size_t calls = 0;
     GlProgram* bound = nullptr;
     for (const std::uint32_t index : order_) {
@@ -414,6 +487,14 @@ std::size_t GlRenderBackend::drawCamera(const CameraView& view, const Environmen
         }
         if (int loc = p->location("rv_Color"); loc >= 0) glUniform4f(loc, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
         if (int loc = p->location("rv_Cutoff"); loc >= 0) glUniform1f(loc, mat.getFloat("_Cutoff", 0.5f));
+        if (int loc = p->location("rv_Emissive"); loc >= 0)
+            glUniform3f(loc, mat.emissive.r, mat.emissive.g, mat.emissive.b);
+        if (int loc = p->location("rv_Gloss"); loc >= 0) glUniform1f(loc, mat.gloss);
+        if (mat.secondTexture) {
+            glActiveTexture(GL_TEXTURE0 + kSecondUnit);
+            glBindTexture(GL_TEXTURE_2D, gpuTexture(mat.secondTexture.get()));
+            glActiveTexture(GL_TEXTURE0);
+        }
         for (auto& [name, m] : mat.matrices())
             if (int loc = p->location(name); loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(m));
         for (auto& [name, f] : mat.floats())
@@ -460,8 +541,188 @@ std::size_t GlRenderBackend::drawCamera(const CameraView& view, const Environmen
         }
         ++calls;
     }
+    if (env.sky.enabled && view.clear == CameraClear::Color) calls += drawSky(view, env);
     glBindVertexArray(0);
     return calls;
+}
+
+std::size_t GlRenderBackend::drawSky(const CameraView& view, const Environment& env) {
+    GlProgram* p =
+        shaders_.get("sky", "", {}, grade_.enabled ? std::vector<std::string>{"RV_GRADE"} : std::vector<std::string>{});
+    if (!p) return 0;
+    // Last, at the far plane: only the pixels nothing else covered pay for it.
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(p->id());
+    p->cameraSerial = 0;  // its camera uniforms are set here, not by setCameraUniforms
+    const Mat4 inverse = glm::inverse(view.projection * view.view);
+    if (int loc = p->location("rv_InverseViewProjection"); loc >= 0)
+        glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(inverse));
+    setVec3(*p, "rv_CameraPos", view.position);
+    setVec3(*p, "rv_SunDirection", glm::normalize(env.sunDirection));
+    setVec3(*p, "rv_SunColor", rgb(env.sunColor));
+    setVec3(*p, "rv_SkyZenith", rgb(env.sky.zenith));
+    setVec3(*p, "rv_SkyHorizon", rgb(env.sky.horizon));
+    setVec3(*p, "rv_SkyGround", rgb(env.sky.ground));
+    setVec3(*p, "rv_CloudColor", rgb(env.sky.clouds));
+    if (int loc = p->location("rv_SkyParams"); loc >= 0)
+        glUniform4f(loc, env.sky.cloudCover, env.sky.stars, env.sky.drift, env.sky.sunSize);
+    if (int loc = p->location("rv_GradeParams"); loc >= 0)
+        glUniform3f(loc, grade_.saturation, grade_.contrast, std::exp2(grade_.exposure));
+    setVec3(*p, "rv_GradeTint", rgb(grade_.tint));
+    if (int loc = p->location("rv_MainTex"); loc >= 0) glUniform1i(loc, 0);
+    glBindTexture(GL_TEXTURE_2D, gpuTexture(env.sky.noise));
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    return 1;
+}
+
+void GlRenderBackend::warmUp(const CameraView& view, const Environment& env, std::span<const DrawItem> items,
+                             std::span<const Mat4> models) {
+    // Every program built, every copy uploaded and each state drawn once by the rasteriser,
+    // into a corner the frame's clear covers again.
+    CameraView corner = view;
+    corner.x = corner.y = 0;
+    corner.width = corner.height = 4;
+    corner.clear = CameraClear::Color;
+    const bool cleared = frameCleared_;
+    frameCleared_ = true;
+    drawCamera(corner, env, items, models);
+    frameCleared_ = cleared;
+}
+
+void GlRenderBackend::destroyShadowTarget() {
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowDepth_) glDeleteTextures(1, &shadowDepth_);
+    shadowFbo_ = shadowDepth_ = 0;
+    shadowSize_ = 0;
+}
+
+void GlRenderBackend::drawShadows(const ShadowView& view, std::span<const DrawItem> items,
+                                  std::span<const Mat4> models) {
+    shadowReady_ = false;
+    const int size = std::clamp(view.resolution, 64, 4096);
+    if (size != shadowSize_) {
+        destroyShadowTarget();
+        glGenTextures(1, &shadowDepth_);
+        glBindTexture(GL_TEXTURE_2D, shadowDepth_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth_, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        shadowSize_ = size;
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            log("GL backend: the shadow map's target is incomplete; drawing without shadows");
+            destroyShadowTarget();
+            glBindFramebuffer(GL_FRAMEBUFFER, target());
+            return;
+        }
+    }
+    ++cameraSerial_;
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, size, size);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // Both sides: much of the world is single quads (bands, billboards). The slope-scaled
+    // offset keeps a lit face from shadowing itself.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.6f, 4.0f);
+    glDisable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    CameraView cv;
+    cv.view = view.view;
+    cv.projection = view.projection;
+    Environment none;
+    for (int untextured = 0; untextured < 2; ++untextured)
+        for (int instanced = 0; instanced < 2; ++instanced) {
+            std::vector<std::string>& d = shadowDefines_[untextured][instanced];
+            d.assign({"RV_SHADOW_PASS"});
+            if (untextured) d.emplace_back("RV_NO_TEXTURE");
+            if (instanced) d.emplace_back("INSTANCING_ON");
+        }
+    const Frustum frustum(view.projection * view.view);
+    for (const DrawItem& item : items) {
+        if (!item.mesh || !item.material || item.subMesh >= item.mesh->subMeshCount()) continue;
+        const Material& mat = *item.material;
+        const bool instanced = item.modelCount > 1;
+        // Only a cut-out needs its picture in the depth pass.
+        const bool textured = mat.mainTexture && mat.isKeywordEnabled("ALPHA_TEST");
+        const bool billboard = mat.shader == "billboard";
+        GlProgram* p = shaders_.get(mat.shader, mat.variantKey(), mat.shaderKeywords(),
+                                    shadowDefines_[!(textured || billboard)][instanced]);
+        if (!p) continue;
+        glUseProgram(p->id());
+        setCameraUniforms(*p, cv, none);
+        const Mat4& model = models[item.firstModel];
+        if (!instanced)
+            if (int loc = p->location("rv_Model"); loc >= 0)
+                glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(model));
+        if (int loc = p->location("rv_Color"); loc >= 0)
+            glUniform4f(loc, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+        if (int loc = p->location("rv_Cutoff"); loc >= 0) glUniform1f(loc, mat.getFloat("_Cutoff", 0.5f));
+        for (auto& [name, m] : mat.matrices())
+            if (int loc = p->location(name); loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(m));
+        glBindTexture(GL_TEXTURE_2D, gpuTexture(mat.mainTexture.get()));
+        GpuMesh* g = gpuMesh(*item.mesh);
+        const auto [first, count] = g->ranges[item.subMesh];
+        if (count == 0) continue;
+        glBindVertexArray(g->vao);
+        if (instanced) {
+            glBindBuffer(GL_ARRAY_BUFFER, g->instanceVbo);
+            const auto bytes = static_cast<GLsizeiptr>(item.modelCount * sizeof(Mat4));
+            if (item.modelCount > g->instanceCapacity) {
+                glBufferData(GL_ARRAY_BUFFER, bytes, &models[item.firstModel], GL_STREAM_DRAW);
+                g->instanceCapacity = item.modelCount;
+            } else {
+                glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, &models[item.firstModel]);
+            }
+            glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                                    reinterpret_cast<const void*>(first * sizeof(std::uint32_t)),
+                                    static_cast<GLsizei>(item.modelCount));
+            continue;
+        }
+        const auto& parts = g->parts[item.subMesh];
+        if (parts.empty() || !placesByPosition(mat.shader)) {
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
+            continue;
+        }
+        const Frustum local(view.projection * view.view * model);
+        for (const GpuMesh::Part& part : parts)
+            if (local.intersects(part.box))
+                glDrawElements(
+                    GL_TRIANGLES, static_cast<GLsizei>(part.count), GL_UNSIGNED_INT,
+                    reinterpret_cast<const void*>(static_cast<std::uintptr_t>(part.first) * sizeof(std::uint32_t)));
+    }
+    (void)frustum;
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+    // Clip space to texture space: [-1, 1] to [0, 1].
+    const Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+    shadowMatrix_ = bias * view.projection * view.view;
+    shadowResolution_ = size;
+    shadowDistance_ = view.distance;
+    shadowReady_ = true;
+    glBindFramebuffer(GL_FRAMEBUFFER, target());
+    glViewport(0, 0, width_, height_);
 }
 
 std::size_t GlRenderBackend::drawOverlay(std::span<const OverlayQuad> quads) {

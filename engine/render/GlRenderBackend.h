@@ -41,6 +41,9 @@ public:
     void beginFrame() override;
     std::size_t drawCamera(const CameraView& view, const Environment& env, std::span<const DrawItem> items,
                            std::span<const Mat4> models) override;
+    void drawShadows(const ShadowView& view, std::span<const DrawItem> items, std::span<const Mat4> models) override;
+    void warmUp(const CameraView& view, const Environment& env, std::span<const DrawItem> items,
+                std::span<const Mat4> models) override;
     void setColorEffect(const ColorEffect& effect) override { grade_ = effect; }
     std::size_t drawOverlay(std::span<const OverlayQuad> quads) override;
     void endFrame() override;
@@ -85,6 +88,9 @@ private:
     /// The world box of a draw (all its instances).
     static Bounds drawBox(const DrawItem& item, std::span<const Mat4> models);
     void evictUnused();
+    /// The sky behind what a camera drew (its pixels left at the far plane); returns the draws.
+    std::size_t drawSky(const CameraView& view, const Environment& env);
+    void destroyShadowTarget();
 
     std::unique_ptr<GlContext> context_;
     int width_, height_;
@@ -105,6 +111,15 @@ private:
     std::vector<std::uint32_t> order_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> partRanges_;  // first index, count
     std::vector<std::string> defines_[2][2];  // a camera's internal defines by [no texture][instanced]
+    std::vector<std::string> shadowDefines_[2][2];
+    unsigned skyVao_ = 0, skyVbo_ = 0;
+    float anisotropy_ = 0;  // 0: the GL has no anisotropic filtering
+    unsigned shadowFbo_ = 0, shadowDepth_ = 0;
+    int shadowSize_ = 0;
+    bool shadowReady_ = false;  // this frame's shadow map is drawn
+    Mat4 shadowMatrix_{1.0f};
+    int shadowResolution_ = 1024;
+    float shadowDistance_ = 45;
 };
 
 } // namespace rv

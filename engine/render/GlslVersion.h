@@ -4,8 +4,8 @@
 namespace rv {
 
 #ifdef __EMSCRIPTEN__
-inline constexpr const char* kGlslHeader =
-    "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n";
+inline constexpr const char* kGlslHeader = "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision "
+                                           "highp sampler2D;\nprecision highp sampler2DShadow;\n";
 #else
 inline constexpr const char* kGlslHeader = "#version 330 core\n";
 #endif

@@ -23,6 +23,17 @@ public:
     std::string shader;
     Color color{1, 1, 1, 1};
     std::shared_ptr<Texture> mainTexture;
+    /// Light the surface gives off itself (lamps, lit windows, a lit tail light), added after
+    /// the lighting and not shadowed. Under the keyword "EMISSION_MASK" it shows only where the
+    /// texture's alpha is below one (by 1 - alpha), so a wall texture carries its windows.
+    Color emissive{0, 0, 0, 1};
+    /// A second layer: under the keyword "SLOPE_BLEND" mixed in by the vertex colour's alpha
+    /// (soil on the slopes of grass).
+    std::shared_ptr<Texture> secondTexture;
+    /// Whether it is drawn into the sun's shadow map (flat ground need not be).
+    bool castShadows = true;
+    /// How much the surface mirrors the sky (0 matt, 1 a mirror): wet asphalt, glass, paint.
+    float gloss = 0;
     /// Renderers that share this material and one mesh may be drawn in one instanced call.
     bool enableInstancing = false;
 

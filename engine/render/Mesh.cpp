@@ -39,6 +39,13 @@ bool Mesh::setUv(std::vector<Vec2> v) {
     return true;
 }
 
+bool Mesh::setColors(std::vector<Color> v) {
+    if (!checkChannel(v.size(), "colors")) return false;
+    colors_ = std::move(v);
+    touch();
+    return true;
+}
+
 void Mesh::setSubMeshCount(std::size_t n) {
     subMeshes_.resize(n);
     touch();
@@ -148,6 +155,7 @@ void Mesh::clear() {
     normals_.clear();
     tangents_.clear();
     uv_.clear();
+    colors_.clear();
     subMeshes_.clear();
     bounds_ = Bounds();
     touch();
@@ -155,17 +163,20 @@ void Mesh::clear() {
 
 void Mesh::combineMeshes(const std::vector<CombineInstance>& parts, bool mergeSubMeshes) {
     std::size_t total = 0;
-    bool anyNormals = false, anyTangents = false, anyUv = false;
+    bool anyNormals = false, anyTangents = false, anyUv = false, anyColors = false;
     for (auto& p : parts) {
         if (!p.mesh) continue;
         total += p.mesh->vertexCount();
         anyNormals |= !p.mesh->normals_.empty();
         anyTangents |= !p.mesh->tangents_.empty();
         anyUv |= !p.mesh->uv_.empty();
+        anyColors |= !p.mesh->colors_.empty();
     }
     std::vector<Vec3> pos, nrm;
     std::vector<Vec4> tan;
     std::vector<Vec2> uvs;
+    std::vector<Color> cols;
+    if (anyColors) cols.reserve(total);
     pos.reserve(total);
     if (anyNormals) nrm.reserve(total);
     if (anyTangents) tan.reserve(total);
@@ -208,6 +219,10 @@ void Mesh::combineMeshes(const std::vector<CombineInstance>& parts, bool mergeSu
             const bool has = m.uv_.size() == n;
             for (std::size_t i = 0; i < n; ++i) uvs.push_back(has ? m.uv_[i] : Vec2(0.0f));
         }
+        if (anyColors) {
+            const bool has = m.colors_.size() == n;
+            for (std::size_t i = 0; i < n; ++i) cols.push_back(has ? m.colors_[i] : Color{1, 1, 1, 1});
+        }
         for (auto& s : m.subMeshes_) {
             std::vector<std::uint32_t>* dst;
             if (mergeSubMeshes) {
@@ -224,6 +239,7 @@ void Mesh::combineMeshes(const std::vector<CombineInstance>& parts, bool mergeSu
     normals_ = std::move(nrm);
     tangents_ = std::move(tan);
     uv_ = std::move(uvs);
+    colors_ = std::move(cols);
     subMeshes_ = std::move(subs);
     recalculateBounds();
     touch();

@@ -1,6 +1,6 @@
 #pragma once
-// Triangle geometry: positions, normals, 4-float tangents, first texture coordinates and
-// 32-bit indices in one or more sub-meshes, with a bounding box in the mesh's own coordinates.
+// Triangle geometry: positions, normals, 4-float tangents, first texture coordinates, vertex
+// colours (RGBA: a part's tint, and light baked in, such as ambient occlusion) and 32-bit indices in one or more sub-meshes, with a bounding box in the mesh's own coordinates.
 // Meshes are shared by handle (std::shared_ptr); the GPU copy follows version().
 #include "engine/core/Math.h"
 #include "engine/render/Bounds.h"
@@ -33,6 +33,8 @@ public:
     const std::vector<Vec3>& normals() const { return normals_; }
     const std::vector<Vec4>& tangents() const { return tangents_; }
     const std::vector<Vec2>& uv() const { return uv_; }
+    /// Per-vertex colours; drawn as white when empty.
+    const std::vector<Color>& colors() const { return colors_; }
 
     /// Replaces the positions. Other channels keep their contents; a channel whose length no
     /// longer matches is ignored when drawing until it is set again.
@@ -42,6 +44,7 @@ public:
     bool setNormals(std::vector<Vec3> v);
     bool setTangents(std::vector<Vec4> v);
     bool setUv(std::vector<Vec2> v);
+    bool setColors(std::vector<Color> v);
 
     std::size_t subMeshCount() const { return subMeshes_.size(); }
     void setSubMeshCount(std::size_t n);
@@ -98,6 +101,7 @@ private:
     std::vector<Vec3> normals_;
     std::vector<Vec4> tangents_;
     std::vector<Vec2> uv_;
+    std::vector<Color> colors_;
     std::vector<std::vector<std::uint32_t>> subMeshes_;
     Bounds bounds_;
     std::uint64_t version_ = 1;

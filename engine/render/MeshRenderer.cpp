@@ -17,6 +17,8 @@ Material& MeshRenderer::ensureMaterial() {
 
 void MeshRenderer::setShaderName(std::string name) { ensureMaterial().shader = std::move(name); }
 void MeshRenderer::setColor(Color c) { ensureMaterial().color = c; }
+void MeshRenderer::setEmissive(Color c) { ensureMaterial().emissive = c; }
+void MeshRenderer::setGloss(float g) { ensureMaterial().gloss = g; }
 
 void MeshRenderer::setTexturePath(std::string path) {
     texturePath_ = std::move(path);
@@ -68,6 +70,8 @@ void MeshRenderer::notifyWillRender() {
 RV_REFLECT(MeshRenderer) {
     c.property("shader", &MeshRenderer::shaderName, &MeshRenderer::setShaderName);
     c.property("color", &MeshRenderer::color, &MeshRenderer::setColor);
+    c.property("emissive", &MeshRenderer::emissive, &MeshRenderer::setEmissive);
+    c.property("gloss", &MeshRenderer::gloss, &MeshRenderer::setGloss);
     c.property("texture", &MeshRenderer::texturePath, &MeshRenderer::setTexturePath);
     c.property("keywords", &MeshRenderer::keywords, &MeshRenderer::setKeywords);
 }

@@ -21,6 +21,14 @@ public:
 
     /// The material, possibly shared with other renderers.
     std::shared_ptr<Material> material;
+    /// Materials by sub-mesh (a vehicle's glass, lights and paint in one mesh); a sub-mesh
+    /// without an entry here (or with an empty one) is drawn with `material`.
+    std::vector<std::shared_ptr<Material>> subMeshMaterials;
+    /// The material sub-mesh `s` is drawn with (nullptr when there is none).
+    const Material* materialFor(std::size_t s) const {
+        if (s < subMeshMaterials.size() && subMeshMaterials[s]) return subMeshMaterials[s].get();
+        return material.get();
+    }
 
     /// Whether any camera saw it in the last rendered frame.
     bool isVisible() const { return !cameras_.empty(); }
@@ -32,6 +40,10 @@ public:
     void setShaderName(std::string name);
     Color color() const { return material ? material->color : Color{}; }
     void setColor(Color c);
+    Color emissive() const { return material ? material->emissive : Color{0, 0, 0, 1}; }
+    void setEmissive(Color c);
+    float gloss() const { return material ? material->gloss : 0.0f; }
+    void setGloss(float g);
     /// A picture under the asset folder ("textures/road.png").
     std::string texturePath() const { return texturePath_; }
     void setTexturePath(std::string path);

@@ -39,6 +39,46 @@ struct CameraView {
 
 enum class FogMode { Linear = 1, Exponential = 2, ExponentialSquared = 3 };
 
+/// A lamp or a headlight: all round, or a spot along `direction` within a cone.
+struct PointLight {
+    Vec3 position{0.0f};
+    Vec3 direction{0, 0, 1};
+    Color color{1, 1, 1, 1};  ///< times its intensity
+    float range = 10;         ///< metres to where it has faded out
+    float spotAngle = 0;      ///< the cone's full angle in degrees; 0: all round
+};
+
+/// The sky drawn behind a camera that clears with its colour.
+struct SkyLook {
+    bool enabled = false;
+    Color zenith{0.25f, 0.48f, 0.85f, 1};
+    Color horizon{0.7f, 0.8f, 0.9f, 1};
+    Color ground{0.35f, 0.37f, 0.38f, 1};
+    Color clouds{1, 1, 1, 1};
+    float cloudCover = 0.4f;         ///< 0 clear .. 1 overcast
+    float stars = 0;                 ///< brightness of the stars (night)
+    float sunSize = 0.0015f;         ///< the disc, as 1 - cos of its radius
+    float drift = 0;                 ///< metres the clouds have moved
+    const Texture* noise = nullptr;  ///< tiling noise: red the clouds, green their shading, blue the stars
+};
+
+/// The sun's shadow map around the camera.
+struct ShadowLook {
+    bool enabled = false;
+    int resolution = 1024;   ///< texels across
+    float distance = 45;     ///< metres from the camera covered; shadows fade out before it
+    bool soft = true;        ///< four filtered taps (else one)
+    float strength = 0.85f;  ///< the share of sunlight a shadow takes away
+};
+
+/// The sun's view for its shadow map: what the backend draws the casters with.
+struct ShadowView {
+    Mat4 view{1.0f};
+    Mat4 projection{1.0f};
+    int resolution = 1024;
+    float distance = 45;
+};
+
 /// Scene lighting and fog as the shaders see them.
 struct Environment {
     bool fog = false;
@@ -54,6 +94,11 @@ struct Environment {
     /// Direction the sunlight travels, and its colour.
     Vec3 sunDirection = glm::normalize(Vec3(-0.3f, -1.0f, 0.5f));
     Color sunColor{0.8f, 0.77f, 0.72f, 1};
+    SkyLook sky;
+    ShadowLook shadows;
+    /// The lamps to light this frame with (at most kMaxLights, nearest the camera first).
+    static constexpr std::size_t kMaxLights = 4;
+    std::vector<PointLight> lights;
 };
 
 /// The colour step over what the cameras draw (a simple grade); the overlay is not graded.
@@ -89,6 +134,17 @@ public:
     /// Draws one camera's items; returns the number of draw calls issued.
     virtual std::size_t drawCamera(const CameraView& view, const Environment& env, std::span<const DrawItem> items,
                                    std::span<const Mat4> models) = 0;
+    /// Draws the sun's depth map from the shadow casters (before the cameras); the cameras of
+    /// the frame then receive it while their environment has shadows on.
+    virtual void drawShadows(const ShadowView& view, std::span<const DrawItem> items, std::span<const Mat4> models) {
+        (void)view, (void)items, (void)models;
+    }
+    /// Prepares everything the items need to be drawn (programs, copies on the GPU) and draws
+    /// them once out of sight, so the first frame that shows them pays nothing extra.
+    virtual void warmUp(const CameraView& view, const Environment& env, std::span<const DrawItem> items,
+                        std::span<const Mat4> models) {
+        (void)view, (void)env, (void)items, (void)models;
+    }
     /// The grade of this frame's camera pictures (given before the cameras draw).
     virtual void setColorEffect(const ColorEffect& effect) = 0;
     /// Returns the number of draw calls issued.

@@ -85,6 +85,21 @@ RV_REFLECT(RenderSettings) {
     c.field("ambientEquatorColor", &RenderSettings::ambientEquatorColor);
     c.field("ambientGroundColor", &RenderSettings::ambientGroundColor);
     c.field("ambientIntensity", &RenderSettings::ambientIntensity);
+    c.field("sunDirection", &RenderSettings::sunDirection);
+    c.field("sunColor", &RenderSettings::sunColor);
+    c.field("sky", &RenderSettings::sky);
+    c.field("skyZenith", &RenderSettings::skyZenith);
+    c.field("skyHorizon", &RenderSettings::skyHorizon);
+    c.field("skyGround", &RenderSettings::skyGround);
+    c.field("cloudColor", &RenderSettings::cloudColor);
+    c.field("cloudCover", &RenderSettings::cloudCover);
+    c.field("stars", &RenderSettings::stars);
+    c.field("windSpeed", &RenderSettings::windSpeed);
+    c.field("shadows", &RenderSettings::shadows);
+    c.field("shadowResolution", &RenderSettings::shadowResolution);
+    c.field("shadowDistance", &RenderSettings::shadowDistance);
+    c.field("softShadows", &RenderSettings::softShadows);
+    c.field("shadowStrength", &RenderSettings::shadowStrength);
 }
 
 } // namespace rv

@@ -38,6 +38,27 @@ public:
     Color ambientGroundColor{0.047f, 0.043f, 0.035f, 1};
     float ambientIntensity = 1;
 
+    /// The way the sunlight travels, and its colour.
+    Vec3 sunDirection{-0.3f, -1.0f, 0.5f};
+    Color sunColor{0.8f, 0.77f, 0.72f, 1};
+
+    /// A sky (gradient, sun, clouds) behind cameras that clear with their colour.
+    bool sky = false;
+    Color skyZenith{0.25f, 0.48f, 0.85f, 1};
+    Color skyHorizon{0.7f, 0.8f, 0.9f, 1};
+    Color skyGround{0.35f, 0.37f, 0.38f, 1};
+    Color cloudColor{1, 1, 1, 1};
+    float cloudCover = 0.4f;  ///< 0 clear .. 1 overcast
+    float stars = 0;          ///< 0 none .. 1 a clear night's
+    float windSpeed = 3;      ///< metres a second the clouds drift
+
+    /// The sun's shadows around the camera.
+    bool shadows = false;
+    int shadowResolution = 1024;
+    float shadowDistance = 45;  ///< metres from the camera
+    bool softShadows = true;
+    float shadowStrength = 0.85f;
+
     /// The scene's settings, created with defaults on a root node "RenderSettings" when missing.
     static RenderSettings& of(Scene& scene);
     /// The scene's settings (on a root node), or nullptr when it has none.

@@ -6,10 +6,12 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ColorGrading.h"
 #include "engine/render/Frustum.h"
+#include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/NullRenderBackend.h"
+#include "engine/render/ProceduralTexture.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Terrain.h"
 
@@ -112,6 +114,31 @@ void Renderer::refreshFromScene(const std::vector<Camera*>& cameras) {
             env.ambientGround = rs->ambientGroundColor;
         }
         env.ambientIntensity = rs->ambientIntensity;
+        if (glm::length(rs->sunDirection) > 1e-6f) env.sunDirection = glm::normalize(rs->sunDirection);
+        env.sunColor = rs->sunColor;
+        SkyLook& sky = env.sky;
+        sky.enabled = rs->sky;
+        sky.zenith = rs->skyZenith;
+        sky.horizon = rs->skyHorizon;
+        sky.ground = rs->skyGround;
+        sky.clouds = rs->cloudColor;
+        sky.cloudCover = rs->cloudCover;
+        sky.stars = rs->stars;
+        cloudDrift_ += rs->windSpeed * engine_.time.unscaledDeltaTime;
+        if (cloudDrift_ > 5000.0f) cloudDrift_ -= 5000.0f;  // the noise's period in drift metres
+        sky.drift = cloudDrift_;
+        ShadowLook& sh = env.shadows;
+        sh.enabled = rs->shadows;
+        sh.resolution = rs->shadowResolution;
+        sh.distance = rs->shadowDistance;
+        sh.soft = rs->softShadows;
+        sh.strength = rs->shadowStrength;
+    }
+    if (frameEnvironment_.sky.enabled) {
+        if (!skyNoise_)
+            skyNoise_ = procedural::cached(
+                "sky", [](std::uint32_t seed) { return procedural::skyNoise(256, seed); }, 7);
+        frameEnvironment_.sky.noise = skyNoise_.get();
     }
 
     // The colour step follows the first camera with an applied grading: its own, or else a
@@ -211,6 +238,15 @@ void Renderer::renderFrame() {
         if (r && r->isActiveAndEnabled()) r->updateVisibility(std::move(cand.cameras));
     }
 
+    // The camera that fills most of the target leads: the shadows and the lamps are around it.
+    std::size_t lead = 0;
+    for (std::size_t ci = 1; ci < views.size(); ++ci)
+        if (views[ci].width * views[ci].height > views[lead].width * views[lead].height) lead = ci;
+    if (!cameras.empty()) {
+        collectLights(views[lead].position);
+        if (frameEnvironment_.shadows.enabled) drawShadowMap(*cameras[lead], views[lead], candidates);
+    }
+
     for (std::size_t ci = 0; ci < cameras.size(); ++ci) {
         if (!cameraRefs[ci]) continue;
         for (std::size_t k : seenBy[ci])
@@ -228,10 +264,10 @@ void Renderer::renderFrame() {
             auto* filter = candidates[k].filter.get();
             if (!filter || !filter->mesh) continue;
             const Mesh* mesh = filter->mesh.get();
-            const Material* mat = r->material.get();
             const Mat4 model = r->node().localToWorld();
             for (std::size_t s = 0; s < mesh->subMeshCount(); ++s) {
                 if (mesh->triangles(s).empty()) continue;
+                const Material* mat = r->materialFor(s);
                 stats_.triangles += mesh->triangles(s).size() / 3;
                 if (mat->enableInstancing) {
                     Key key{mesh, s, mat};
@@ -256,6 +292,74 @@ void Renderer::renderFrame() {
     if (overlay_) overlay_(quads_);
     stats_.drawCalls += backend_->drawOverlay(quads_);
     backend_->endFrame();
+}
+
+void Renderer::collectLights(const Vec3& around) {
+    std::vector<Light*> lights;
+    engine_.liveComponents(lights);
+    struct Near {
+        const Light* light;
+        float distance;
+    };
+    std::vector<Near> near;
+    for (Light* l : lights) {
+        if (!engine_.scenes().isLoaded(l->node().scene()) || l->intensity <= 0) continue;
+        const float d = glm::distance(l->node().position(), around);
+        if (d < l->range + 40.0f) near.push_back({l, d});
+    }
+    std::sort(near.begin(), near.end(), [](const Near& a, const Near& b) {
+        return a.light->priority != b.light->priority ? a.light->priority > b.light->priority : a.distance < b.distance;
+    });
+    auto& out = frameEnvironment_.lights;
+    out.clear();
+    for (std::size_t i = 0; i < near.size() && i < Environment::kMaxLights; ++i) {
+        const Light& l = *near[i].light;
+        const Color c{l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity, 1};
+        out.push_back({l.node().position(), l.node().forward(), c, l.range, l.spotAngle});
+    }
+}
+
+template <class Candidates>
+void Renderer::drawShadowMap(const Camera& camera, const CameraView& view, const Candidates& candidates) {
+    const ShadowLook& look = frameEnvironment_.shadows;
+    const float reach = std::max(look.distance, 1.0f);
+    // Around a point ahead of the camera (what is behind it is little seen), in the sun's own
+    // axes, moved only in whole texels so the shadows' edges keep still as the camera moves.
+    Vec3 ahead = camera.node().forward();
+    ahead.y = 0;
+    if (glm::length(ahead) > 1e-4f) ahead = glm::normalize(ahead);
+    const Vec3 centre = view.position + ahead * (reach * 0.35f);
+    const Vec3 dir = frameEnvironment_.sunDirection;
+    const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const Mat4 sunView = glm::lookAt(Vec3(0.0f), dir, up);
+    Vec3 c = Vec3(sunView * Vec4(centre, 1));
+    const int size = std::clamp(look.resolution, 64, 4096);
+    const float texel = 2 * reach / static_cast<float>(size);
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    const float depth = 250;  // metres along the sunlight on either side (hills, cranes)
+    ShadowView sv;
+    sv.view = sunView;
+    sv.projection = glm::ortho(c.x - reach, c.x + reach, c.y - reach, c.y + reach, -c.z - depth, -c.z + depth);
+    sv.resolution = size;
+    sv.distance = reach;
+    const Frustum frustum(sv.projection * sv.view);
+    shadowModels_.clear();
+    shadowItems_.clear();
+    for (const auto& cand : candidates) {
+        if (!cand.drawable || !frustum.intersects(cand.world)) continue;
+        MeshRenderer* r = cand.renderer.get();
+        auto* filter = cand.filter.get();
+        if (!r || !r->isActiveAndEnabled() || !filter || !filter->mesh) continue;
+        const Mesh* mesh = filter->mesh.get();
+        for (std::size_t s = 0; s < mesh->subMeshCount(); ++s) {
+            const Material* mat = r->materialFor(s);
+            if (!mat || !mat->castShadows || mesh->triangles(s).empty() || mat->isKeywordEnabled("UNLIT")) continue;
+            shadowItems_.push_back({mesh, s, mat, shadowModels_.size(), 1});
+            shadowModels_.push_back(r->node().localToWorld());
+        }
+    }
+    backend_->drawShadows(sv, shadowItems_, shadowModels_);
 }
 
 std::optional<Image> Renderer::readPixels() { return backend_->readPixels(); }

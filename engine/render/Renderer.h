@@ -70,6 +70,11 @@ public:
 
 private:
     void refreshFromScene(const std::vector<Camera*>& cameras);
+    /// The frame's lamps: the few nearest `around`, by priority.
+    void collectLights(const Vec3& around);
+    /// The sun's depth map around the leading camera, from the casters among the candidates.
+    template <class Candidates>
+    void drawShadowMap(const Camera& camera, const CameraView& view, const Candidates& candidates);
     struct TerrainRoots;
 
     Environment frameEnvironment_;
@@ -84,6 +89,10 @@ private:
     std::vector<OverlayQuad> quads_;
     std::vector<MeshRenderer*> liveRenderers_;
     std::vector<Terrain*> terrains_;
+    std::shared_ptr<Texture> skyNoise_;
+    float cloudDrift_ = 0;
+    std::vector<Mat4> shadowModels_;
+    std::vector<DrawItem> shadowItems_;
 };
 
 } // namespace rv

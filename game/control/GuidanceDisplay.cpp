@@ -6,10 +6,13 @@
 #include "engine/render/SpriteLibrary.h"
 #include "engine/render/Texture.h"
 #include "game/control/PLayerToCarSwitcher.h"
+#include "game/control/TurnPanel.h"
 #include "game/vehicle/ChaseCamera.h"
+#include "game/vehicle/VehicleController.h"
 #include "game/world/Guidance.h"
 #include "game/world/RoadNetwork.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +26,10 @@ namespace {
 // How far along the way the arrow looks: far enough to show the next turn before it comes.
 constexpr float kAimAhead = 30.0f;
 constexpr int kBonusCar = 5;
+// The minimap shows this many seconds of driving ahead, and the next turn with room round it.
+constexpr float kZoomSeconds = 9;
+constexpr float kZoomRoom = 1.2f;
+constexpr float kZoomSharpness = 1.5f;  // 1/s: how fast the zoom follows
 
 Quat turnZ(float degrees) { return glm::angleAxis(glm::radians(degrees), Vec3(0, 0, 1)); }
 
@@ -119,6 +126,17 @@ void GuidanceDisplay::plan(const SceneNode& body) {
     distance_ = p.distance;
 }
 
+float GuidanceDisplay::wantedRange(const SceneNode& body) const {
+    float want = range, speed = 0;
+    if (auto* v = body.getComponent<VehicleController>())
+        speed = v->currentSpeed, want = std::max(want, speed / 3.6f * kZoomSeconds);
+    // An announced turn stays on the map until it is taken (straight on needs no picture).
+    if (TurnPanel* tp = TurnPanel::instance.get(); tp && tp->next() && tp->next()->turn != "straight" &&
+                                                   tp->next()->metres <= tp->announceDistance(speed) * kZoomRoom)
+        want = std::max(want, tp->next()->metres * kZoomRoom);
+    return std::clamp(want, range, std::max(range, maxRange));
+}
+
 void GuidanceDisplay::show(bool shown) {
     for (const Ref<SceneNode>& n : {compass, minimap})
         if (SceneNode* node = n.get(); node && node->activeSelf() != shown) node->setActive(shown);
@@ -138,7 +156,13 @@ void GuidanceDisplay::lateUpdate() {
         sinceRefresh_ = 0;
         plan(*body);
         aim_ = pointAlong(path_, kAimAhead);
+        // Driving, the arrow points along the way to the next manoeuvre.
+        if (TurnPanel* tp = TurnPanel::instance.get(); tp && tp->aim() && body->getComponent<VehicleController>())
+            aim_ = *tp->aim();
     }
+    float want = wantedRange(*body);
+    zoom_ =
+        zoom_ <= 0 ? want : zoom_ + (want - zoom_) * std::min(1.0f, kZoomSharpness * engine().time.unscaledDeltaTime);
     show(!target_.empty());
     if (target_.empty()) return;
 
@@ -151,6 +175,7 @@ void GuidanceDisplay::lateUpdate() {
         // The picture has north up; turning it by the heading puts the heading up.
         img->node().setLocalRotation(turnZ(glm::degrees(std::atan2(heading.x, heading.z))));
         if (due && minimapShown()) {
+            picture_->setRange(zoom_);
             RoadNetwork* net = RoadNetwork::find();
             picture_->draw(net ? net->roads() : nullptr, body->position(), path_, path_.back(), goalColour(target_));
             texture_->setImage(picture_->image());
@@ -165,6 +190,7 @@ RV_REFLECT(GuidanceDisplay) {
     c.field("minimap", &GuidanceDisplay::minimap);
     c.field("minimapImage", &GuidanceDisplay::minimapImage);
     c.field("range", &GuidanceDisplay::range);
+    c.field("maxRange", &GuidanceDisplay::maxRange);
     c.field("pictureSize", &GuidanceDisplay::pictureSize);
     c.field("refreshSeconds", &GuidanceDisplay::refreshSeconds);
 }

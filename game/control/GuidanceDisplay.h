@@ -30,7 +30,8 @@ public:
     Ref<UiText> distanceText;      ///< "350 m", "1.2 km"
     Ref<SceneNode> minimap;        ///< the minimap's frame, hidden while there is no goal
     Ref<UiImage> minimapImage;     ///< shows the picture; its node turns with the heading
-    float range = 110;             ///< metres from the minimap's centre to its rim
+    float range = 110;             ///< metres from the minimap's centre to its rim, standing
+    float maxRange = 420;          ///< zoomed out at most this far (at speed, or for the next turn)
     int pictureSize = 192;         ///< pixels across the minimap's picture
     float refreshSeconds = 0.1f;   ///< how often the way is planned and the picture drawn
 
@@ -40,6 +41,8 @@ public:
     float bearing() const { return bearing_; }
     /// Metres to the target along the way.
     float distance() const { return distance_; }
+    /// Metres from the minimap's centre to its rim as now drawn.
+    float minimapRange() const { return zoom_; }
     bool minimapShown() const { return minimap && minimap->activeInHierarchy(); }
     const MinimapPicture* picture() const { return picture_.get(); }
     const std::string& spriteName() const { return spriteName_; }
@@ -60,12 +63,14 @@ private:
     void plan(const SceneNode& body);
     Vec3 viewHeading(const SceneNode& body) const;
     void show(bool shown);
+    float wantedRange(const SceneNode& body) const;
 
     std::string target_;
     float bearing_ = 0, distance_ = 0;
     std::vector<Vec3> path_;
     Vec3 aim_{0};
     float sinceRefresh_ = 1e9f;
+    float zoom_ = 0;
     std::unique_ptr<MinimapPicture> picture_;
     std::shared_ptr<Texture> texture_;
     std::string spriteName_;

@@ -19,7 +19,7 @@ float segmentDistance(Vec2 p, Vec2 a, Vec2 b) {
 }
 } // namespace
 
-MinimapPicture::MinimapPicture(int size, float range)
+MinimapPicture::MinimapPicture(int size, float range, Shape shape)
     : size_(std::max(size, 16)), range_(std::max(range, 1.0f)),
       rgb_(static_cast<std::size_t>(size_) * static_cast<std::size_t>(size_), kGround) {
     image_.width = image_.height = size_;
@@ -33,7 +33,8 @@ MinimapPicture::MinimapPicture(int size, float range)
         for (int x = 0; x < size_; ++x) {
             std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(size_) + static_cast<std::size_t>(x);
             float dx = static_cast<float>(x) + 0.5f - half, dy = static_cast<float>(y) + 0.5f - half;
-            float d = std::sqrt(dx * dx + dy * dy);
+            // A square's edge is where either coordinate reaches it.
+            float d = shape == Shape::Square ? std::max(std::fabs(dx), std::fabs(dy)) : std::sqrt(dx * dx + dy * dy);
             float inside = std::clamp(outer - d + 0.5f, 0.0f, 1.0f);
             rim_[i] = std::clamp(d - (outer - kRimWidth) + 0.5f, 0.0f, 1.0f);
             alpha_[i] = inside * (kInsideAlpha + (1.0f - kInsideAlpha) * rim_[i]);
@@ -125,6 +126,30 @@ void MinimapPicture::draw(const RoadGraph* roads, Vec3 centre, const std::vector
         if (glm::length(off) > limit) p = Vec2(half) + off * (limit / glm::length(off));
         disc(p, 7.5f, kRim);
         disc(p, 5.5f, goalColour);
+    }
+    finish();
+}
+
+void MinimapPicture::marker(Vec3 world, Rgb colour, float radius) {
+    Vec2 p = toPixel(world);
+    disc(p, radius + 2.0f, kRim);
+    disc(p, radius, colour);
+    finish();
+}
+
+void MinimapPicture::pointer(Vec3 world, Vec3 heading, Rgb colour, float length) {
+    Vec2 p = toPixel(world);
+    Vec2 f(heading.x, -heading.z);
+    if (glm::length(f) < 1e-4f) f = Vec2(0, -1);
+    f = glm::normalize(f);
+    Vec2 side(-f.y, f.x);
+    Vec2 tip = p + f * (length * 0.6f), tail = p - f * (length * 0.4f);
+    // A chevron: two strokes from the tip back to either side, outlined.
+    for (float r : {3.6f, 2.2f}) {
+        Rgb c = r > 3 ? kRoadEdge : colour;
+        stroke(tip, tail + side * (length * 0.45f), r, c);
+        stroke(tip, tail - side * (length * 0.45f), r, c);
+        stroke(tip, p - f * (length * 0.1f), r, c);
     }
     finish();
 }

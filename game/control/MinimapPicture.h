@@ -6,6 +6,7 @@
 #include "engine/core/Math.h"
 #include "engine/render/ImageCodec.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -26,8 +27,18 @@ public:
     static constexpr Rgb kRoute{50, 170, 255};
     static constexpr Rgb kRim{245, 245, 240};
 
+    /// A round picture (the minimap) or a square one (the map screen).
+    enum class Shape { Disc, Square };
+
     /// A picture of size × size pixels showing `range` metres from its centre to its rim.
-    explicit MinimapPicture(int size = 192, float range = 110);
+    explicit MinimapPicture(int size = 192, float range = 110, Shape shape = Shape::Disc);
+
+    /// Metres from the centre to the rim from the next drawing on (the minimap zooms out with speed).
+    void setRange(float range) { range_ = std::max(range, 1.0f); }
+    /// A marker over the last drawing: a disc of `radius` pixels in `colour` with a light ring.
+    void marker(Vec3 world, Rgb colour, float radius = 5.5f);
+    /// An arrow over the last drawing at `world`, pointing along `heading` (the player).
+    void pointer(Vec3 world, Vec3 heading, Rgb colour, float length = 14);
 
     /// Draws the picture centred on `centre`: every road of the graph (may be null) near it,
     /// the way `route` (from the player on), and the goal's marker in `goalColour` (pinned to

@@ -94,6 +94,15 @@ AudioClipPtr makeHorn() {
     return s.normalise(0.7f).build(Horn);
 }
 
+AudioClipPtr makeTurnChime() {
+    // Two soft bell notes a fourth apart, short enough to sit over the engine and the traffic.
+    ClipSynth s(0.5f);
+    s.tone(0, 0.3f, 880, 880, 0.45f, Wave::Sine, 0.004f, 0.25f);
+    s.tone(0, 0.3f, 1760, 1760, 0.1f, Wave::Sine, 0.004f, 0.15f);
+    s.tone(0.14f, 0.34f, 1174.7f, 1174.7f, 0.45f, Wave::Sine, 0.004f, 0.28f);
+    return s.normalise(0.6f).build(TurnChime);
+}
+
 AudioClipPtr makeCargoCreak() {
     // Wood rubbing on steel: a low rasp that rises and wavers, over a dull groan.
     ClipSynth s(0.75f);
@@ -143,6 +152,7 @@ void registerGameSounds() {
     AudioClip::registerGenerator(ImpactLight, makeImpactLight);
     AudioClip::registerGenerator(ImpactHeavy, makeImpactHeavy);
     AudioClip::registerGenerator(Horn, makeHorn);
+    AudioClip::registerGenerator(TurnChime, makeTurnChime);
     AudioClip::registerGenerator(CargoCreak, makeCargoCreak);
 }
 

@@ -14,6 +14,7 @@ inline constexpr const char* TyreScreech = "tyreScreech";  // tyres on a hard tu
 inline constexpr const char* ImpactLight = "impactLight";  // a knock
 inline constexpr const char* ImpactHeavy = "impactHeavy";  // a crash
 inline constexpr const char* Horn = "horn";                // the truck's horn
+inline constexpr const char* TurnChime = "turnChime";      // a turn announced on the panel
 inline constexpr const char* CargoCreak = "cargoCreak";    // the load straining at its place
 
 /// Registers the generators (done at start-up by a static initialiser; safe to call again).

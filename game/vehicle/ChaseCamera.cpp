@@ -21,6 +21,8 @@ constexpr float kReversingMs = 1.0f;      // backing up faster than this turns t
 constexpr float kTurnSharpness = 2.5f;    // how fast the chase views swing round, 1/s
 constexpr float kWallGap = 0.4f;          // metres kept in front of what blocks the view
 constexpr float kRoadsideReach = 70;      // the roadside camera moves on once the vehicle is this far away
+constexpr float kRoadsidePassed = 12;     // ... or once the vehicle is this far past it
+constexpr float kLeastTurnRadPerS = 0.5f;  // the chase views' slowest swing
 
 Quat lookRotation(Vec3 forward) {
     if (glm::length(forward) < 1e-5f) return Quat(1, 0, 0, 0);
@@ -134,25 +136,28 @@ Vec3 ChaseCamera::pullIn(Vec3 pivot, Vec3 want, SceneNode& followed) {
     return want;
 }
 
-void ChaseCamera::placeMirrors(SceneNode& vehicle, bool shown) {
+void ChaseCamera::placeMirrors(SceneNode& vehicle, bool shown, bool rearShown) {
     SceneNode* nodes[] = {mirrorLeft.get(), mirrorRight.get(), mirrorRear.get()};
-    for (SceneNode* m : nodes)
-        if (m && m->activeSelf() != shown) m->setActive(shown);
-    if (!shown) return;
+    for (SceneNode* m : nodes) {
+        bool on = shown || (rearShown && m == mirrorRear.get());
+        if (m && m->activeSelf() != on) m->setActive(on);
+    }
+    if (!shown && !rearShown) return;
     Vec3 size, centre;
     bodyBox(vehicle, size, centre);
     VehicleController* v = vehicle.getComponent<VehicleController>();
     Vec3 seat = v ? v->cockpitOffset : Vec3(0, 1.6f, 0.6f);
     Quat back = vehicle.rotation() * glm::angleAxis(glm::pi<float>(), Vec3(0, 1, 0));
     float halfWidth = size.x * 0.5f;
-    // Door mirrors just outside the cab, turned a little outwards so the flank fills less of them.
+    // Door mirrors on arms well clear of the cab, turned outwards: they show the lanes beside and
+    // behind the truck, not its own flank and cargo.
     if (SceneNode* m = mirrorLeft.get()) {
-        m->setPosition(vehicle.transformPoint({-halfWidth - 0.35f, seat.y - 0.1f, seat.z + 0.3f}));
-        m->setRotation(back * glm::angleAxis(glm::radians(-16.0f), Vec3(0, 1, 0)));
+        m->setPosition(vehicle.transformPoint({-halfWidth - 1.0f, seat.y + 0.2f, seat.z + 0.3f}));
+        m->setRotation(back * glm::angleAxis(glm::radians(14.0f), Vec3(0, 1, 0)));
     }
     if (SceneNode* m = mirrorRight.get()) {
-        m->setPosition(vehicle.transformPoint({halfWidth + 0.35f, seat.y - 0.1f, seat.z + 0.3f}));
-        m->setRotation(back * glm::angleAxis(glm::radians(16.0f), Vec3(0, 1, 0)));
+        m->setPosition(vehicle.transformPoint({halfWidth + 1.0f, seat.y + 0.2f, seat.z + 0.3f}));
+        m->setRotation(back * glm::angleAxis(glm::radians(-14.0f), Vec3(0, 1, 0)));
     }
     // The rear view looks from over the back of the vehicle at the road behind it.
     if (SceneNode* m = mirrorRear.get()) {
@@ -180,11 +185,18 @@ void ChaseCamera::lateUpdate() {
     VehicleController* vehicle = followed->getComponent<VehicleController>();
     Vec3 wantHeading = flatForward(*followed);
     if (vehicle && vehicle->forwardSpeed() < -kReversingMs) wantHeading = -wantHeading;
-    heading_ = snap ? wantHeading
-                    : glm::normalize(glm::mix(heading_, wantHeading, 1 - std::exp(-kTurnSharpness * dt)) +
-                                     Vec3(1e-4f, 0, 0));
-    heading_.y = 0;
-    heading_ = glm::normalize(heading_);
+    if (snap) {
+        heading_ = wantHeading;
+    } else {
+        // Turned by the angle, not mixed as vectors: a heading and its opposite mix to nothing,
+        // which left the camera in front of the truck after it had backed up.
+        float now = std::atan2(heading_.x, heading_.z), want = std::atan2(wantHeading.x, wantHeading.z);
+        float gap = std::remainder(want - now, 2 * glm::pi<float>());
+        float turn = gap * (1 - std::exp(-kTurnSharpness * dt));
+        float least = std::min(std::fabs(gap), kLeastTurnRadPerS * dt);  // the last degrees do not crawl
+        if (std::fabs(turn) < least) turn = std::copysign(least, gap);
+        heading_ = Vec3(std::sin(now + turn), 0, std::cos(now + turn));
+    }
 
     Vec3 pos = node().position();
     Quat rot = node().rotation();
@@ -205,19 +217,20 @@ void ChaseCamera::lateUpdate() {
         break;
     }
     case Wheel: {
-        // Beside the rear wheels, outside the body, looking forward along the flank.
+        // Beside the cab, outside the body, looking forward along the road.
         Vec3 size, centre;
         bodyBox(*followed, size, centre);
-        pos = followed->transformPoint({-size.x * 0.5f - 1.3f, 1.2f, centre.z - size.z * 0.35f});
-        rot = followed->rotation() * glm::angleAxis(glm::radians(-9.0f), Vec3(0, 1, 0)) *
-              glm::angleAxis(glm::radians(4.0f), Vec3(1, 0, 0));
+        Vec3 seat = vehicle ? vehicle->cockpitOffset : Vec3(0, 1.6f, 0.6f);
+        pos = followed->transformPoint({-size.x * 0.5f - 1.1f, seat.y + 0.4f, seat.z - 1.0f});
+        rot = followed->rotation() * glm::angleAxis(glm::radians(5.0f), Vec3(1, 0, 0));
         break;
     }
     case Fixed: {
-        // A camera at the roadside ahead; once the vehicle has gone by and away, the next one.
-        if (snap || glm::distance(pos, at) > kRoadsideReach) {
+        // A camera at the roadside ahead; once the vehicle has gone by it, the next one ahead.
+        bool passed = glm::dot(Vec2(at.x - pos.x, at.z - pos.z), Vec2(heading_.x, heading_.z)) > kRoadsidePassed;
+        if (snap || passed || glm::distance(pos, at) > kRoadsideReach) {
             Vec3 side(heading_.z, 0, -heading_.x);
-            Vec3 want = at + heading_ * (kRoadsideReach * 0.5f) + side * 12.0f + Vec3(0, 2.5f, 0);
+            Vec3 want = at + heading_ * (kRoadsideReach * 0.6f) + side * 10.0f + Vec3(0, 2.5f, 0);
             pos = pullIn(at + Vec3(0, 1.5f, 0), want, *followed);
         }
         rot = lookRotation(at + Vec3(0, 1, 0) - pos);
@@ -241,7 +254,9 @@ void ChaseCamera::lateUpdate() {
     }
     node().setPosition(pos);
     node().setRotation(rot);
-    placeMirrors(*followed, viewMode == Cockpit);
+    // In reverse the rear view shows in every view, as a reversing camera's picture.
+    bool reverse = vehicle && vehicle->gear < 0 && vehicle->controlEnabled && viewMode != OnFoot;
+    placeMirrors(*followed, viewMode == Cockpit, reverse);
 }
 
 RV_REFLECT(ChaseCamera) {

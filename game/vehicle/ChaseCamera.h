@@ -20,7 +20,8 @@ public:
     Ref<SceneNode> target;         ///< the vehicle followed
     Ref<SceneNode> character;      ///< followed in the OnFoot view
     Ref<SceneNode> chassisCamera;  ///< the camera of the Chassis view (carries a ChasisCamera)
-    /// Mirror cameras shown in the Cockpit view (left and right door mirrors, rear view).
+    /// Mirror cameras shown in the Cockpit view (left and right door mirrors, rear view); the
+    /// rear view also shows in the other views while the vehicle is in reverse.
     Ref<SceneNode> mirrorLeft;
     Ref<SceneNode> mirrorRight;
     Ref<SceneNode> mirrorRear;
@@ -49,7 +50,7 @@ public:
     void lateUpdate() override;
 
 private:
-    void placeMirrors(SceneNode& vehicle, bool shown);
+    void placeMirrors(SceneNode& vehicle, bool shown, bool rearShown);
     Vec3 pullIn(Vec3 pivot, Vec3 want, SceneNode& followed);
     bool snapPending_ = true;
     Ref<SceneNode> lastFollowed_;

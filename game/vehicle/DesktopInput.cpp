@@ -15,6 +15,7 @@ struct State {
     float leftX = 0, leftY = 0, triggerL = 0, triggerR = 0;
     bool padA = false, padB = false, padX = false, padY = false;
     bool h = false;
+    bool e = false, enter = false, c = false, m = false, f1 = false;
 };
 
 // Each engine keeps its own keys and pad (nullptr without an engine: nothing to drive then).
@@ -42,6 +43,11 @@ void DesktopInput::setKey(std::string_view key, bool down) {
     else if (key == "Left Shift") s.lshift = down;
     else if (key == "Right Shift") s.rshift = down;
     else if (key == "H") s.h = down;
+    else if (key == "E") s.e = down;
+    else if (key == "Return" || key == "Keypad Enter") s.enter = down;
+    else if (key == "C") s.c = down;
+    else if (key == "M") s.m = down;
+    else if (key == "F1") s.f1 = down;
 }
 
 void DesktopInput::setPadAxis(std::string_view axis, float v) {
@@ -76,8 +82,12 @@ float DesktopInput::action(std::string_view name) {
     if (name == "left") return std::max(key(s.a || s.left), std::max(0.0f, -stickX));
     if (name == "right") return std::max(key(s.d || s.right), std::max(0.0f, stickX));
     if (name == "handbrake") return key(s.space || s.padA);
-    if (name == "boost") return key(s.lshift || s.rshift || s.padB || s.padX);
+    if (name == "boost") return key(s.lshift || s.rshift || s.padB);
     if (name == "horn") return key(s.h || s.padY);
+    if (name == "enter") return key(s.e || s.enter || s.padX);
+    if (name == "camera") return key(s.c);
+    if (name == "map") return key(s.m);
+    if (name == "keys") return key(s.f1);
     return 0.0f;
 }
 

@@ -114,6 +114,7 @@ void VehicleController::fixedUpdate() {
         pedalBrake = brk;
     }
     if (!engineOn) drive = 0;
+    brakeApplied = pedalBrake;
 
     float force = 0, engineBrake = 0;
     if (drive > 0) {
@@ -199,6 +200,7 @@ RV_REFLECT(VehicleController) {
     c.field("currentSpeed", &VehicleController::currentSpeed);
     c.field("gear", &VehicleController::gear);
     c.field("reverseSelected", &VehicleController::reverseSelected);
+    c.field("brakeApplied", &VehicleController::brakeApplied);
     c.field("vehicleType", &VehicleController::vehicleType);
     c.field("cameraDistance", &VehicleController::cameraDistance);
     c.field("cameraHeight", &VehicleController::cameraHeight);

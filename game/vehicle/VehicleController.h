@@ -38,6 +38,7 @@ public:
     float currentSpeed = 0;      ///< km/h, always >= 0
     int gear = 1;                ///< -1 reverse, 0 neutral, 1.. forward gears
     bool reverseSelected = false;///< semi-automatic gearbox: the gear control chose reverse
+    float brakeApplied = 0;      ///< 0..1 share of the brakes applied in the last step (the brake lights follow it)
 
     /// Preset of the build and handling: "truck", "loadedTruck" or "lightCar" (read when woken).
     std::string vehicleType = "lightCar";

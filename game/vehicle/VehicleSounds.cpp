@@ -4,6 +4,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/vehicle/DesktopInput.h"
+#include "game/vehicle/ReversingSensor.h"
 #include "game/vehicle/VehicleController.h"
 
 #include <algorithm>
@@ -83,9 +84,12 @@ void VehicleSounds::update() {
     hornHeld_ = horn;
     // Reversing warning while the vehicle is in reverse and moving or about to.
     beepTimer_ -= dt;
+    ReversingSensor* sensor = v->gear < 0 ? node().getComponent<ReversingSensor>() : nullptr;
+    if (sensor) beepTimer_ = std::min(beepTimer_, sensor->beepSeconds());  // a nearer obstacle at once
     if (reverseWarning && control && v->gear < 0 && beepTimer_ <= 0) {
         oneShot(reverseClip, 0.8f);
-        beepTimer_ = kBeepSeconds;
+        // With parking sensors the beeps quicken as the obstacle behind nears.
+        beepTimer_ = sensor ? sensor->beepSeconds() : kBeepSeconds;
     }
     // Brakes squeal when pressed hard at speed (once per press, again after a while held).
     bool hard = control && v->brake > 0.6f && v->gear > 0 && v->currentSpeed > kBrakeSquealKmh;

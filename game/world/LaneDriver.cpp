@@ -16,6 +16,7 @@ namespace rv::game {
 namespace {
 
 constexpr float kComfortDecel = 3.5f;  // m/s² a driver plans to brake with for what is ahead
+constexpr float kSweepMargin = 0.25f;  // metres beyond its sides a driver keeps clear
 
 float flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -177,14 +178,21 @@ void LaneDriver::fixedUpdate() {
     // Held up by the player's vehicle that stands across its way (not in front of it) for a
     // while, it squeezes past if there is room for a car: the player may be waiting for it.
     bool patient = patience_ > 0;
-    Sighting crossing = onTheWay(node(), vehicle_, way, mutual, patient ? kCarBerth : kPlayerBerth);
+    Sighting crossing = onTheWay(node(), vehicle_, way, mutual, patient ? kPlayerSqueezeBerth : kPlayerBerth);
     if (crossing.gap >= 0 && (seen.gap < 0 || crossing.gap < seen.gap)) seen = crossing;
     float gap = seen.gap;
     blockedBy_ = seen.what;
     if (auto* world = engine().system<PhysicsWorld>()) {
+        // Anything else that moves and is not a vehicle (vehicles are judged above, by where they
+        // stand on the way, with the tie-break of two waiting for each other): the car's front
+        // swept along its heading, a little wider than its body, so a person on foot or a crate
+        // standing off the middle of the lane stops it as much as one on its centre line.
         float front = t.chassisCenter.z + t.chassisSize.z / 2;
         Vec3 from = node().transformPoint({0, t.chassisCenter.y, front + 0.1f});
-        if (auto hit = world->raycast(from, node().forward(), reach, kAllLayers, node().getComponent<Rigidbody>()))
+        Vec3 half(t.chassisSize.x / 2 + kSweepMargin, t.chassisSize.y / 2, 0.05f);
+        auto vehicle = [](const SceneNode& n) { return n.getComponent<VehicleController>() != nullptr; };
+        if (auto hit = world->sweepBoxForBodies(from, half, node().rotation(), node().forward(), reach, kAllLayers,
+                                                node().getComponent<Rigidbody>(), vehicle))
             if (hit->body && !hit->body->isKinematic() && (gap < 0 || hit->distance < gap)) gap = hit->distance, blockedBy_ = nullptr;
     }
     float box = zoneGap(speed);

@@ -1,9 +1,10 @@
 #pragma once
 // Drives a traffic car along the lanes of the area's road graph: it follows its lane, picks a
 // way on at each junction, slows for bends, and keeps its distance from what is ahead (the
-// vehicles in a cone along its lane, and a ray for anything else that moves), braking to a
-// stop for the player's vehicle and for other cars. It never pushes through: a car that is in
-// the way holds it up. The car carries the tag "TrafficCar", so touching the player's vehicle
+// vehicles in a cone along its lane and on its way, and a sweep of its front for anything else
+// that moves: a person on foot, a fallen crate), braking to a stop for the player's vehicle,
+// for other cars and for the player on foot. It never pushes through: what is in the way holds
+// it up. The car carries the tag "TrafficCar", so touching the player's vehicle
 // is the crash of a collision with traffic.
 #include "engine/core/Behaviour.h"
 #include "game/world/RoadGraph.h"

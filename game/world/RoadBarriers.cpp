@@ -5,6 +5,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PrimitiveMesh.h"
 #include "game/platform/Tags.h"
+#include "game/world/OffRoadDrag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,24 +119,32 @@ int buildRoadBarriers(SceneNode& root, const RoadGraph& g, const Scene& scene) {
             add(c - side * half, c + side * half);
             continue;
         }
-        if (node.edges.size() != 3 || node.onRoad) continue;
-        // A T: two edges run on through the node, the third (the stem) ends at it.
-        int stem = -1;
-        for (int k = 0; k < 3 && stem < 0; ++k) {
-            const RoadEdge& a = edges[static_cast<std::size_t>(node.edges[(k + 1) % 3])];
-            const RoadEdge& b = edges[static_cast<std::size_t>(node.edges[(k + 2) % 3])];
-            if (glm::dot(leaving(a, n), leaving(b, n)) < -0.85f) stem = k;
+        if (node.onRoad) continue;  // a bay's mouth on a straight road
+        // Where a road ends at another (a T) or turns sharply (a corner), straight on runs off
+        // it: a rail across that way, just past the far edge of the road it meets, unless
+        // another road goes on that way.
+        for (int in : node.edges) {
+            const RoadEdge& e = edges[static_cast<std::size_t>(in)];
+            if (e.style == "bay") continue;  // nobody drives out of a bay at speed
+            Vec3 ahead = -leaving(e, n);
+            bool goesOn = false;
+            float far = 0;
+            for (int out : node.edges) {
+                if (out == in) continue;
+                const RoadEdge& o = edges[static_cast<std::size_t>(out)];
+                goesOn = goesOn || glm::dot(leaving(o, n), ahead) > 0.7f;
+                far = std::max(far, outerEdge(o));
+            }
+            if (goesOn) continue;
+            Vec3 across(ahead.z, 0, -ahead.x), c = at + ahead * (far + 2.5f);  // clear of the junction's disc
+            float half = e.width / 2 + 6;
+            Vec3 a = c - across * half, b = c + across * half;
+            // Never on a road: a rail that would cross one (a roundabout's exit, a lane close by) is left out.
+            bool clear = true;
+            for (int k = 0; k <= 4 && clear; ++k)
+                clear = !OffRoadDrag::onRoad(g, a + (b - a) * (static_cast<float>(k) / 4), 0.3f);
+            if (clear) add(a, b);
         }
-        if (stem < 0) continue;
-        const RoadEdge& s = edges[static_cast<std::size_t>(node.edges[stem])];
-        if (s.style == "bay") continue;  // a bay's mouth: nobody drives out of it at speed
-        const RoadEdge& through = edges[static_cast<std::size_t>(node.edges[(stem + 1) % 3])];
-        Vec3 along = leaving(through, n);
-        Vec3 away = flat(-leaving(s, n) - along * glm::dot(-leaving(s, n), along));
-        if (glm::dot(away, -leaving(s, n)) < 0.7f) continue;  // not square enough to be run into
-        Vec3 c = at + away * (outerEdge(through) + 1.5f);
-        float half = s.width / 2 + 6;
-        add(c - along * half, c + along * half);
     }
     // The crash zones' sides that a road passes.
     std::vector<SceneNode*> zones;

@@ -1,7 +1,8 @@
 #pragma once
 // Guardrails where leaving the road would end badly: across the far side of every T-junction
-// (where a road ends at another), across every dead end (a bay's end included) and along the
-// sides of the crash zones (water, a drop) that a road passes. Each is a solid rail on posts,
+// (where a road ends at another) and round the outside of every sharp corner, across every dead
+// end (a bay's end included) and along the sides of the crash zones (water, a drop) that a road
+// passes. Each is a solid rail on posts,
 // red and white so it is seen from the road.
 #include "engine/core/Scene.h"
 #include "engine/core/SceneNode.h"

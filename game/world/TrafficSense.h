@@ -22,6 +22,9 @@ class RoadGraph;
 /// and the player's vehicle (given a wider berth).
 constexpr float kCarBerth = 2.3f;
 constexpr float kPlayerBerth = 3.3f;
+/// The least a car keeps when it squeezes past the player's vehicle standing across its way:
+/// half a truck's width and half a car's, and half a metre between them.
+constexpr float kPlayerSqueezeBerth = 2.7f;
 
 struct Sighting {
     float gap = -1;                         ///< metres of free road ahead, -1 when clear

@@ -49,8 +49,7 @@ struct Child {
     /// Closes the commands; the exit status.
     int finish() {
         std::fclose(in);
-        while (std::fgetc(out) != EOF) {
-        }
+        while (std::fgetc(out) != EOF) {}
         std::fclose(out);
         int status = 0;
         waitpid(pid, &status, 0);
@@ -101,8 +100,8 @@ TEST(HarnessProcess, BadBytesDeepNestingAndOutOfRangeNumbersGetAnErrorAndTheNext
         c.kill9();
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open((dir / "prefs.sqlite").c_str(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, "UPDATE string_prefs SET value = CAST(X'41FF42' AS TEXT) WHERE key = 'Name'", nullptr,
-                               nullptr, nullptr),
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE string_prefs SET value = CAST(X'41FF42' AS TEXT) WHERE key = 'Name'",
+                               nullptr, nullptr, nullptr),
                   SQLITE_OK);
         sqlite3_close(db);
     }
@@ -117,7 +116,8 @@ TEST(HarnessProcess, BadBytesDeepNestingAndOutOfRangeNumbersGetAnErrorAndTheNext
         {"raw bytes in a command", "{\"do\":\"node\",\"path\":\"\xff\xfe\"}", "malformed JSON"},
         {"raw bytes outside strings", "{\"do\":\xc3}", "malformed JSON"},
         {"deep nesting", std::string(100000, '[') + std::string(100000, ']'), "nested deeper"},
-        {"deep nesting inside a command", R"({"do":"call","target":"X","method":"m","args":)" + std::string(50000, '[') , "nested deeper"},
+        {"deep nesting inside a command", R"({"do":"call","target":"X","method":"m","args":)" + std::string(50000, '['),
+         "nested deeper"},
         {"frames past 32 bits", R"({"do":"frames","n":4294967297})", "must be a whole number of frames"},
         {"frames negative", R"({"do":"frames","n":-1})", "must be a whole number of frames"},
         {"frames huge unsigned", R"({"do":"frames","n":18446744073709551615})", "must be a whole number of frames"},
@@ -151,7 +151,8 @@ TEST(HarnessProcess, AWriteHeldBackByAnotherProcesssLockIsAnsweredAsNotSaved) {
     // The store tool says so too, with a failing exit status.
     const pid_t tool = fork();
     if (tool == 0) {
-        if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr) _exit(126);
+        if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr)
+            _exit(126);
         execl(ROADVANE_BINARY, ROADVANE_BINARY, "prefs", "--data-dir", dir.c_str(), "Money", "--int", "3",
               static_cast<char*>(nullptr));
         _exit(127);
@@ -215,10 +216,11 @@ TEST(HarnessProcess, ADamagedPictureIsNamedInTheStateOnceDrawn) {
         GTEST_SKIP() << "no offscreen drawing here: " << shot;
     }
     const std::string state = c.ask(R"({"do":"state"})");
-    EXPECT_NE(state.find(R"("assetProblems":[{"file":"sprites/ui/button_orange.png","reason":")"), std::string::npos) << state;
+    EXPECT_NE(state.find(R"("assetProblems":[{"file":"sprites/ui/button_orange.png","reason":")"), std::string::npos)
+        << state;
     EXPECT_NE(c.ask(R"({"do":"log"})").find("sprites/ui/button_orange.png cannot be used"), std::string::npos);
     EXPECT_EQ(c.finish(), 0);
     fs::remove_all(work);
 }
 
-} // namespace
+}  // namespace

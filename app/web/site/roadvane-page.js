@@ -15,27 +15,28 @@
   var message = document.getElementById("message");
   var notice = document.getElementById("notice");
   var closedCover = document.getElementById("closed");
-  document.getElementById("again").addEventListener("click", function () { location.reload(); });
+  document.getElementById("again").addEventListener("click", function() { location.reload(); });
   var loadStarted = performance.now();
 
   var roadvane = window.roadvane = {
-    ready: false,
-    harness: harness,
-    loadMs: null,        // page start → the game takes commands
-    error: null,
-    // One harness command line in, its answer line out (a promise: it resolves once what the
-    // command stored is in IndexedDB).
-    command: function (line) {
-      if (!roadvane.ready) return Promise.reject(new Error("the game is not ready"));
-      var answer = Module.ccall("roadvane_command", "string", ["string"], [String(line)]);
-      return Module.roadvanePage.whenFlushed().then(function () { return answer; });
-    },
-    // The scene shown and the frames run so far (the frames stay the page's own); with a node
-    // path, also that node's world position.
-    status: function (path) {
-      return roadvane.ready ? JSON.parse(Module.ccall("roadvane_status", "string", ["string"], [path || ""])) : null;
-    },
-    log: []
+      ready : false,
+      harness : harness,
+      loadMs : null,  // page start → the game takes commands
+      error : null,
+      // One harness command line in, its answer line out (a promise: it resolves once what the
+      // command stored is in IndexedDB).
+      command : function(line) {
+          if (!roadvane.ready) return Promise.reject(new Error("the game is not ready"));
+          var answer = Module.ccall("roadvane_command", "string", [ "string" ], [ String(line) ]);
+          return Module.roadvanePage.whenFlushed().then(function() { return answer; });
+      },
+      // The scene shown and the frames run so far (the frames stay the page's own); with a node
+      // path, also that node's world position.
+      status : function(path) {
+          return roadvane.ready ? JSON.parse(Module.ccall("roadvane_status", "string", [ "string" ], [ path || "" ]))
+                                : null;
+      },
+      log : []
   };
 
   function fail(text) {
@@ -77,19 +78,22 @@
   // not, and its menus say so (a plain-http address gets no sensors in Chromium or iOS).
   var motionSeen = false, motionAllowed = null;  // null: no permission asked (or none needed)
   function tiltReason() {
-    if (motionSeen) return "";
-    if (!window.isSecureContext) return "TILT NEEDS HTTPS";
-    if (motionAllowed === false) return "TILT NOT ALLOWED";
-    return "NO TILT SENSOR";
+      if (motionSeen) return "";
+      if (!window.isSecureContext) return "TILT NEEDS HTTPS";
+      if (motionAllowed === false) return "TILT NOT ALLOWED";
+      return "NO TILT SENSOR";
   }
   function tellTilt() {
-    roadvane.tiltOff = tiltReason();
-    if (roadvane.ready && !harness) Module.ccall("roadvane_set_tilt_state", null, ["string"], [roadvane.tiltOff]);
+      roadvane.tiltOff = tiltReason();
+      if (roadvane.ready && !harness) Module.ccall("roadvane_set_tilt_state", null, [ "string" ], [ roadvane.tiltOff ]);
   }
   function onMotion(e) {
     var g = e.accelerationIncludingGravity;
     if (!g || g.x === null || g.x === undefined) return;
-    if (!motionSeen) { motionSeen = true; tellTilt(); }
+    if (!motionSeen) {
+        motionSeen = true;
+        tellTilt();
+    }
     // The sensor reads the push against gravity: the pull is its opposite.
     sendTilt(-g.x / 9.81, -g.y / 9.81, -g.z / 9.81);
   }
@@ -99,10 +103,10 @@
     sendTilt(Math.sin(gm) * Math.cos(b), -Math.sin(b), -Math.cos(gm) * Math.cos(b));
   }
   function listenTilt() {
-    if (roadvane.tiltListening) return;
-    roadvane.tiltListening = true;
-    window.addEventListener("devicemotion", onMotion);
-    window.addEventListener("deviceorientation", onOrientation);
+      if (roadvane.tiltListening) return;
+      roadvane.tiltListening = true;
+      window.addEventListener("devicemotion", onMotion);
+      window.addEventListener("deviceorientation", onOrientation);
   }
   var M = window.DeviceMotionEvent, O = window.DeviceOrientationEvent;
   var motionNeedsPermission = !!(M && typeof M.requestPermission === "function");
@@ -117,42 +121,60 @@
   var lockHeld = harness || !(screen.orientation && screen.orientation.lock);
   var fullAsking = false, lockAsking = false, motionAsking = false;
   function lockLandscape() {
-    if (lockHeld || lockAsking) return;
-    lockAsking = true;
-    screen.orientation.lock("landscape").then(function () { lockHeld = true; }, function (e) {
-      // Not on this device (a desktop, most tablets in a window): it never will be.
-      if (e && e.name === "NotSupportedError") lockHeld = true;
-    }).then(function () { lockAsking = false; });
+      if (lockHeld || lockAsking) return;
+      lockAsking = true;
+      screen.orientation.lock("landscape")
+          .then(function() { lockHeld = true; },
+                function(e) {
+                    // Not on this device (a desktop, most tablets in a window): it never will be.
+                    if (e && e.name === "NotSupportedError") lockHeld = true;
+                })
+          .then(function() { lockAsking = false; });
   }
   function onGesture() {
-    if (!fullHeld && !fullAsking && !document.fullscreenElement) {
-      fullAsking = true;
-      var asked;
-      try { asked = document.documentElement.requestFullscreen({ navigationUI: "hide" }); } catch (e) { asked = Promise.reject(e); }
-      Promise.resolve(asked).then(function () { fullHeld = true; lockLandscape(); }, function () {})
-        .then(function () { fullAsking = false; });
-    } else if (document.fullscreenElement) {
-      fullHeld = true;
-      lockLandscape();
-    }
-    if (motionNeedsPermission && motionAllowed !== true && !motionAsking) {
-      motionAsking = true;
-      M.requestPermission().then(function (r) {
-        motionAllowed = r === "granted";
-        if (motionAllowed) listenTilt();
-        tellTilt();
-      }, function () {}).then(function () { motionAsking = false; });
-      if (O && typeof O.requestPermission === "function") O.requestPermission().catch(function () {});
-    }
-    if (roadvane.ready && !document.hidden) Module.roadvanePage.resumeAudio();
+      if (!fullHeld && !fullAsking && !document.fullscreenElement) {
+          fullAsking = true;
+          var asked;
+          try {
+              asked = document.documentElement.requestFullscreen({navigationUI : "hide"});
+          } catch (e) { asked = Promise.reject(e); }
+          Promise.resolve(asked)
+              .then(
+                  function() {
+                      fullHeld = true;
+                      lockLandscape();
+                  },
+                  function() {})
+              .then(function() { fullAsking = false; });
+      } else if (document.fullscreenElement) {
+          fullHeld = true;
+          lockLandscape();
+      }
+      if (motionNeedsPermission && motionAllowed !== true && !motionAsking) {
+          motionAsking = true;
+          M.requestPermission()
+              .then(
+                  function(r) {
+                      motionAllowed = r === "granted";
+                      if (motionAllowed) listenTilt();
+                      tellTilt();
+                  },
+                  function() {})
+              .then(function() { motionAsking = false; });
+          if (O && typeof O.requestPermission === "function") O.requestPermission().catch(function() {});
+      }
+      if (roadvane.ready && !document.hidden) Module.roadvanePage.resumeAudio();
   }
-  ["touchend", "pointerup", "click", "keydown"].forEach(function (type) {
-    window.addEventListener(type, onGesture, { capture: true, passive: true });
-  });
+  ["touchend", "pointerup", "click", "keydown"].forEach(function(
+      type) { window.addEventListener(type, onGesture, {capture : true, passive : true}); });
   // What the taps have achieved so far, for a look from outside (the browser test).
-  roadvane.firstTapState = function () {
-    return { fullscreen: !!document.fullscreenElement, fullHeld: fullHeld, lockHeld: lockHeld,
-             audio: roadvane.ready ? Module.roadvanePage.audioStates() : [] };
+  roadvane.firstTapState = function() {
+      return {
+          fullscreen : !!document.fullscreenElement,
+          fullHeld : fullHeld,
+          lockHeld : lockHeld,
+          audio : roadvane.ready ? Module.roadvanePage.audioStates() : []
+      };
   };
 
   // --- the wake lock: the screen stays on while a level is driven ---
@@ -173,65 +195,75 @@
 
   // --- the program ---
   var page = {
-    noWebGl: function (reason) {
-      fail("This game needs WebGL2, and the browser refused it (" + reason + "). " +
-           "Check that hardware acceleration is on, or try another browser.");
-    },
-    ready: function () {
-      roadvane.loadMs = performance.now() - loadStarted;
-      roadvane.ready = true;
-      tellTilt();
-      cover.classList.add("gone");
-      canvas.focus();
-    },
-    // The game quit (EXIT in the main menu): a page cannot close its tab, so it says so.
-    closed: function () {
-      roadvane.closed = true;
-      roadvane.ready = false;
-      closedCover.classList.add("shown");
-      if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(function () {});
-    },
-    // IndexedDB refused (private windows of some browsers, storage switched off, a full disk):
-    // the game plays on, and the player learns once that nothing will be kept.
-    noStorage: function () {
-      roadvane.storageNotice = notice.textContent;
-      notice.classList.add("shown");
-      setTimeout(function () { notice.classList.remove("shown"); }, 8000);
-    },
-    // A C++ exception ended the program: its message, not the browser's bare exception number.
-    stopped: function (what) {
-      fail((roadvane.ready ? "The game stopped: " : "The game could not start: ") + what);
-      roadvane.ready = false;
-    },
-    driving: function (on) {
-      wantLock = on;
-      if (on) takeLock();
-      else if (lock) { lock.release(); lock = null; }
-    }
+      noWebGl : function(reason) {
+          fail("This game needs WebGL2, and the browser refused it (" + reason + "). " +
+               "Check that hardware acceleration is on, or try another browser.");
+      },
+      ready : function() {
+          roadvane.loadMs = performance.now() - loadStarted;
+          roadvane.ready = true;
+          tellTilt();
+          cover.classList.add("gone");
+          canvas.focus();
+      },
+      // The game quit (EXIT in the main menu): a page cannot close its tab, so it says so.
+      closed : function() {
+          roadvane.closed = true;
+          roadvane.ready = false;
+          closedCover.classList.add("shown");
+          if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(function() {});
+      },
+      // IndexedDB refused (private windows of some browsers, storage switched off, a full disk):
+      // the game plays on, and the player learns once that nothing will be kept.
+      noStorage : function() {
+          roadvane.storageNotice = notice.textContent;
+          notice.classList.add("shown");
+          setTimeout(function() { notice.classList.remove("shown"); }, 8000);
+      },
+      // A C++ exception ended the program: its message, not the browser's bare exception number.
+      stopped : function(what) {
+          fail((roadvane.ready ? "The game stopped: " : "The game could not start: ") + what);
+          roadvane.ready = false;
+      },
+      driving : function(on) {
+          wantLock = on;
+          if (on) takeLock();
+          else if (lock) {
+              lock.release();
+              lock = null;
+          }
+      }
   };
 
   window.Module = {
-    canvas: canvas,
-    arguments: (harness ? ["--harness"] : []).concat(params.has("scene") ? ["--scene", params.get("scene")] : [],
-                                                      consoleLog ? ["--log"] : []),
-    roadvanePage: page,
-    // The game's log stays off the console unless asked for (?log); roadvane.log keeps it.
-    print: function (text) { roadvane.log.push(text); if (consoleLog) console.log(text); },
-    printErr: function (text) { roadvane.log.push(text); if (consoleLog) console.warn(text); },
-    // Emscripten reports the data file's download as "Downloading data... (done/total)".
-    setStatus: function (text) {
-      var m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || "");
-      if (m) {
-        fill.style.width = Math.min(100, 100 * parseFloat(m[1]) / Math.max(1, parseFloat(m[2]))) + "%";
-        statusText.textContent = "Loading… " + Math.round(parseFloat(m[1]) / 1048576 * 10) / 10 + " MB";
-      } else if (text) {
-        statusText.textContent = text.replace(/\.\.\./, "…");
-      } else {
-        fill.style.width = "100%";
-        statusText.textContent = "Starting…";
-      }
-    },
-    onAbort: function (what) { fail("The game stopped: " + what); }
+      canvas : canvas,
+      arguments :
+          (harness ? [ "--harness" ] : [])
+              .concat(params.has("scene") ? [ "--scene", params.get("scene") ] : [], consoleLog ? [ "--log" ] : []),
+      roadvanePage : page,
+      // The game's log stays off the console unless asked for (?log); roadvane.log keeps it.
+      print : function(text) {
+          roadvane.log.push(text);
+          if (consoleLog) console.log(text);
+      },
+      printErr : function(text) {
+          roadvane.log.push(text);
+          if (consoleLog) console.warn(text);
+      },
+      // Emscripten reports the data file's download as "Downloading data... (done/total)".
+      setStatus : function(text) {
+          var m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || "");
+          if (m) {
+              fill.style.width = Math.min(100, 100 * parseFloat(m[1]) / Math.max(1, parseFloat(m[2]))) + "%";
+              statusText.textContent = "Loading… " + Math.round(parseFloat(m[1]) / 1048576 * 10) / 10 + " MB";
+          } else if (text) {
+              statusText.textContent = text.replace(/\.\.\./, "…");
+          } else {
+              fill.style.width = "100%";
+              statusText.textContent = "Starting…";
+          }
+      },
+      onAbort : function(what) { fail("The game stopped: " + what); }
   };
   window.addEventListener("error", function (e) { if (!roadvane.ready) fail("The game could not start: " + e.message); });
 

@@ -5,6 +5,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/prefs/MemoryPrefStore.h"
 #include "game/control/MobileButtons.h"
 #include "game/control/OnFootController.h"
@@ -128,6 +129,11 @@ TEST_F(DrivingRun, DriveOffGetOutAtSpeedThenAtRest) {
     input({{"gas", 1}});  // a hidden pedal held down does nothing
     runSeconds(3);
     EXPECT_LT(glm::distance(truck->node().position(), parked), 0.5f);
+    EXPECT_LT(truck->currentSpeed, 0.5f);
+    // A knock from behind (a car touching it at walking pace) does not send it rolling off.
+    truck->node().getComponent<Rigidbody>()->setVelocity(truck->node().forward() * 1.5f);
+    runSeconds(3);
+    EXPECT_LT(glm::distance(truck->node().position(), parked), 0.5f) << "the parking brake holds it";
     EXPECT_LT(truck->currentSpeed, 0.5f);
 }
 

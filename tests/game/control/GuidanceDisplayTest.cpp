@@ -96,4 +96,22 @@ TEST(MinimapPictureTest, AGoalBeyondTheRangeSitsOnTheRimOnItsSide) {
     for (int x = 0; x < 96; ++x) EXPECT_FALSE(near(pic.pixel(x, 96), goal, 20)) << x;
 }
 
+TEST(MinimapPictureTest, TheMapScreensSquarePictureZoomsAndMarksThePlayerAndGoals) {
+    // The map screen: square (its corners drawn too), the range set to the area, markers over it.
+    MinimapPicture pic(256, 100, MinimapPicture::Shape::Square);
+    pic.draw(nullptr, {0, 0, 0}, {}, std::nullopt, {255, 255, 255});
+    EXPECT_GT(pic.pixel(4, 4).a, 200) << "a square's corner is part of the picture";
+    Vec2 before = pic.toPixel({50, 0, 0});
+    pic.setRange(200);
+    EXPECT_NEAR(pic.toPixel({50, 0, 0}).x - 128, (before.x - 128) / 2, 0.5f) << "twice the range, half the scale";
+    MinimapPicture::Rgb parking{80, 220, 110};
+    pic.draw(nullptr, {0, 0, 0}, {}, std::nullopt, {255, 255, 255});
+    pic.marker({100, 0, 0}, parking, 6);
+    pic.pointer({-100, 0, 0}, {0, 0, 1}, {255, 255, 255}, 20);
+    Vec2 m = pic.toPixel({100, 0, 0}), p = pic.toPixel({-100, 0, -2});
+    EXPECT_TRUE(near(pic.pixel(static_cast<int>(m.x), static_cast<int>(m.y)), parking, 20)) << "the goal's marker";
+    EXPECT_FALSE(near(pic.pixel(static_cast<int>(p.x), static_cast<int>(p.y)), MinimapPicture::kGround, 10))
+        << "the player's arrow";
+}
+
 } // namespace

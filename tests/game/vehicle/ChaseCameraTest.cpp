@@ -87,6 +87,38 @@ TEST_F(ChaseCameraTest, BackingUpTurnsTheChaseViewsRound) {
         engine.frame(0.02f);
     }
     EXPECT_GT(camera().z, truck->node().position().z + 8) << "looking at what is behind the truck";
+    // Backing up ends: within 2 s the camera is behind the truck again (a half turn must not
+    // stall with the heading and its opposite cancelling out).
+    for (int i = 0; i < 100; ++i) {
+        body->setVelocity({0, 0, 0});
+        engine.frame(0.02f);
+    }
+    EXPECT_LT(glm::distance(camera(), behind()), 1.5f) << "behind the truck 2 s after reversing";
+}
+
+TEST_F(ChaseCameraTest, AHalfTurnOfTheHeadingIsSwungWithinTwoSeconds) {
+    // The view's heading exactly opposite the one it wants (as when backing up ends): mixing the
+    // two as vectors cancels out and stalls; the swing must still be done within 2 s.
+    runSeconds(0.5f);
+    truck->node().setRotation(glm::angleAxis(glm::pi<float>(), Vec3(0, 1, 0)));
+    runSeconds(2.0f);
+    EXPECT_LT(glm::distance(camera(), behind()), 1.5f) << "behind the turned truck";
+}
+
+TEST_F(ChaseCameraTest, RoadsideCameraStandsAheadAndMovesOnOnceTheTruckHasPassed) {
+    runSeconds(0.5f);
+    for (int i = 0; i < 4; ++i) rig->NextView();
+    ASSERT_EQ(rig->viewName(), "roadside");
+    auto* body = truck->node().getComponent<Rigidbody>();
+    float passedAt = 0;
+    for (int i = 0; i < 500; ++i) {
+        body->setVelocity({0, 0, 15});
+        engine.frame(0.02f);
+        float ahead = camera().z - truck->node().position().z;
+        EXPECT_GT(ahead, -25) << "never left far behind the truck";
+        if (ahead < 0 && passedAt == 0) passedAt = truck->node().position().z;
+    }
+    EXPECT_GT(passedAt, 0) << "the truck drove past the camera";
 }
 
 TEST_F(ChaseCameraTest, EveryViewOfTheCycleSitsOutsideTheBody) {

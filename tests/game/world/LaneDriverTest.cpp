@@ -1,9 +1,12 @@
 // Traffic cars on the lanes of a road graph, on the real vehicle physics: a junction and a tight
-// bend are crossed one car at a time, and a car gives way to the player's vehicle in one.
+// bend are crossed one car at a time, a car gives way to the player's vehicle in one, and it stops
+// for a person standing in its lane.
 #include "engine/core/Engine.h"
+#include "game/control/OnFootController.h"
 #include "game/vehicle/VehicleController.h"
 #include "game/world/LaneDriver.h"
 #include "game/world/RoadGraph.h"
+#include "game/world/TrafficSense.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +133,31 @@ TEST_F(LaneDriverTest, ACarWaitsOutsideAZoneThePlayersVehicleIsIn) {
         EXPECT_GT(glm::length(d->node().position() - from), 20.0f) << "on its way again";
         engine.destroyImmediate(truck);
         engine.destroyImmediate(&d->node());
+    }
+}
+
+TEST_F(LaneDriverTest, ACarStopsShortOfAPersonStandingInItsLaneOffTheMiddle) {
+    // Rows: how far right of the lane's middle the person stands (the car is 1.8 m wide).
+    for (float aside : {0.0f, 0.6f, -0.9f}) {
+        SCOPED_TRACE(aside);
+        LaneRef lane{graph.edgeIndex("sc"), true, 0};
+        Vec3 at = graph.lanePoint(lane, 60), d = graph.laneDirection(lane, 60);
+        SceneNode* person = scene.createNode("Person");
+        person->setPosition(at + glm::normalize(Vec3(d.z, 0, -d.x)) * aside);
+        person->addComponent<OnFootController>();
+        LaneDriver* c = car("sc", 20, 5);
+        const Vec3 stood = person->position();
+        float closest = 1e9f;
+        for (int i = 0; i < 60 * 14; ++i) {
+            engine.frame(1.0f / 60);
+            closest = std::min(closest, flat(c->node(), person->position()));
+        }
+        EXPECT_LT(flat(*person, stood), 0.2f) << "not pushed along";
+        EXPECT_GT(closest, halfLength(*c->node().getComponent<VehicleController>()) + 1.0f)
+            << "held back short of the person";
+        EXPECT_TRUE(c->waiting);
+        engine.destroyImmediate(person);
+        engine.destroyImmediate(&c->node());
     }
 }
 

@@ -1,4 +1,5 @@
-// The rails where leaving the road ends badly: across the far side of a T, across each dead end,
+// The rails where leaving the road ends badly: across the far side of a T, outside a sharp corner,
+// across each dead end,
 // along the sides of a crash zone a road passes; each one solid where a truck would run into it.
 #include "game/world/RoadBarriers.h"
 
@@ -48,7 +49,7 @@ TEST_F(RoadBarriersTest, TheFarSideOfATAndTheDeadEndsAreRailedTheRoadStaysOpen) 
     // Straight on from the stem: a rail just past the far edge of the through road.
     auto hit = bumper({0, 0, -30}, {0, 0, 30});
     ASSERT_TRUE(hit);
-    EXPECT_NEAR(hit->point.z, 3.5f + 1.5f - 0.25f, 0.05f);
+    EXPECT_NEAR(hit->point.z, 3.5f + 2.5f - 0.25f, 0.05f);
     // Along the through road and up the stem: nothing in the way short of the ends.
     EXPECT_FALSE(bumper({-90, 0, 0}, {90, 0, 0}));
     EXPECT_FALSE(bumper({0, 0, -95}, {0, 0, -3}));
@@ -56,6 +57,23 @@ TEST_F(RoadBarriersTest, TheFarSideOfATAndTheDeadEndsAreRailedTheRoadStaysOpen) 
     hit = bumper({-80, 0, 0}, {-130, 0, 0});
     ASSERT_TRUE(hit);
     EXPECT_NEAR(hit->point.x, -101.75f, 0.05f);
+}
+
+TEST_F(RoadBarriersTest, ASharpCornerIsRailedOnItsOutside) {
+    // From the west to m, then north: straight on from either way runs off the road.
+    auto ell = RoadGraph::parse(R"({"laneWidth": 3.5,
+      "nodes": [{"id": "w", "at": [-100, 0, 0]}, {"id": "m", "at": [0, 0, 0]}, {"id": "n", "at": [0, 0, 100]}],
+      "edges": [{"id": "wm", "from": "w", "to": "m", "lanes": 2, "width": 7, "style": "country"},
+                {"id": "mn", "from": "m", "to": "n", "lanes": 2, "width": 7, "style": "country"}]})");
+    ASSERT_TRUE(ell);
+    EXPECT_EQ(buildRoadBarriers(*root, *ell, scene), 2 + 2) << "two outside the corner, two dead ends";
+    auto hit = bumper({-30, 0, 0}, {30, 0, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->point.x, 3.5f + 2.5f - 0.25f, 0.05f);
+    hit = bumper({0, 0, 30}, {0, 0, -30});
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->point.z, -(3.5f + 2.5f - 0.25f), 0.05f);
+    EXPECT_FALSE(bumper({-60, 0, 0}, {-2, 0, 0})) << "the road up to the corner is open";
 }
 
 TEST_F(RoadBarriersTest, ACrashZoneByTheRoadIsRailedOnItsSides) {
