@@ -76,6 +76,8 @@ inline constexpr const char* Achievements = "Achievements";
 inline constexpr const char* AreasDelivered = "AreasDelivered";
 // The last deliveries, newest first: "level,seconds,cargo kept,money" joined by ';'.
 inline constexpr const char* DeliveryLog = "DeliveryLog";
+// 1: no camera swing in the menus.
+inline constexpr const char* ReduceMotion = "ReduceMotion";
 // Bonus code exchange.
 inline constexpr const char* generiraniKey = "generiraniKey";
 
