@@ -1,9 +1,12 @@
 #include "app/GameHost.h"
 
 #include "engine/core/Log.h"
+#include "engine/net/OfflineTransport.h"
 #include "engine/prefs/DataDir.h"
 #include "engine/prefs/MemoryPrefStore.h"
 #include "engine/prefs/SqlitePrefStore.h"
+#include "game/platform/PrefKeys.h"
+#include "game/platform/WebService.h"
 
 #include <cstdlib>
 
@@ -38,6 +41,12 @@ GameHost::GameHost(const HostOptions& options) {
     if (!options.scenesDir.empty()) engine_->scenes().setScenesFolder(options.scenesDir);
     engine_->scenes().loadBuildTable();
     engine_->installSystems();
+    // The harness's network is canned already; a played game goes quiet when asked to.
+    if (!options.simulatedDevice && (options.offline || engine_->prefs().getInt(game::keys::Offline, 0) == 1)) {
+        if (auto* web = engine_->system<game::WebService>())
+            web->client().setTransport(std::make_unique<OfflineTransport>());
+        offline_ = true;
+    }
 }
 
 GameHost::~GameHost() = default;

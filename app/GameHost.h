@@ -23,6 +23,9 @@ struct HostOptions {
     // or by a free background reader behind the progress bar (a played game).
     bool loadsInStep = true;
     std::filesystem::path scenesDir;  // empty: the scene files of the assets
+    // No network request at all (play --offline, ROADVANE_OFFLINE=1; the stored setting
+    // "Offline" = 1 asks the same): every request fails at once, as with no connection.
+    bool offline = false;
     // When set, the store is handed through it (play --stats times the calls into it).
     std::function<std::unique_ptr<PrefStore>(std::unique_ptr<PrefStore>)> wrapPrefs;
 };
@@ -34,6 +37,8 @@ public:
     Engine& engine() { return *engine_; }
     SimDevice* simDevice() { return simDevice_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
+    /// Whether this run makes no network request (asked for, or the stored setting).
+    bool offline() const { return offline_; }
     /// Empty when this host owns its data folder; else why not (another copy runs on it).
     std::string folderInUse() const { return dataDirLock_->acquired() ? std::string() : dataDirLock_->problem(); }
 
@@ -42,6 +47,7 @@ private:
     std::unique_ptr<Engine> engine_;
     SimDevice* simDevice_ = nullptr;
     std::filesystem::path dataDir_;
+    bool offline_ = false;
 };
 
 } // namespace rv::app

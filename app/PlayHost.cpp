@@ -4,7 +4,9 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/AssetPath.h"
 #include "engine/core/AssetProblems.h"
+#include "engine/core/FileNames.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/GlRenderBackend.h"
@@ -13,6 +15,7 @@
 #include "engine/render/SdlWindowContext.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiButton.h"
+#include "engine/ui/UiFont.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiInput.h"
 #include "engine/ui/UiPainter.h"
@@ -32,8 +35,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <thread>
@@ -73,6 +78,19 @@ struct KeyTilt {
         device.tilt = {x, -std::sqrt(std::max(0.0f, 1.0f - x * x - z * z)), z};
     }
 };
+
+// The window's icon: the same picture as the desktop entry's. A missing file leaves SDL's own.
+void setWindowIcon(SDL_Window* window) {
+    std::ifstream in(assetDirectory() / "icons" / "roadvane-64.png", std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::optional<Image> icon = bytes.empty() ? std::nullopt : decodeImage(bytes);
+    if (!icon) return;
+    if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon->rgba.data(), icon->width, icon->height, 32,
+                                                                  icon->width * 4, SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+    }
+}
 
 void writeBackBuffer(int w, int h, const std::filesystem::path& file) {
     Image img;
@@ -200,7 +218,6 @@ struct PlayHost::Impl {
     int nextPointerId = 1;
     std::map<SDL_JoystickID, SDL_GameController*> pads;
     std::filesystem::path captureFile;  // written at the next swap
-    int screenshotCount = 0;
     // A pause of our own for scenes without a level pause menu.
     bool ownPause = false;
     float pausedTimeScale = 1;
@@ -319,6 +336,17 @@ struct PlayHost::Impl {
         }
     }
 
+    // A problem the game cannot start with: on standard error and across the window, which
+    // stays up until it is closed; the run then ends with status 1. Only the first is shown.
+    void showFatal(const std::string& line, bool printed = false) {
+        if (!printed && !options.echoLog) std::cerr << "roadvane play: " << line << "\n";
+        if (!sceneError.empty()) return;
+        sceneError = line;
+        errorText->text =
+            "THE GAME COULD NOT START\n\n" + line + "\n\nDetails: " + (host->dataDir() / "roadvane.log").string();
+        errorPanel->setActive(true);
+    }
+
     // Problems the player should hear of, from the log lines of the last frame: each one on
     // standard error; a scene that failed to load also in the window.
     void reportProblems() {
@@ -327,13 +355,34 @@ struct PlayHost::Impl {
             const bool tableBroken = line.find("Scene table") != std::string::npos;
             if (!sceneFailed && !tableBroken) continue;
             if (!options.echoLog) std::cerr << "roadvane play: " << line << "\n";
-            if (sceneFailed && sceneError.empty()) {
-                sceneError = line;
-                errorText->text = "THE GAME COULD NOT START\n\n" + line + "\n\nDetails: " +
-                                  (host->dataDir() / "roadvane.log").string();
-                errorPanel->setActive(true);
-            }
+            if (sceneFailed) showFatal(line, true);
         }
+    }
+
+    // What the game needs before its first scene: the asset folder, the font, the start scene.
+    // Each missing piece is said in one line with the fix.
+    bool startChecks() {
+        const std::filesystem::path assets = assetDirectory();
+        std::error_code ec;
+        if (assets.empty() || !std::filesystem::is_directory(assets / "scenes", ec)) {
+            const char* env = std::getenv("ROADVANE_ASSETS");
+            showFatal(assets.empty()
+                          ? std::string("no asset folder found: give --assets DIR or set ROADVANE_ASSETS (an installed "
+                                        "game has them in share/roadvane beside its bin folder)")
+                          : "the asset folder " + assets.string() + " does not exist or holds no scenes" +
+                                (env ? std::string(" (from ROADVANE_ASSETS or --assets)") : std::string()));
+            return false;
+        }
+        if (!UiFont::shared().available()) {
+            showFatal("the game's font cannot be loaded: " + UiFont::shared().problem());
+            return false;
+        }
+        if (!engine().scenes().loadScene(options.startScene)) {
+            showFatal("there is no scene " + std::to_string(options.startScene) + " in the build table (" +
+                      (assets / "scenes" / "build.json").string() + ")");
+            return false;
+        }
+        return true;
     }
 
     void setOwnPause(bool on) {
@@ -398,7 +447,9 @@ struct PlayHost::Impl {
         if (down && !e.repeat) {
             if (k == SDLK_F11) return toggleFullscreen();
             if (k == SDLK_F12) {
-                captureFile = host->dataDir() / "screenshots" / ("screenshot-" + std::to_string(++screenshotCount) + ".png");
+                // Named by the time, never over an earlier one (of this run or another).
+                captureFile = unusedPath(
+                    host->dataDir() / "screenshots" / ("screenshot-" + localTimestamp(std::time(nullptr))), ".png");
                 return;
             }
         }
@@ -495,6 +546,25 @@ struct PlayHost::Impl {
     }
 };
 
+bool displayNamed() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        if (const char* v = std::getenv(name); v != nullptr && *v != '\0') return true;
+    return false;
+}
+
+std::string windowProblem(const std::string& error) {
+    const bool gl = error.find("GL") != std::string::npos;  // libGL, EGL, GLX, SDL_GL_CreateContext
+    if (gl)
+        return "no OpenGL 3.3 context (" + error +
+               "): install libgl1, libegl1 and libgl1-mesa-dri, or the graphics card's own driver";
+    if (!displayNamed())
+        return "no display is set (neither DISPLAY nor WAYLAND_DISPLAY): run it under xvfb-run (package xvfb), or with "
+               "SDL_VIDEODRIVER=offscreen";
+    const char* display = std::getenv("DISPLAY");
+    return "cannot open a window (" + error + ") on the display \"" + std::string(display ? display : "") +
+           "\": check DISPLAY, or run it under xvfb-run (package xvfb)";
+}
+
 PlayHost::PlayHost(const PlayOptions& options) : impl_(std::make_unique<Impl>()) { impl_->options = options; }
 
 PlayHost::~PlayHost() {
@@ -536,6 +606,7 @@ bool PlayHost::open(std::string* error, bool* fatal) {
     }
     window->makeCurrent();
     m.window = static_cast<SDL_Window*>(window->sdlWindow());
+    setWindowIcon(m.window);
 
     HostOptions ho = m.options.host;
     // A script plays as under the harness: its device (clock, links, canned web answers) and
@@ -560,8 +631,12 @@ bool PlayHost::open(std::string* error, bool* fatal) {
     }
     Log::setEcho(m.options.echoLog);
     const std::filesystem::path logFile = m.host->dataDir() / "roadvane.log";
+    // The last run's log stays readable (roadvane.log.1) after a crash or a bad start.
+    if (std::string why; !keepPrevious(logFile, &why))
+        std::cerr << "roadvane play: cannot keep the last log " << logFile << " (" << why << ")\n";
     if (!Log::setFile(logFile.string())) std::cerr << "roadvane play: cannot write the log file " << logFile << "\n";
     Log::since(m.logCursor);
+    if (m.host->offline()) log("offline: no network request is made");
     m.input = std::make_unique<UiInput>(m.engine());
     m.makeOverlay();
     m.input->setExtraScene(m.overlayScene.get());
@@ -643,7 +718,7 @@ int PlayHost::run() {
         times.startFrames = 0;
         loadedScene = startingScene = scene.name();
     });
-    engine.scenes().loadScene(m.options.startScene);  // the launch
+    m.startChecks();  // the launch
     Clock::time_point last = Clock::now();
     Clock::time_point deadline = last;  // when the next frame is due (paced runs)
     for (std::int64_t frame = 0;; ++frame) {

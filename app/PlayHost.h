@@ -28,6 +28,11 @@ struct PlayOptions {
     bool check = false;  ///< with a script: compare answers with each line's "expect"
 };
 
+/// Whether a display is named for this process (DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER).
+bool displayNamed();
+/// The reason a window could not be opened, in one line with what to install or set.
+std::string windowProblem(const std::string& error);
+
 class PlayHost {
 public:
     explicit PlayHost(const PlayOptions& options);

@@ -8,7 +8,9 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiInputField.h"
 #include "engine/ui/UiText.h"
+#include "game/level/Timer.h"
 #include "game/platform/AnalyticsSdk.h"
+#include "game/platform/PrefKeys.h"
 #include "harness/HarnessCommands.h"
 
 #include <nlohmann/json.hpp>
@@ -515,6 +517,37 @@ std::string SimHarness::handleLine(const std::string& line) {
         }
     }
     return dumpLine(answer);
+}
+
+std::string SimHarness::levelSummary() {
+    PrefStore& store = host_->engine().prefs();
+    const int level = store.getInt(game::keys::LevelID, 0);
+    const int limit = store.getInt(game::keys::Timer, 0);
+    auto field = [this](const char* cls, const char* name) -> json {
+        try {
+            return impl_->execute({{"do", "get"}, {"target", cls}, {"field", name}});
+        } catch (const std::exception&) {
+            return nullptr;  // not in a level
+        }
+    };
+    const json left = field("Timer", "timer");
+    const json ended = field("GameManager", "finish");
+    const json checkpoint = field("GameManager", "checkPoint1");
+    json cargo = nullptr;
+    try {
+        cargo = impl_->execute({{"do", "state"}}).value("cargo", json(nullptr));
+    } catch (const std::exception&) {}
+    const bool finished = ended == true && checkpoint == true && store.getInt(game::keys::FinishedLevelID, 0) == level;
+    std::string line = "Level " + std::to_string(level);
+    line += finished ? " finished" : ended == true ? " ended without a finish" : " not finished";
+    if (left.is_number())
+        line += " in " + game::Timer::format(static_cast<float>(limit) - left.get<float>()) + " (time limit " +
+                game::Timer::format(static_cast<float>(limit)) + ")";
+    if (cargo.is_object())
+        line += ", cargo " + std::to_string(cargo.value("onBoard", 0)) + "/" +
+                std::to_string(cargo.value("pieces", 0)) + " on the truck";
+    line += ", money $" + std::to_string(store.getInt(game::keys::Money, 0)) + ".";
+    return line;
 }
 
 int SimHarness::run(std::istream& in, std::ostream& out) {

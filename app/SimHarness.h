@@ -44,6 +44,9 @@ public:
     GameHost& host() { return *host_; }
     /// False once a frame runner reported the end of its loop: the rest of the script is not run.
     bool loopRunning() const;
+    /// One line for a person after a demo: the level, whether it was finished, the time it
+    /// took, the cargo still on the truck and the money stored.
+    std::string levelSummary();
 
 private:
     struct Impl;

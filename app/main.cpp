@@ -28,6 +28,11 @@ std::filesystem::path makeFreshDataDir() {
     return tmpl;
 }
 
+bool offlineFromEnvironment() {
+    const char* v = std::getenv("ROADVANE_OFFLINE");
+    return v != nullptr && std::string(v) == "1";
+}
+
 int runSim(rv::app::SimOptions options, const std::string& script, bool demo, bool fresh, bool echoLog,
            const std::string& stateOut = "") {
     std::filesystem::path freshDir;
@@ -37,8 +42,10 @@ int runSim(rv::app::SimOptions options, const std::string& script, bool demo, bo
             options.host.dataDir = freshDir;
         }
     }
+    // The demo checks its own script: a demo that did not reach its finish does not end well.
+    if (demo) options.check = true;
     rv::Log::setEcho(echoLog);
-    int failures = 0;
+    int failures = 0, unreadable = 0;
     bool inUse = false, stateLost = false;
     {
         rv::app::SimHarness harness(options);
@@ -49,22 +56,30 @@ int runSim(rv::app::SimOptions options, const std::string& script, bool demo, bo
             failures = harness.run(std::cin, std::cout);
         } else {
             std::ifstream in(path);
-            if (!in) {
+            if (!in && demo) {
+                std::cerr << "roadvane sim: cannot read the demo script " << path
+                          << " (is the asset folder there? --assets DIR or ROADVANE_ASSETS)\n";
+                unreadable = 1;
+            } else if (!in) {
                 std::cerr << "roadvane sim: cannot read script " << path << "\n";
-                return 2;
+                unreadable = 2;
+            } else {
+                failures = harness.run(in, std::cout);
             }
-            failures = harness.run(in, std::cout);
         }
         std::string error;
         if (!stateOut.empty() && !inUse && !rv::app::writeStateFile(harness.host().engine(), stateOut, &error)) {
             std::cerr << "roadvane sim: " << error << "\n";
             stateLost = true;
         }
+        // The JSON lines are for programs; a person watching the demo gets how it went.
+        if (demo && !unreadable) std::cout << harness.levelSummary() << std::endl;
     }
     if (!freshDir.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(freshDir, ec);
     }
+    if (unreadable) return unreadable;
     if (inUse) {
         std::cerr << "roadvane sim: another running copy of the game uses the data folder " << options.host.dataDir << "\n";
         return 1;
@@ -84,8 +99,13 @@ int main(int argc, char** argv) {
     // Options of the program (--assets) may also follow the subcommand.
     app.fallthrough();
     std::string assets;
-    app.add_option("--assets", assets, "asset folder (default $ROADVANE_ASSETS, <exe>/../share/roadvane, the build tree)")
+    app.add_option("--assets", assets, "asset folder (default $ROADVANE_ASSETS, else <exe>/../share/roadvane)")
         ->check(CLI::ExistingDirectory);
+
+    bool playOffline = false;
+    app.add_flag("--offline", playOffline,
+                 "make no network request at all (also ROADVANE_OFFLINE=1, or the stored setting Offline = 1); sim "
+                 "never uses the network");
 
     rv::app::SimOptions sim;
     std::string dataDir, script, now, screen = "1280x720";
@@ -144,7 +164,13 @@ int main(int argc, char** argv) {
     prefsCmd->add_option("--int", prefsInt, "write this integer");
     prefsCmd->add_option("--string", prefsString, "write this string");
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help and --version end well; any other mistake on the command line is a usage error.
+        const int printed = app.exit(e);
+        return printed == 0 ? 0 : 2;
+    }
     // The asset resolver reads the variable, so the option overrides an inherited one.
     if (!assets.empty()) setenv("ROADVANE_ASSETS", std::filesystem::absolute(assets).c_str(), 1);
 
@@ -192,26 +218,30 @@ int main(int argc, char** argv) {
             std::cerr << "roadvane play: --size must look like 1280x720\n";
             return 2;
         }
+        play.host.offline = playOffline || offlineFromEnvironment();
+        const bool checkRun = playFrames > 0 || !playShot.empty() || playStats;
         std::string error;
         bool fatal = false;
         {
             rv::app::PlayHost host(play);
             if (host.open(&error, &fatal)) return host.run();
         }
-        if (fatal) {
-            std::cerr << "roadvane play: " << error << "\n";
-            return 1;
-        }
         if (!play.script.empty()) {
             // A script asked for the window's loop: the headless harness would answer for another one.
-            std::cerr << "roadvane play: no window (" << error
-                      << "); --script needs one (`roadvane sim` runs it headless)\n";
+            std::cerr << "roadvane play: " << (fatal ? error : rv::app::windowProblem(error))
+                      << "; --script needs a window (`roadvane sim` runs it headless)\n";
             return 2;
         }
-        // No display here (a server, a CI box): the headless demo still shows the game running.
-        std::cerr << "roadvane play: no window (" << error << "); playing the headless demo instead.\n";
-        sim.host.dataDir = playData;
-        return runSim(sim, "", true, playData.empty(), false);
+        // Only with no display named at all (a server, a CI box) does a plain start fall back to
+        // the headless demo; a display that cannot be used, or a check run, fails and says why.
+        if (!fatal && !checkRun && !rv::app::displayNamed()) {
+            std::cerr << "roadvane play: no display is set (neither DISPLAY nor WAYLAND_DISPLAY): playing the headless "
+                         "demo instead (roadvane sim --demo).\n";
+            sim.host.dataDir = playData;
+            return runSim(sim, "", true, playData.empty(), false);
+        }
+        std::cerr << "roadvane play: " << (fatal ? error : rv::app::windowProblem(error)) << "\n";
+        return 1;
     }
     if (*prefsCmd) {
         std::filesystem::path dir = prefsData.empty() ? rv::defaultDataDir() : std::filesystem::path(prefsData);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -70,8 +71,20 @@ void BM_RoutinesWaitingSeconds(benchmark::State& state) {
 BENCHMARK(BM_RoutinesWaitingSeconds);
 
 // Loading a 10,000-node scene file (parse + build + awake), and the parse alone.
+// Written once per run under a name of this process's own (runs side by side never read one
+// another's half-written file) and removed at the end.
+struct BigSceneFile {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("roadvane-bench-10000-" + std::to_string(::getpid()) + ".json");
+    ~BigSceneFile() {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+};
+
 std::filesystem::path bigScene() {
-    auto path = std::filesystem::temp_directory_path() / "roadvane-bench-10000.json";
+    static BigSceneFile file;
+    const std::filesystem::path& path = file.path;
     if (std::filesystem::exists(path)) return path;
     std::ofstream out(path);
     out << "{\"nodes\":[";

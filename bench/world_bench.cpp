@@ -47,10 +47,20 @@ void strip(nlohmann::json& j) {
     }
 }
 
-// A copy of the scenes folder without batchers and billboard regions (made once per run).
+// A copy of the scenes folder without batchers and billboard regions (made once per run and
+// removed at its end).
+struct UnbatchedCopy {
+    fs::path out = fs::temp_directory_path() / ("roadvane-world-bench-" + std::to_string(::getpid()));
+    ~UnbatchedCopy() {
+        std::error_code ec;
+        fs::remove_all(out, ec);
+    }
+};
+
 std::string unbatchedFolder() {
+    static UnbatchedCopy copy;
     static std::string folder = [] {
-        fs::path out = fs::temp_directory_path() / ("roadvane-world-bench-" + std::to_string(::getpid()));
+        const fs::path& out = copy.out;
         fs::remove_all(out);
         fs::copy(scenesFolder(), out, fs::copy_options::recursive);
         for (auto& entry : fs::recursive_directory_iterator(out)) {

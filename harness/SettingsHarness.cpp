@@ -4,8 +4,9 @@
 #include "engine/render/ColorGrading.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Terrain.h"
-#include "harness/HarnessCommands.h"
 #include "game/settings/OptimizationManager.h"
+#include "game/world/WorldLook.h"
+#include "harness/HarnessCommands.h"
 
 #include <nlohmann/json.hpp>
 
@@ -48,6 +49,14 @@ void contribute(nlohmann::json& state) {
     state["colorGrading"] = grading ? nlohmann::json(grading->enabled()) : nlohmann::json(nullptr);
     SceneNode* side = options ? options->sideObjects.get() : nullptr;
     state["sideObjects"] = side ? nlohmann::json(side->activeSelf()) : nlohmann::json(nullptr);
+    // The world's look in force: quality 0 low .. 2 high, time of day 1 day, 2 dusk, 3 night,
+    // weather 1 clear, 2 rain (as the keys "Quality", "TimeOfDay" and "Weather" count them).
+    if (WorldLook* look = WorldLook::instance.get())
+        state["look"] = {{"quality", look->quality},
+                         {"timeOfDay", look->timeOfDay},
+                         {"weather", look->weather},
+                         {"shadows", look->shadows}};
+    else state["look"] = nullptr;
 }
 
 [[maybe_unused]] const bool registered = addHarnessStateContributor(contribute);

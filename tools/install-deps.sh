@@ -3,7 +3,10 @@
 # Idempotent: packages already present are left alone, and the package lists are only
 # refreshed when something must be installed.
 #   --web: also what the browser build and its test need (Emscripten, Chromium, the tools
-#          that unpack and prepare Debian's library sources, and puppeteer-core from npm).
+#          that unpack and prepare Debian's library sources, and puppeteer-core from npm), and
+#          a source list for those library sources: /etc/apt/sources.list.d/roadvane-deb-src.sources,
+#          a copy of the machine's own list with "Types: deb-src" (then apt-get update).
+#          Only --web changes the machine's apt sources.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 web=0
@@ -24,6 +27,19 @@ if [ "$web" = 1 ]; then
   # A machine with its own Node.js keeps it: Debian's npm cannot install beside a newer node.
   command -v node >/dev/null || PACKAGES+=(nodejs)
   command -v npm >/dev/null || PACKAGES+=(npm)
+fi
+
+# The browser build compiles Debian's own sources of the native libraries: it needs deb-src
+# entries. A copy of the machine's binary list with its type changed, so no host name is written.
+if [ "$web" = 1 ]; then
+  list=/etc/apt/sources.list.d/debian.sources dst=/etc/apt/sources.list.d/roadvane-deb-src.sources
+  if [ ! -f "$dst" ] && ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+    [ -f "$list" ] || { echo "install-deps: $list is missing; add a deb-src entry by hand" >&2; exit 1; }
+    SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+    echo "install-deps: adding $dst (deb-src of the machine's own list) and refreshing the package lists"
+    sed 's/^Types: deb$/Types: deb-src/' "$list" | $SUDO tee "$dst" >/dev/null
+    $SUDO apt-get update -qq
+  fi
 fi
 
 missing=()

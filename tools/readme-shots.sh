@@ -85,15 +85,18 @@ drive() {  # drive SECONDS: into the truck and along the guidance at 45 km/h
   shot finish
 } | sim 1280x720
 
-# A drive in each area, with the guidance arrow and the minimap.
+# A drive in each area, with the guidance arrow and the minimap: by day, at dusk, at night and
+# in rain (the time of day and the weather forced as the settings force them).
 for area in "2 11 501 area1_town" "3 21 503 area2_country" "4 31 501 area3_port" "5 41 503 area4_pass"; do
-  set -- $area
-  {
-    prefs SelectedVehicle:0 "LevelID:$3" Timer:300 "MapSection:$2" ControlsDialog:1
-    echo "{\"do\":\"load\",\"scene\":$1}"
-    drive 16
-    shot "$4"
-  } | sim 1280x720
+  for look in "1 1 " "2 1 _dusk" "3 1 _night" "1 2 _rain"; do
+    set -- $area $look
+    {
+      prefs SelectedVehicle:0 "LevelID:$3" Timer:300 "MapSection:$2" ControlsDialog:1 "TimeOfDay:$5" "Weather:$6"
+      echo "{\"do\":\"load\",\"scene\":$1}"
+      drive 16
+      shot "$4${7:-}"
+    } | sim 1280x720
+  done
 done
 
 # The bonus car in the town, braking (its brake lights on) behind the traffic.

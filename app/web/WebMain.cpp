@@ -84,6 +84,13 @@ public:
                            std::span<const Mat4> models) override {
         return drawing_ ? inner_->drawCamera(view, env, items, models) : items.size();
     }
+    void drawShadows(const ShadowView& view, std::span<const DrawItem> items, std::span<const Mat4> models) override {
+        if (drawing_) inner_->drawShadows(view, items, models);
+    }
+    void warmUp(const CameraView& view, const Environment& env, std::span<const DrawItem> items,
+                std::span<const Mat4> models) override {
+        if (drawing_) inner_->warmUp(view, env, items, models);
+    }
     void setColorEffect(const ColorEffect& effect) override { inner_->setColorEffect(effect); }
     std::size_t drawOverlay(std::span<const OverlayQuad> quads) override {
         return drawing_ ? inner_->drawOverlay(quads) : (quads.empty() ? 0 : 1);

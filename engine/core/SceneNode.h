@@ -109,9 +109,7 @@ public:
     template <class T>
     void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy()) return;
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        for (auto& ch : children_) ch->getComponentsInChildren<T>(out, includeInactive);
+        collectInChildren(out, includeInactive);
     }
     template <class T>
     T* getComponentInParent() const {
@@ -126,6 +124,15 @@ public:
     std::string path() const;
 
 private:
+    // Below an active node a child is active in the hierarchy exactly when it is active itself:
+    // the walk tests each node's own flag instead of climbing to the root from every node.
+    template <class T> void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (auto& ch : children_)
+            if (includeInactive || ch->activeSelf()) ch->collectInChildren<T>(out, includeInactive);
+    }
+
     friend class Scene;
     friend class Component;  // switching one on or off touches its subtree version
     friend class Lifecycle;

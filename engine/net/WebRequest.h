@@ -28,6 +28,7 @@ struct WebError {
     static constexpr const char* kRefused = "Couldn't connect to server";
     static constexpr const char* kUnsupportedProtocol = "Unsupported protocol";
     static constexpr const char* kMalformedUrl = "URL using bad/illegal format or missing URL";
+    static constexpr const char* kOffline = "Offline: network requests are switched off";
 };
 
 class WebRequest {

@@ -81,16 +81,43 @@ GlRenderBackend::GlRenderBackend(std::unique_ptr<GlContext> context, int width, 
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, uiStride, reinterpret_cast<void*>(4 * sizeof(float)));
     glBindVertexArray(0);
-    // The sky's one triangle over the screen.
-    const float skyTriangle[6] = {-1, -1, 3, -1, -1, 3};
-    glGenVertexArrays(1, &skyVao_);
-    glGenBuffers(1, &skyVbo_);
-    glBindVertexArray(skyVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(skyTriangle), skyTriangle, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
-    glBindVertexArray(0);
+    // The sky's dome: rings of directions from a little below the horizon to the zenith.
+    {
+        constexpr int slices = 48, rings = 20;
+        std::vector<float> dirs;
+        std::vector<std::uint32_t> idx;
+        for (int r = 0; r <= rings; ++r) {
+            const float elevation = glm::radians(-20.0f + 110.0f * static_cast<float>(r) / rings);
+            for (int k = 0; k <= slices; ++k) {
+                const float a = 6.2831853f * static_cast<float>(k) / slices;
+                dirs.insert(dirs.end(), {std::cos(elevation) * std::cos(a), std::sin(elevation),
+                                         std::cos(elevation) * std::sin(a)});
+            }
+        }
+        for (int r = 0; r < rings; ++r)
+            for (int k = 0; k < slices; ++k) {
+                const auto a = static_cast<std::uint32_t>(r * (slices + 1) + k), b = a + slices + 1;
+                idx.insert(idx.end(), {a, b, a + 1, a + 1, b, b + 1});
+            }
+        skyIndices_ = static_cast<int>(idx.size());
+        glGenVertexArrays(1, &skyVao_);
+        glGenBuffers(1, &skyVbo_);
+        glGenBuffers(1, &skyEbo_);
+        glBindVertexArray(skyVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dirs.size() * sizeof(float)), dirs.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyEbo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
+                     GL_STATIC_DRAW);
+        glBindVertexArray(0);
+    }
+    // A software rasteriser pays for every texel read: one mip level and no anisotropy there,
+    // and one shadow tap (itself a filtered 2 x 2 comparison).
+    for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader"})
+        if (rendererName_.find(soft) != std::string::npos) software_ = true;
     GLint extensions = 0;
     glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
     for (GLint i = 0; i < extensions; ++i)
@@ -98,7 +125,7 @@ GlRenderBackend::GlRenderBackend(std::unique_ptr<GlContext> context, int width, 
             e && std::strcmp(reinterpret_cast<const char*>(e), "GL_EXT_texture_filter_anisotropic") == 0) {
             float most = 1;
             glGetFloatv(kMaxAnisotropy, &most);
-            anisotropy_ = std::min(most, kAnisotropy);
+            anisotropy_ = software_ ? 0.0f : std::min(most, kAnisotropy);
         }
     while (glGetError() != GL_NO_ERROR) {}
     createTargets();
@@ -119,6 +146,7 @@ GlRenderBackend::~GlRenderBackend() {
     glDeleteBuffers(1, &uiVbo_);
     glDeleteVertexArrays(1, &skyVao_);
     glDeleteBuffers(1, &skyVbo_);
+    glDeleteBuffers(1, &skyEbo_);
     destroyShadowTarget();
 }
 
@@ -324,7 +352,8 @@ unsigned GlRenderBackend::gpuTexture(const Texture* texture) {
     }
     const int filter = texture->filterMode == TextureFilter::Point ? 0 : 1;
     if (g.filter != filter) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+        const int minify = software_ ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter ? minify : GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter ? GL_LINEAR : GL_NEAREST);
         if (anisotropy_ > 1) glTexParameterf(GL_TEXTURE_2D, kTextureAnisotropy, filter ? anisotropy_ : 1.0f);
         g.filter = filter;
@@ -455,7 +484,7 @@ std::size_t GlRenderBackend::drawCamera(const CameraView& view, const Environmen
             if (fog) d.emplace_back(fog);
             if (grade_.enabled) d.emplace_back("RV_GRADE");
             if (shadowed) d.emplace_back("RV_SHADOWS");
-            if (shadowed && env.shadows.soft) d.emplace_back("RV_SHADOW_SOFT");
+            if (shadowed && env.shadows.soft && !software_) d.emplace_back("RV_SHADOW_SOFT");
             if (lights) d.emplace_back("RV_LIGHTS_" + std::to_string(lights));
         }
     if (shadowed) {
@@ -470,7 +499,13 @@ std::size_t GlRenderBackend::drawCamera(const CameraView& view, const Environmen
         if (!item.mesh || !item.material || item.subMesh >= item.mesh->subMeshCount()) continue;
         const Material& mat = *item.material;
         const bool instanced = item.modelCount > 1;
-        GlProgram* p = shaders_.get(mat.shader, mat.variantKey(), mat.shaderKeywords(), defines_[!mat.mainTexture][instanced]);
+        std::vector<std::string>* defines = &defines_[!mat.mainTexture][instanced];
+        if (mat.gloss > 0) {
+            glossDefines_ = *defines;
+            glossDefines_.emplace_back("RV_GLOSS");
+            defines = &glossDefines_;
+        }
+        GlProgram* p = shaders_.get(mat.shader, mat.variantKey(), mat.shaderKeywords(), *defines);
         if (!p) continue;
         if (p != bound) {
             glUseProgram(p->id());
@@ -547,8 +582,10 @@ std::size_t GlRenderBackend::drawCamera(const CameraView& view, const Environmen
 }
 
 std::size_t GlRenderBackend::drawSky(const CameraView& view, const Environment& env) {
-    GlProgram* p =
-        shaders_.get("sky", "", {}, grade_.enabled ? std::vector<std::string>{"RV_GRADE"} : std::vector<std::string>{});
+    std::vector<std::string> defines;
+    if (grade_.enabled) defines.emplace_back("RV_GRADE");
+    if (env.sky.stars > 0) defines.emplace_back("RV_SKY_STARS");
+    GlProgram* p = shaders_.get("sky", "", {}, defines);
     if (!p) return 0;
     // Last, at the far plane: only the pixels nothing else covered pay for it.
     glDepthFunc(GL_LEQUAL);
@@ -556,9 +593,9 @@ std::size_t GlRenderBackend::drawSky(const CameraView& view, const Environment& 
     glDisable(GL_CULL_FACE);
     glUseProgram(p->id());
     p->cameraSerial = 0;  // its camera uniforms are set here, not by setCameraUniforms
-    const Mat4 inverse = glm::inverse(view.projection * view.view);
-    if (int loc = p->location("rv_InverseViewProjection"); loc >= 0)
-        glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(inverse));
+    if (int loc = p->location("rv_View"); loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(view.view));
+    if (int loc = p->location("rv_Projection"); loc >= 0)
+        glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(view.projection));
     setVec3(*p, "rv_CameraPos", view.position);
     setVec3(*p, "rv_SunDirection", glm::normalize(env.sunDirection));
     setVec3(*p, "rv_SunColor", rgb(env.sunColor));
@@ -574,7 +611,7 @@ std::size_t GlRenderBackend::drawSky(const CameraView& view, const Environment& 
     if (int loc = p->location("rv_MainTex"); loc >= 0) glUniform1i(loc, 0);
     glBindTexture(GL_TEXTURE_2D, gpuTexture(env.sky.noise));
     glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawElements(GL_TRIANGLES, skyIndices_, GL_UNSIGNED_INT, nullptr);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
     return 1;

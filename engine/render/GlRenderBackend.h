@@ -112,7 +112,10 @@ private:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> partRanges_;  // first index, count
     std::vector<std::string> defines_[2][2];  // a camera's internal defines by [no texture][instanced]
     std::vector<std::string> shadowDefines_[2][2];
-    unsigned skyVao_ = 0, skyVbo_ = 0;
+    unsigned skyVao_ = 0, skyVbo_ = 0, skyEbo_ = 0;
+    int skyIndices_ = 0;
+    bool software_ = false;  // a software rasteriser: cheaper filtering
+    std::vector<std::string> glossDefines_;
     float anisotropy_ = 0;  // 0: the GL has no anisotropic filtering
     unsigned shadowFbo_ = 0, shadowDepth_ = 0;
     int shadowSize_ = 0;

@@ -3,8 +3,8 @@
 // the node's forward axis within `spotAngle`; point lights all round. Each frame the renderer
 // lights the world with the few nearest the camera (higher `priority` first: the player's own
 // headlights before the street lamps).
+#include "engine/base/Math.h"
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
 
 namespace rv {
 

@@ -2,7 +2,7 @@
 // Pictures made from a seed: tiling value noise and its sums (fbm), and a few helpers to paint
 // with them. Everything is integer hashing and float arithmetic in a fixed order, so the same
 // seed gives the same picture bit for bit.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/render/ImageCodec.h"
 
 #include <cstdint>

@@ -95,6 +95,7 @@ RV_REFLECT(RenderSettings) {
     c.field("cloudCover", &RenderSettings::cloudCover);
     c.field("stars", &RenderSettings::stars);
     c.field("windSpeed", &RenderSettings::windSpeed);
+    c.field("maxLights", &RenderSettings::maxLights);
     c.field("shadows", &RenderSettings::shadows);
     c.field("shadowResolution", &RenderSettings::shadowResolution);
     c.field("shadowDistance", &RenderSettings::shadowDistance);

@@ -52,6 +52,9 @@ public:
     float stars = 0;          ///< 0 none .. 1 a clear night's
     float windSpeed = 3;      ///< metres a second the clouds drift
 
+    /// The most lamps a pixel is lit by (the nearest to the camera, 0 to 4).
+    int maxLights = 4;
+
     /// The sun's shadows around the camera.
     bool shadows = false;
     int shadowResolution = 1024;

@@ -245,6 +245,12 @@ void Renderer::renderFrame() {
     if (!cameras.empty()) {
         collectLights(views[lead].position);
         if (frameEnvironment_.shadows.enabled) drawShadowMap(*cameras[lead], views[lead], candidates);
+        // A newly active scene: everything it can draw is prepared now, out of sight, rather
+        // than piece by piece in the frames where each first comes into view.
+        if (const Scene* active = engine_.scenes().activeScene(); active != warmedScene_) {
+            warmedScene_ = active;
+            warmUp(views[lead], candidates);
+        }
     }
 
     for (std::size_t ci = 0; ci < cameras.size(); ++ci) {
@@ -294,6 +300,24 @@ void Renderer::renderFrame() {
     backend_->endFrame();
 }
 
+template <class Candidates> void Renderer::warmUp(const CameraView& view, const Candidates& candidates) {
+    shadowModels_.clear();
+    shadowItems_.clear();
+    for (const auto& cand : candidates) {
+        MeshRenderer* r = cand.renderer.get();
+        auto* filter = cand.filter.get();
+        if (!cand.drawable || !r || !filter || !filter->mesh) continue;
+        const Mesh* mesh = filter->mesh.get();
+        for (std::size_t s = 0; s < mesh->subMeshCount(); ++s) {
+            const Material* mat = r->materialFor(s);
+            if (!mat || mesh->triangles(s).empty()) continue;
+            shadowItems_.push_back({mesh, s, mat, shadowModels_.size(), 1});
+            shadowModels_.push_back(r->node().localToWorld());
+        }
+    }
+    backend_->warmUp(view, frameEnvironment_, shadowItems_, shadowModels_);
+}
+
 void Renderer::collectLights(const Vec3& around) {
     std::vector<Light*> lights;
     engine_.liveComponents(lights);
@@ -312,7 +336,9 @@ void Renderer::collectLights(const Vec3& around) {
     });
     auto& out = frameEnvironment_.lights;
     out.clear();
-    for (std::size_t i = 0; i < near.size() && i < Environment::kMaxLights; ++i) {
+    const RenderSettings* rs = RenderSettings::active();
+    const std::size_t most = rs ? static_cast<std::size_t>(std::clamp(rs->maxLights, 0, 4)) : Environment::kMaxLights;
+    for (std::size_t i = 0; i < near.size() && i < most; ++i) {
         const Light& l = *near[i].light;
         const Color c{l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity, 1};
         out.push_back({l.node().position(), l.node().forward(), c, l.range, l.spotAngle});
@@ -325,10 +351,7 @@ void Renderer::drawShadowMap(const Camera& camera, const CameraView& view, const
     const float reach = std::max(look.distance, 1.0f);
     // Around a point ahead of the camera (what is behind it is little seen), in the sun's own
     // axes, moved only in whole texels so the shadows' edges keep still as the camera moves.
-    Vec3 ahead = camera.node().forward();
-    ahead.y = 0;
-    if (glm::length(ahead) > 1e-4f) ahead = glm::normalize(ahead);
-    const Vec3 centre = view.position + ahead * (reach * 0.35f);
+    const Vec3 centre = view.position + camera.node().forward() * (reach * 0.35f);
     const Vec3 dir = frameEnvironment_.sunDirection;
     const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
     const Mat4 sunView = glm::lookAt(Vec3(0.0f), dir, up);

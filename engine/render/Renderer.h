@@ -70,6 +70,8 @@ public:
 
 private:
     void refreshFromScene(const std::vector<Camera*>& cameras);
+    /// Prepares every drawable candidate on the backend (a scene's first frame).
+    template <class Candidates> void warmUp(const CameraView& view, const Candidates& candidates);
     /// The frame's lamps: the few nearest `around`, by priority.
     void collectLights(const Vec3& around);
     /// The sun's depth map around the leading camera, from the casters among the candidates.
@@ -91,6 +93,7 @@ private:
     std::vector<Terrain*> terrains_;
     std::shared_ptr<Texture> skyNoise_;
     float cloudDrift_ = 0;
+    const Scene* warmedScene_ = nullptr;  // the active scene the backend was last prepared for
     std::vector<Mat4> shadowModels_;
     std::vector<DrawItem> shadowItems_;
 };

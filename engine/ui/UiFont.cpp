@@ -1,12 +1,14 @@
 #include "engine/ui/UiFont.h"
 
 #include "engine/core/Log.h"
+#include "engine/ui/BuiltinGlyphs.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -20,8 +22,10 @@ TextAlign textAlignFromName(std::string_view name) {
 
 namespace {
 
-constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Debian's fonts-dejavu-core; ROADVANE_FONT_DIR names another folder holding the same two files.
+constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu";
+constexpr const char* kRegularFont = "DejaVuSans.ttf";
+constexpr const char* kBoldFont = "DejaVuSans-Bold.ttf";
 constexpr int kPad = 1;
 constexpr int kMinPixelSize = 4, kMaxPixelSize = 256;
 
@@ -76,6 +80,7 @@ struct UiFont::Impl {
     FT_Library library = nullptr;
     FT_Face faces[2] = {nullptr, nullptr};
     int faceSize[2] = {0, 0};
+    std::string problem;
     std::unordered_map<GlyphKey, Glyph, GlyphKeyHash> glyphs;
     std::unordered_map<std::uint64_t, Metrics> metrics;
     struct PlacedSprite {
@@ -102,14 +107,20 @@ UiFont& UiFont::shared() {
 
 UiFont::UiFont() : impl_(std::make_unique<Impl>()) {
     if (FT_Init_FreeType(&impl_->library) != 0) {
-        log("FreeType could not start: texts are not drawn");
+        impl_->problem = "FreeType could not start: texts are not drawn";
+        log(impl_->problem);
         impl_->library = nullptr;
         return;
     }
-    const char* files[2] = {kRegularFont, kBoldFont};
+    const char* dir = std::getenv("ROADVANE_FONT_DIR");
+    const std::string folder = dir != nullptr && *dir != '\0' ? dir : kFontDir;
+    const char* names[2] = {kRegularFont, kBoldFont};
     for (int i = 0; i < 2; ++i)
-        if (FT_New_Face(impl_->library, files[i], 0, &impl_->faces[i]) != 0) {
-            log(std::string("font file missing: ") + files[i] + " (install fonts-dejavu-core)");
+        if (const std::string file = folder + "/" + names[i];
+            FT_New_Face(impl_->library, file.c_str(), 0, &impl_->faces[i]) != 0) {
+            const std::string line = "font file missing: " + file + " (install fonts-dejavu-core)";
+            log(line);
+            if (impl_->problem.empty()) impl_->problem = line;
             impl_->faces[i] = nullptr;
         }
 }
@@ -121,6 +132,8 @@ UiFont::~UiFont() {
 }
 
 bool UiFont::available() const { return impl_->faces[0] != nullptr; }
+
+const std::string& UiFont::problem() const { return impl_->problem; }
 
 Vec2 UiFont::whiteUv() { return {1.0f / kPageSize, 1.0f / kPageSize}; }
 
@@ -222,14 +235,20 @@ void UiFont::layout(std::string_view text, bool bold, int pixelSize, float boxWi
     out.caret = {0, 0};
     Impl& m = *impl_;
     int face = bold && m.faces[1] ? 1 : 0;
-    if (!m.faces[face]) return;
+    // Without a font file the built-in pixel font draws, so a message about it can be read.
+    const bool builtin = !m.faces[face];
+    if (builtin) face = 2;
     int px = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
+    const int dot = std::max(1, static_cast<int>(std::lround(static_cast<float>(px) / 9.5f)));  // built-in pixel size
 
     auto metricsOf = [&]() -> Metrics {
         std::uint64_t key = (static_cast<std::uint64_t>(face) << 32) | static_cast<std::uint64_t>(px);
         if (auto it = m.metrics.find(key); it != m.metrics.end()) return it->second;
         Metrics mt;
-        if (m.setSize(face, px)) {
+        if (builtin) {
+            mt.ascender = static_cast<float>((kBuiltinGlyphHeight + 1) * dot);
+            mt.lineHeight = static_cast<float>((kBuiltinGlyphHeight + 4) * dot);
+        } else if (m.setSize(face, px)) {
             FT_Size_Metrics sm = m.faces[face]->size->metrics;
             mt.ascender = static_cast<float>(sm.ascender) / 64.0f;
             mt.lineHeight = static_cast<float>(sm.height) / 64.0f;
@@ -242,6 +261,27 @@ void UiFont::layout(std::string_view text, bool bold, int pixelSize, float boxWi
         GlyphKey key = makeKey(face, px, cp);
         if (auto it = m.glyphs.find(key); it != m.glyphs.end()) return it->second;
         Glyph g;
+        if (builtin) {
+            g.advance = static_cast<float>((kBuiltinGlyphWidth + 1) * dot);
+            const char* const* rows = builtinGlyph(cp);
+            g.w = kBuiltinGlyphWidth * dot;
+            g.h = g.top = kBuiltinGlyphHeight * dot;
+            int x = 0, y = 0;
+            if (rows != nullptr && (g.page = allocate(g.w, g.h, kPad, x, y)) >= 0) {
+                g.x = x;
+                g.y = y;
+                UiTexture& page = *pages_[static_cast<std::size_t>(g.page)];
+                for (int row = 0; row < g.h; ++row)
+                    for (int col = 0; col < g.w; ++col) {
+                        std::uint8_t* dst =
+                            &page.pixels[(static_cast<std::size_t>(g.y + row) * kPageSize + g.x + col) * 4];
+                        dst[0] = dst[1] = dst[2] = 255;
+                        dst[3] = rows[row / dot][col / dot] == '#' ? 255 : 0;
+                    }
+                ++page.version;
+            }
+            return m.glyphs.emplace(key, g).first->second;
+        }
         FT_Face f = m.faces[face];
         if (m.setSize(face, px) && FT_Load_Char(f, cp, FT_LOAD_RENDER) == 0) {
             FT_GlyphSlot slot = f->glyph;

@@ -6,6 +6,7 @@
 #include "engine/ui/UiTexture.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,8 +24,10 @@ public:
     UiFont(const UiFont&) = delete;
     UiFont& operator=(const UiFont&) = delete;
 
-    /// Whether the font files could be opened (texts draw nothing otherwise).
+    /// Whether the font files could be opened (texts draw in the built-in pixel font otherwise).
     bool available() const;
+    /// Why the regular face could not be opened, with what to install; empty when it could.
+    const std::string& problem() const;
 
     struct PlacedGlyph {
         Vec2 min, max;  ///< in raster pixels from the box's lower-left corner, y up

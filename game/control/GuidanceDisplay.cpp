@@ -155,6 +155,7 @@ void GuidanceDisplay::lateUpdate() {
     if (due) {
         sinceRefresh_ = 0;
         plan(*body);
+        ++plansMade;
         aim_ = pointAlong(path_, kAimAhead);
         // Driving, the arrow points along the way to the next manoeuvre.
         if (TurnPanel* tp = TurnPanel::instance.get(); tp && tp->aim() && body->getComponent<VehicleController>())
@@ -179,6 +180,7 @@ void GuidanceDisplay::lateUpdate() {
             RoadNetwork* net = RoadNetwork::find();
             picture_->draw(net ? net->roads() : nullptr, body->position(), path_, path_.back(), goalColour(target_));
             texture_->setImage(picture_->image());
+            ++picturesDrawn;
         }
     }
 }
@@ -193,6 +195,8 @@ RV_REFLECT(GuidanceDisplay) {
     c.field("maxRange", &GuidanceDisplay::maxRange);
     c.field("pictureSize", &GuidanceDisplay::pictureSize);
     c.field("refreshSeconds", &GuidanceDisplay::refreshSeconds);
+    c.field("plansMade", &GuidanceDisplay::plansMade);
+    c.field("picturesDrawn", &GuidanceDisplay::picturesDrawn);
 }
 
 } // namespace rv::game

@@ -34,6 +34,8 @@ public:
     float maxRange = 420;          ///< zoomed out at most this far (at speed, or for the next turn)
     int pictureSize = 192;         ///< pixels across the minimap's picture
     float refreshSeconds = 0.1f;   ///< how often the way is planned and the picture drawn
+    int plansMade = 0;             ///< ways planned so far: their rate is a cost the tests hold
+    int picturesDrawn = 0;         ///< minimap pictures drawn so far, likewise
 
     /// What the panel points at: "checkpoint", "parking", "finish", "vehicle", or "".
     const std::string& target() const { return target_; }

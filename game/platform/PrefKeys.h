@@ -44,6 +44,12 @@ inline constexpr const char* Grass = "Grass";
 inline constexpr const char* Resolution = "Resolution";
 inline constexpr const char* ResolutionWidth = "ResolutionWidth";
 inline constexpr const char* ResolutionHeight = "ResolutionHeight";
+// The world's look, read when a level starts: Quality 0 low, 1 medium, 2 high (missing: by the
+// device); TimeOfDay 0 the level's own, 1 day, 2 dusk, 3 night; Weather 0 the level's own,
+// 1 clear, 2 rain.
+inline constexpr const char* Quality = "Quality";
+inline constexpr const char* TimeOfDay = "TimeOfDay";
+inline constexpr const char* Weather = "Weather";
 // One-time dialogs and prompts.
 inline constexpr const char* ControlsDialog = "ControlsDialog";
 inline constexpr const char* InfoDialog = "InfoDialog";
@@ -78,6 +84,9 @@ inline constexpr const char* AreasDelivered = "AreasDelivered";
 inline constexpr const char* DeliveryLog = "DeliveryLog";
 // 1: no camera swing in the menus.
 inline constexpr const char* ReduceMotion = "ReduceMotion";
+// The player's choice of no network at all (1: every web request fails at once; the ads, the
+// switches, the consent query and the promotion fall back as on a failed request).
+inline constexpr const char* Offline = "Offline";
 // Bonus code exchange.
 inline constexpr const char* generiraniKey = "generiraniKey";
 

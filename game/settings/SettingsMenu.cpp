@@ -114,6 +114,33 @@ void SettingsMenu::awake() {
         setTint(grassButton, kGrass[g].color);
         grassCounter = g;
     }
+    showLook();
+}
+
+void SettingsMenu::showLook() {
+    PrefStore& p = prefs();
+    const int q = p.getInt(keys::Quality, -1), t = p.getInt(keys::TimeOfDay, 0), w = p.getInt(keys::Weather, 0);
+    setLabel(qualityText, q >= 0 && q <= 2 ? QualityLabels[q] : LookAuto);
+    setLabel(timeOfDayText, TimeOfDayLabels[t >= 0 && t <= 3 ? t : 0]);
+    setLabel(weatherText, WeatherLabels[w >= 0 && w <= 2 ? w : 0]);
+}
+
+void SettingsMenu::Quality() {
+    const int q = prefs().getInt(keys::Quality, -1);
+    prefs().setInt(keys::Quality, q >= 0 && q < 2 ? q + 1 : 0);
+    showLook();
+}
+
+void SettingsMenu::TimeOfDay() {
+    const int t = prefs().getInt(keys::TimeOfDay, 0);
+    prefs().setInt(keys::TimeOfDay, t >= 0 && t < 3 ? t + 1 : 0);
+    showLook();
+}
+
+void SettingsMenu::Weather() {
+    const int w = prefs().getInt(keys::Weather, 0);
+    prefs().setInt(keys::Weather, w >= 0 && w < 2 ? w + 1 : 0);
+    showLook();
 }
 
 void SettingsMenu::Sound() {
@@ -209,6 +236,9 @@ RV_REFLECT(SettingsMenu) {
     c.field("privacyPanel", &SettingsMenu::privacyPanel);
     c.field("firstText", &SettingsMenu::firstText);
     c.field("dateAndTime", &SettingsMenu::dateAndTime);
+    c.field("qualityText", &SettingsMenu::qualityText);
+    c.field("timeOfDayText", &SettingsMenu::timeOfDayText);
+    c.field("weatherText", &SettingsMenu::weatherText);
     c.op("Sound", &SettingsMenu::Sound);
     c.op("Controls", &SettingsMenu::Controls);
     c.op("SideObjects", &SettingsMenu::SideObjects);
@@ -219,6 +249,9 @@ RV_REFLECT(SettingsMenu) {
     c.op("GearMode", &SettingsMenu::GearMode);
     c.op("ColorFX", &SettingsMenu::ColorFX);
     c.op("MultiGrass", &SettingsMenu::MultiGrass);
+    c.op("Quality", &SettingsMenu::Quality);
+    c.op("TimeOfDay", &SettingsMenu::TimeOfDay);
+    c.op("Weather", &SettingsMenu::Weather);
     c.op("openPrivacy", &SettingsMenu::openPrivacy);
     c.op("closePrivacy", &SettingsMenu::closePrivacy);
     c.op("openPrivacyPolicy", &SettingsMenu::openPrivacyPolicy);

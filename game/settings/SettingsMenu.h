@@ -1,5 +1,5 @@
 #pragma once
-// The settings panel: ten options, each on one button with a label. A press changes the option,
+// The settings panel: ten options and the world's look (quality, time of day, weather), each on one button with a label. A press changes the option,
 // stores its key at once and shows the new state; graphics options take effect at the next
 // level start (OptimizationManager), sound at once.
 #include "engine/core/Behaviour.h"
@@ -42,6 +42,9 @@ public:
     rv::Ref<rv::SceneNode> privacyPanel;
     rv::Ref<rv::UiText> firstText;
     std::string dateAndTime;
+    rv::Ref<rv::UiText> qualityText;
+    rv::Ref<rv::UiText> timeOfDayText;
+    rv::Ref<rv::UiText> weatherText;
 
     /// Reads every option when the panel is created.
     void awake() override;
@@ -56,12 +59,19 @@ public:
     void GearMode();
     void ColorFX();
     void MultiGrass();
+    /// LOW, MEDIUM, HIGH and round again ("Quality" 0 to 2; AUTO until first pressed).
+    void Quality();
+    /// AUTO (the level's own), DAY, DUSK, NIGHT ("TimeOfDay" 0 to 3).
+    void TimeOfDay();
+    /// AUTO (the level's own), CLEAR, RAIN ("Weather" 0 to 2).
+    void Weather();
     void openPrivacy();
     void closePrivacy();
     void openPrivacyPolicy();
     void openTOS();
 
 private:
+    void showLook();
     /// "ACCELEROMETER", or why tilt steering cannot work on this device.
     std::string accelerometerLabel();
 };

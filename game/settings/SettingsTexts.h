@@ -18,6 +18,12 @@ inline constexpr const char* GrassLow = "LOW";
 inline constexpr const char* GrassMed = "MED";
 inline constexpr const char* GrassHigh = "HIGH";
 inline constexpr const char* GrassOff = "OFF";
+// The world's look: quality, time of day and weather, by their stored values ("AUTO": the
+// device's or the level's own).
+inline constexpr const char* LookAuto = "AUTO";
+inline constexpr const char* QualityLabels[] = {"LOW", "MEDIUM", "HIGH"};
+inline constexpr const char* TimeOfDayLabels[] = {LookAuto, "DAY", "DUSK", "NIGHT"};
+inline constexpr const char* WeatherLabels[] = {LookAuto, "CLEAR", "RAIN"};
 inline constexpr const char* ConsentLineStart = "ON ";
 inline constexpr const char* ConsentLineEnd = " YOU AGREED TO THIS DIALOG";
 

@@ -12,9 +12,12 @@
 #include "engine/render/PrimitiveMesh.h"
 #include "game/render/BillboardRegion.h"
 #include "game/render/RoadBugFixer.h"
+#include "game/world/StreetLamps.h"
+#include "game/world/WorldTextures.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -33,10 +36,12 @@ Vec3 rightOf(const Vec3& dir) {
     return l > 1e-6f ? r / l : Vec3(1, 0, 0);
 }
 
-/// Triangles gathered for one merged mesh.
+/// Triangles gathered for one merged mesh (texture coordinates and baked light by surface()).
 struct Build {
     std::vector<Vec3> v;
     std::vector<std::uint32_t> i;
+    std::vector<Vec2> uv;
+    std::vector<Color> colour;
 
     void quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d) {
         // a-b along one side, d-c along the other; faces up for a road band laid left to right.
@@ -112,7 +117,59 @@ std::shared_ptr<Mesh> toMesh(Build& b, const std::string& name) {
     m->setVertices(b.v);
     m->setTriangles(b.i);
     m->recalculateNormals();
+    if (b.uv.size() == b.v.size()) m->setUv(b.uv);
+    if (b.colour.size() == b.v.size()) m->setColors(b.colour);
     return m;
+}
+
+/// How a generated surface is drawn: its picture, the light baked into it, its gloss.
+struct Surface {
+    WorldTexture texture = WorldTexture::Asphalt;
+    float aoHeight = 0;      ///< metres above the ground up to which walls darken towards it (0: none)
+    bool slopeSoil = false;  ///< soil shows through the grass on slopes
+    bool casts = true;       ///< drawn into the sun's shadow map
+    bool windows = false;    ///< lit panes glow at night
+};
+
+/// Texture coordinates in metres by each face's direction (the ground from above, walls along
+/// their own length and up), and the baked light: walls darker near the ground, and for grass
+/// the share of soil by the slope (in the colour's alpha).
+void surface(Build& b, const Surface& look) {
+    const float tile = worldTextureTile(look.texture);
+    const float tileUp = look.texture == WorldTexture::PlasterDoor || look.texture == WorldTexture::PlasterUpper ||
+                                 look.texture == WorldTexture::BrickDoor || look.texture == WorldTexture::BrickUpper
+                             ? 3.0f
+                             : tile;
+    std::vector<Vec3> faceNormal(b.v.size(), Vec3(0.0f));
+    std::vector<char> seen(b.v.size(), 0);
+    for (std::size_t t = 0; t + 2 < b.i.size(); t += 3) {
+        const Vec3 &a = b.v[b.i[t]], &c1 = b.v[b.i[t + 1]], &c2 = b.v[b.i[t + 2]];
+        Vec3 n = glm::cross(c1 - a, c2 - a);
+        const float l = glm::length(n);
+        if (l < 1e-9f) continue;
+        n /= l;
+        for (int k = 0; k < 3; ++k)
+            if (!seen[b.i[t + k]]) seen[b.i[t + k]] = 1, faceNormal[b.i[t + k]] = n;
+    }
+    b.uv.resize(b.v.size());
+    b.colour.assign(b.v.size(), Color{1, 1, 1, 1});
+    for (std::size_t k = 0; k < b.v.size(); ++k) {
+        const Vec3& p = b.v[k];
+        const Vec3& n = faceNormal[k];
+        if (std::abs(n.y) > 0.7f) {
+            b.uv[k] = Vec2(p.x, p.z) / tile;
+        } else {
+            Vec2 along(-n.z, n.x);
+            const float l = glm::length(along);
+            along = l > 1e-6f ? along / l : Vec2(1, 0);
+            b.uv[k] = Vec2(glm::dot(Vec2(p.x, p.z), along) / tile, p.y / tileUp);
+            if (look.aoHeight > 0) {
+                const float f = 0.58f + 0.42f * std::clamp(p.y / look.aoHeight, 0.0f, 1.0f);
+                b.colour[k] = Color{f, f, f, 1};
+            }
+        }
+        if (look.slopeSoil) b.colour[k].a = std::clamp((0.93f - n.y) / 0.25f, 0.0f, 1.0f);
+    }
 }
 
 SceneNode* meshNode(SceneNode& parent, const std::string& name, Build& b, Color colour) {
@@ -121,6 +178,31 @@ SceneNode* meshNode(SceneNode& parent, const std::string& name, Build& b, Color 
     n->addComponent<MeshFilter>()->mesh = toMesh(b, name);
     n->addComponent<MeshRenderer>()->setColor(colour);
     return n;
+}
+
+/// A mesh node drawn with a generated picture (tinted by `colour`).
+SceneNode* meshNode(SceneNode& parent, const std::string& name, Build& b, Color colour, const Surface& look) {
+    if (b.i.empty()) return nullptr;
+    surface(b, look);
+    SceneNode* n = meshNode(parent, name, b, colour);
+    Material& m = *n->getComponent<MeshRenderer>()->material;
+    m.mainTexture = worldTexture(look.texture);
+    m.castShadows = look.casts;
+    if (look.slopeSoil) {
+        m.secondTexture = worldTexture(WorldTexture::Soil);
+        m.enableKeyword("SLOPE_BLEND");
+    }
+    if (look.windows) m.enableKeyword("EMISSION_MASK");
+    return n;
+}
+
+/// A house's walls: the ground storey (with doors) and the storeys above, apart, each with
+/// its own picture.
+void houseWalls(Build& ground, Build& upper, const Vec3& base, const Vec3& size, float yaw) {
+    const float storey = std::min(size.y, 3.0f);
+    ground.box(base + Vec3(0, storey / 2, 0), Vec3(size.x, storey, size.z), yaw);
+    if (size.y > storey + 0.05f)
+        upper.box(base + Vec3(0, storey + (size.y - storey) / 2, 0), Vec3(size.x, size.y - storey, size.z), yaw);
 }
 
 struct Look {
@@ -204,6 +286,28 @@ void RoadNetwork::awake() {
     if (scenery) buildScenery();
 }
 
+namespace {
+void forRenderers(SceneNode* root, const std::initializer_list<const char*>& names,
+                  const std::function<void(Material&)>& f) {
+    if (!root) return;
+    for (const auto& c : root->children())
+        for (const char* n : names)
+            if (c->name.rfind(n, 0) == 0)
+                if (auto* r = c->getComponent<MeshRenderer>(); r && r->material) f(*r->material);
+}
+}  // namespace
+
+void RoadNetwork::setEvening(bool lampsOn, float windowGlow) {
+    if (SceneNode* lamps = lamps_.get()) lightStreetLamps(*lamps, lampsOn);
+    const Color glow{1.25f * windowGlow, 1.0f * windowGlow, 0.62f * windowGlow, 1};
+    forRenderers(scenery_.get(), {"HouseWalls"}, [&](Material& m) { m.emissive = glow; });
+}
+
+void RoadNetwork::setWet(float gloss) {
+    forRenderers(roads_.get(), {"Asphalt", "Markings", "Kerbs", "Pavements"},
+                 [&](Material& m) { m.gloss = m.mainTexture && m.shader == "standard" ? gloss : 0.0f; });
+}
+
 void RoadNetwork::buildRoads() {
     const RoadGraph& g = *graph_;
     Build asphalt, lines, kerbs, pavement;
@@ -269,15 +373,22 @@ void RoadNetwork::buildRoads() {
     }
 
     SceneNode* root = node().createChild("Roads");
-    SceneNode* road = meshNode(*root, "Asphalt", asphalt, {0.24, 0.24, 0.26, 1});
+    roads_ = root;
+    const Color white{1, 1, 1, 1};
+    Surface ground;
+    ground.casts = false;  // flat: it would only shadow itself
+    ground.texture = WorldTexture::Asphalt;
+    SceneNode* road = meshNode(*root, "Asphalt", asphalt, white, ground);
     // The road's pair of models under a road fixer: the markings laid just over the asphalt, and
     // the same markings lifted clear of it for graphics chips whose depth buffer is too coarse
     // for the first (the lines flicker through the asphalt there). The fixer shows the lifted
     // ones on every device.
-    SceneNode* marks = meshNode(*root, "Markings", lines, {0.93, 0.93, 0.88, 1});
+    Surface paint = ground;
+    paint.texture = WorldTexture::Paint;
     Build liftedLines = lines;
     for (Vec3& p : liftedLines.v) p.y += kMarkLiftedExtra;
-    SceneNode* lifted = meshNode(*root, "MarkingsLifted", liftedLines, {0.93, 0.93, 0.88, 1});
+    SceneNode* marks = meshNode(*root, "Markings", lines, white, paint);
+    SceneNode* lifted = meshNode(*root, "MarkingsLifted", liftedLines, white, paint);
     if (lifted) lifted->setActive(false);
     SceneNode* fixerNode = root->createChild("RoadFixer");
     fixerNode->setActive(false);  // woken once it knows its pair
@@ -285,15 +396,27 @@ void RoadNetwork::buildRoads() {
     fixer->roadStandard = marks;
     fixer->roadMali400 = lifted;
     fixerNode->setActive(true);
-    meshNode(*root, "Kerbs", kerbs, {0.78, 0.77, 0.74, 1});
-    meshNode(*root, "Pavements", pavement, {0.6, 0.58, 0.55, 1});
+    Surface kerb = ground;
+    kerb.texture = WorldTexture::Concrete;
+    meshNode(*root, "Kerbs", kerbs, white, kerb);
+    Surface paving = ground;
+    paving.texture = WorldTexture::Paving;
+    meshNode(*root, "Pavements", pavement, white, paving);
     // One driving surface: asphalt and verges (pavements and kerbs are looks only).
     Build drive = asphalt;
     for (auto& [style, vb] : verges) {
         auto base = static_cast<std::uint32_t>(drive.v.size());
         drive.v.insert(drive.v.end(), vb.v.begin(), vb.v.end());
         for (std::uint32_t k : vb.i) drive.i.push_back(base + k);
-        meshNode(*root, "Verges_" + (style.empty() ? std::string("plain") : style), vb, vergeColour[style]);
+        // The verge's colour tints its picture: grass in the country, paving grey in town.
+        const Color tint = vergeColour[style];
+        Surface verge = ground;
+        const bool green = tint.g > tint.r * 1.15f;
+        verge.texture =
+            green ? WorldTexture::Grass : (style == "mountain" ? WorldTexture::Soil : WorldTexture::Concrete);
+        verge.slopeSoil = false;  // flat: one picture read a pixel
+        const Color shade = green ? white : Color{tint.r / 0.7f, tint.g / 0.7f, tint.b / 0.7f, 1};
+        meshNode(*root, "Verges_" + (style.empty() ? std::string("plain") : style), vb, shade, verge);
     }
     if (road) road->addComponent<MeshCollider>()->setMesh(std::move(drive.v), std::move(drive.i));
 }
@@ -309,9 +432,11 @@ void RoadNetwork::buildScenery() {
     std::mt19937 rng(static_cast<std::uint32_t>(seed));
     auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
     SceneNode* root = node().createChild("Scenery");
+    scenery_ = root;
+    lamps_ = placeStreetLamps(*root, g);
     SceneNode* solids = root->createChild("Solids");  // colliders of what a vehicle must not drive through
 
-    Build walls[3], roofs[2], fences, trunks, crowns, rocks, containers[4], sheds, hills, cranes;
+    Build walls[3], wallsUpper[3], roofs[2], fences, trunks, crowns, rocks, containers[4], sheds, hills, cranes;
     std::vector<std::pair<Vec3, float>> treeSpots;  // billboard trees: place, height
     std::vector<std::pair<Vec2, float>> taken;      // footprints already used: centre, radius
     for (const Ref<SceneNode>& ref : keepClear) {
@@ -363,7 +488,8 @@ void RoadNetwork::buildScenery() {
                     if (uni(0, 1) < (st == "town" ? 0.82f : 0.5f)) {
                         if (!clear(c, std::max(depth, front) * 0.55f)) continue;
                         float h = st == "town" ? uni(5, 11) : uni(3.5f, 5);
-                        walls[static_cast<int>(uni(0, 2.99f))].box(c + Vec3(0, h / 2, 0), Vec3(front, h, depth), yaw);
+                        const int kind = static_cast<int>(uni(0, 2.99f));
+                        houseWalls(walls[kind], wallsUpper[kind], c, Vec3(front, h, depth), yaw);
                         roofs[static_cast<int>(uni(0, 1.99f))].box(c + Vec3(0, h + 0.4f, 0), Vec3(front + 0.6f, 0.8f, depth + 0.6f), yaw);
                         solid(c + Vec3(0, h / 2, 0), Vec3(front, h, depth), yaw);
                         if (st == "village") fences.box(p + r * side * (hw + 3.2f) + Vec3(0, 0.5f, 0), Vec3(0.12f, 1.0f, spacing * 0.8f), yaw);
@@ -447,20 +573,46 @@ void RoadNetwork::buildScenery() {
         }
     }
 
-    meshNode(*root, "HouseWalls0", walls[0], {0.86, 0.8, 0.68, 1});
-    meshNode(*root, "HouseWalls1", walls[1], {0.78, 0.62, 0.5, 1});
-    meshNode(*root, "HouseWalls2", walls[2], {0.9, 0.88, 0.84, 1});
-    meshNode(*root, "Roofs0", roofs[0], {0.62, 0.2, 0.15, 1});
-    meshNode(*root, "Roofs1", roofs[1], {0.32, 0.3, 0.32, 1});
-    meshNode(*root, "Fences", fences, {0.55, 0.4, 0.25, 1});
-    meshNode(*root, "Trunks", trunks, {0.35, 0.24, 0.15, 1});
-    meshNode(*root, "Pines", crowns, {0.14, 0.32, 0.16, 1});
-    meshNode(*root, "Rocks", rocks, {0.46, 0.44, 0.42, 1});
-    meshNode(*root, "Hills", hills, {0.34, 0.52, 0.25, 1});
-    meshNode(*root, "Sheds", sheds, {0.62, 0.66, 0.7, 1});
+    const Color white{1, 1, 1, 1};
+    // Walls: two plasters and a brick, darker towards the ground, their lit panes glowing at night.
+    const Color wallTint[3] = {{0.96, 0.88, 0.72, 1}, {1, 1, 1, 1}, {0.98, 0.97, 0.95, 1}};
+    for (int k = 0; k < 3; ++k) {
+        const bool brick = k == 1;
+        Surface wall;
+        wall.aoHeight = 3.5f;
+        wall.windows = true;
+        wall.texture = brick ? WorldTexture::BrickDoor : WorldTexture::PlasterDoor;
+        meshNode(*root, "HouseWalls" + std::to_string(k), walls[k], wallTint[k], wall);
+        wall.texture = brick ? WorldTexture::BrickUpper : WorldTexture::PlasterUpper;
+        wall.aoHeight = 0;
+        meshNode(*root, "HouseWallsUpper" + std::to_string(k), wallsUpper[k], wallTint[k], wall);
+    }
+    Surface tiles;
+    tiles.texture = WorldTexture::RoofTiles;
+    meshNode(*root, "Roofs0", roofs[0], {0.68, 0.26, 0.18, 1}, tiles);
+    meshNode(*root, "Roofs1", roofs[1], {0.36, 0.34, 0.36, 1}, tiles);
+    Surface wood;
+    wood.texture = WorldTexture::Bark;
+    meshNode(*root, "Fences", fences, {0.9, 0.75, 0.6, 1}, wood);
+    wood.aoHeight = 1.2f;
+    meshNode(*root, "Trunks", trunks, white, wood);
+    Surface needles;
+    needles.texture = WorldTexture::Needles;
+    meshNode(*root, "Pines", crowns, white, needles);
+    Surface stone;
+    stone.texture = WorldTexture::Rock;
+    meshNode(*root, "Rocks", rocks, white, stone);
+    Surface hillside;
+    hillside.texture = WorldTexture::Grass;
+    hillside.slopeSoil = true;
+    meshNode(*root, "Hills", hills, white, hillside);
+    Surface metal;
+    metal.texture = WorldTexture::Corrugated;
+    metal.aoHeight = 2.5f;
+    meshNode(*root, "Sheds", sheds, {0.72, 0.76, 0.8, 1}, metal);
     meshNode(*root, "Cranes", cranes, {0.95, 0.7, 0.1, 1});
-    const Color boxColours[4] = {{0.75, 0.2, 0.15, 1}, {0.15, 0.4, 0.7, 1}, {0.2, 0.55, 0.3, 1}, {0.85, 0.55, 0.15, 1}};
-    for (int k = 0; k < 4; ++k) meshNode(*root, "Containers" + std::to_string(k), containers[k], boxColours[k]);
+    const Color boxColours[4] = {{0.8, 0.25, 0.18, 1}, {0.2, 0.45, 0.78, 1}, {0.25, 0.6, 0.35, 1}, {0.92, 0.6, 0.2, 1}};
+    for (int k = 0; k < 4; ++k) meshNode(*root, "Containers" + std::to_string(k), containers[k], boxColours[k], metal);
 
     if (SceneNode* region = treeRegion.get(); region && !treeSpots.empty()) {
         auto quad = PrimitiveMesh::quad();
@@ -473,6 +625,7 @@ void RoadNetwork::buildScenery() {
             t->addComponent<MeshRenderer>();
         }
         if (auto* br = region->getComponent<BillboardRegion>()) br->Regenerate();
+        if (auto* r = region->getComponent<MeshRenderer>(); r && r->material) r->material->enableKeyword("LIT");
     }
 }
 

@@ -32,11 +32,17 @@ public:
     /// The live network of the current engine's scenes (the first found), or nullptr.
     static RoadNetwork* find();
 
+    /// Street lamps on or off, and the lit windows' glow (0: dark).
+    void setEvening(bool lampsOn, float windowGlow);
+    /// How much the roads mirror the sky (0 dry; rain makes them glossy).
+    void setWet(float gloss);
+
 private:
     void buildRoads();
     void buildScenery();
 
     std::optional<RoadGraph> graph_;
+    Ref<SceneNode> roads_, scenery_, lamps_;
     std::string error_;
 };
 

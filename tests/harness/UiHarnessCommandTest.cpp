@@ -9,6 +9,7 @@
 #include "engine/ui/UiInputField.h"
 #include "engine/ui/UiText.h"
 #include "harness/HarnessCommands.h"
+#include "support/TestTempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -34,7 +35,8 @@ struct UiCommands : ::testing::Test {
     UiButton* button = nullptr;
     UiInputField* field = nullptr;
     int clicks = 0;
-    std::filesystem::path file = std::filesystem::temp_directory_path() / "roadvane-ui-command-test.png";
+    rv::test::TestTempDir dir;
+    std::filesystem::path file = dir / "ui-command-test.png";
 
     void SetUp() override {
         engine.setPrefs(std::make_unique<MemoryPrefStore>());
@@ -52,7 +54,6 @@ struct UiCommands : ::testing::Test {
         f->addComponent<UiImage>()->color = {0, 0, 1, 1};
         field = f->addComponent<UiInputField>();
     }
-    void TearDown() override { std::filesystem::remove(file); }
 };
 
 TEST_F(UiCommands, ScreenshotWritesThePictureOfTheCanvas) {

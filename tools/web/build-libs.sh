@@ -12,17 +12,14 @@ src="$cache/src"
 mkdir -p "$prefix" "$src"
 jobs="${BUILD_JOBS:-$(nproc)}"  # as tools/build.sh: a shared machine sets fewer
 
-# The source list: a copy of the machine's own binary list with its type changed, so no host
-# name is written here.
+# Debian's library sources need deb-src entries, which only tools/install-deps.sh --web adds:
+# this build never changes the machine's apt sources itself.
 ensure_source_list() {
-  local list=/etc/apt/sources.list.d/debian.sources dst=/etc/apt/sources.list.d/roadvane-deb-src.sources
-  if [ -f "$dst" ] || grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ || grep -qs '^deb-src' /etc/apt/sources.list; then
+  if grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ || grep -qs '^deb-src' /etc/apt/sources.list; then
     return
   fi
-  local sudo=""; [ "$(id -u)" -ne 0 ] && sudo=sudo
-  [ -f "$list" ] || { echo "build-libs: $list is missing; add a deb-src entry by hand" >&2; exit 1; }
-  sed 's/^Types: deb$/Types: deb-src/' "$list" | $sudo tee "$dst" >/dev/null
-  $sudo apt-get update -qq >&2
+  echo "build-libs: no deb-src entry in the apt sources: run tools/install-deps.sh --web first" >&2
+  exit 1
 }
 
 # Source package version of the native -dev package, so both builds use the same library.

@@ -1,9 +1,11 @@
 // The asset folder is looked for in one order: the environment (which --assets sets), the
-// share folder beside an installed program, then the build tree.
+// share folder beside an installed program (a build tree has one too, linked to the checkout's
+// assets), then the last resort given (none on the desktop).
 #include "engine/core/AssetPath.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -34,7 +36,13 @@ TEST(AssetPath, SearchOrder) {
         EXPECT_EQ(fs::weakly_canonical(findAssetDirectory(c.env, c.exe, "/build/assets")),
                   fs::weakly_canonical(c.expected));
     }
+    EXPECT_TRUE(findAssetDirectory("", prefix / "bare/bin/roadvane", "").empty()) << "a copied program finds none";
     fs::remove_all(prefix);
+}
+
+TEST(AssetPath, ABuildTreeFindsTheCheckoutsAssetsBesideItsPrograms) {
+    if (std::getenv("ROADVANE_ASSETS")) GTEST_SKIP() << "ROADVANE_ASSETS is set";
+    EXPECT_TRUE(fs::exists(assetDirectory() / "scenes" / "build.json")) << assetDirectory();
 }
 
 TEST(AssetPath, ResolvedPathsStayInsideTheFolder) {

@@ -10,6 +10,7 @@
 #include "engine/render/Renderer.h"
 #include "game/render/BillboardRegion.h"
 #include "game/render/DynamicShaderBatcher.h"
+#include "support/TestTempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -84,12 +86,12 @@ protected:
     }
     void TearDown() override {
         if (HasFailure() && renderer) {
-            // Keep the pictures of a failure for a look.
-            auto dir = std::filesystem::temp_directory_path() / "roadvane-pixel-test";
-            std::filesystem::create_directories(dir);
-            std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-            if (!first.rgba.empty()) saveImage(first, dir / (name + "-a.png"));
-            if (!second.rgba.empty()) saveImage(second, dir / (name + "-b.png"));
+            // Keep the pictures of a failure for a look, in a folder of this run's own.
+            rv::test::TestTempDir dir;
+            dir.keep = true;
+            if (!first.rgba.empty()) saveImage(first, dir / "a.png");
+            if (!second.rgba.empty()) saveImage(second, dir / "b.png");
+            std::cerr << "pictures of the failure: " << dir.path() << "\n";
         }
     }
     static void saveImage(const Image& img, const std::filesystem::path& file) {
@@ -271,11 +273,11 @@ TEST_F(PixelTest, FogAmbientColourEffectAndOverlay) {
     EXPECT_EQ(centre(withUi)[0], 255);
     EXPECT_EQ(renderer->lastFrame().drawCalls, 2u);
 
-    const auto shot = std::filesystem::temp_directory_path() / "roadvane-screenshot-test.png";
+    rv::test::TestTempDir dir;
+    const auto shot = dir / "screenshot-test.png";
     std::string error;
     ASSERT_TRUE(renderer->saveScreenshot(shot, &error)) << error;
     EXPECT_GT(std::filesystem::file_size(shot), 100u);
-    std::filesystem::remove(shot);
 }
 
 // Draws go out nearest first, yet where two meet at equal depth the later given one still

@@ -191,3 +191,35 @@ TEST_F(LaneDriverTest, ACarGivesBackAJunctionItHasNotEnteredWhenThePlayersVehicl
 }
 
 } // namespace
+
+namespace {
+
+// The player's claim on a junction reaches as far as its stopping distance and a margin: a
+// table row just inside and one just outside that reach, standing and at speed, so a claim
+// that reaches much farther (cars waiting for a player far off) or shorter is caught.
+TEST_F(LaneDriverTest, ThePlayersClaimOnAJunctionReachesItsStoppingDistanceAndNoFarther) {
+    const int junction = graph.nodeIndex("c");
+    ASSERT_TRUE(graph.isZone(junction));
+    SceneNode* n = scene.createNode("Truck");
+    auto* player = n->addComponent<VehicleController>();
+    player->vehicleType = "truck";
+    engine.frame(0.0f);
+    const float half = halfLength(*player), r = graph.nodes()[static_cast<std::size_t>(junction)].radius;
+    struct Row {
+        float kmh, beyondReach;  // metres past the reach (negative: inside it)
+        bool claims;
+    };
+    const Row rows[] = {{0, -1, true}, {0, 1, false}, {36, -1, true}, {36, 1, false}, {72, -2, true}, {72, 2, false}};
+    for (const Row& row : rows) {
+        const float reach = half + 8 + row.kmh / 3.6f * 2.5f;
+        n->setPosition({0, 0.3f, -(r + reach + row.beyondReach)});  // on the south arm, facing the junction
+        player->currentSpeed = row.kmh;
+        EXPECT_EQ(playerClaimsZone(graph, junction), row.claims) << row.kmh << " km/h, " << row.beyondReach << " m";
+    }
+    n->setPosition({0, 0.3f, -(r + half + 4)});  // near, but driving away from it
+    n->setRotation(quatFromEuler(Vec3(0, 180, 0)));
+    player->currentSpeed = 20;
+    EXPECT_FALSE(playerClaimsZone(graph, junction)) << "behind it: no claim";
+}
+
+}  // namespace
