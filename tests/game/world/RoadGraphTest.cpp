@@ -158,6 +158,35 @@ TEST(RoadGraph, ExitsLeaveOutTheWayBackUnlessItIsTheOnlyOne) {
     EXPECT_EQ(fromD[0].edge, g.edgeIndex("da"));
 }
 
+TEST(RoadGraph, ALaneOnToANarrowerOrWiderRoadKeepsItsPlaceWhereThereIsOne) {
+    // A four-lane road arrives at a junction whose other roads have two lanes each way, one, and
+    // three one way: a car keeps its lane where the next road has it, else takes its outermost.
+    auto g = RoadGraph::parse(R"({"nodes": [{"id": "a", "at": [0, 0, -100]}, {"id": "j", "at": [0, 0, 0]},
+        {"id": "wide", "at": [0, 0, 100]}, {"id": "narrow", "at": [100, 0, 0]}, {"id": "one", "at": [-100, 0, 0]}],
+      "edges": [{"id": "in", "from": "a", "to": "j", "lanes": 4, "width": 14},
+                {"id": "w", "from": "j", "to": "wide", "lanes": 4, "width": 14},
+                {"id": "n", "from": "j", "to": "narrow", "lanes": 2, "width": 7},
+                {"id": "o", "from": "j", "to": "one", "lanes": 3, "width": 10, "oneWay": true}]})");
+    ASSERT_TRUE(g);
+    const int j = g->nodeIndex("j");
+    struct Row {
+        int arrivingLane;
+        const char* edge;
+        int lane;
+    };
+    const Row rows[] = {{0, "w", 0}, {1, "w", 1}, {0, "n", 0}, {1, "n", 0}, {0, "o", 0}, {1, "o", 1}};
+    for (const Row& row : rows) {
+        bool found = false;
+        for (const LaneRef& exit : g->exits(j, {g->edgeIndex("in"), true, row.arrivingLane})) {
+            if (exit.edge != g->edgeIndex(row.edge)) continue;
+            found = true;
+            EXPECT_EQ(exit.lane, row.lane) << "from lane " << row.arrivingLane << " on to " << row.edge;
+            EXPECT_LT(exit.lane, g->lanes(exit.edge, exit.forward)) << "a lane the road has";
+        }
+        EXPECT_TRUE(found) << row.edge;
+    }
+}
+
 // A bent road a → b with two bays leaving it at m and n (given a little off its centre line).
 constexpr const char* kCutRoad = R"({
   "nodes": [{"id": "a", "at": [0, 0, 0]}, {"id": "b", "at": [100, 0, 60]},
