@@ -27,6 +27,7 @@ GameHost::GameHost(const HostOptions& options) {
         auto device = std::make_unique<SimDevice>(options.seed, options.now.value_or(LocalDateTime{2026, 1, 1, 12, 0, 0}));
         device->screen = {options.screenWidth, options.screenHeight};
         device->cacheDir = dataDir_ / "cache";
+        device->screenshotDir = options.shotsDir.empty() ? dataDir_ / "screenshots" : options.shotsDir;
         simDevice_ = device.get();
         engine_->setDevice(std::move(device));
     } else {

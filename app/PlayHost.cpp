@@ -8,6 +8,7 @@
 #include "engine/core/AssetProblems.h"
 #include "engine/core/FileNames.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/ImageCodec.h"
@@ -194,6 +195,7 @@ public:
     std::optional<int> findInt(const std::string& key) override { return timed([&] { return inner_->findInt(key); }); }
     std::optional<std::string> findString(const std::string& key) override { return timed([&] { return inner_->findString(key); }); }
     std::string flush() override { return inner_->flush(); }  // waits for the disk by design; not a frame's call
+    std::string notice() override { return inner_->notice(); }
 
     double longestMs = 0;  // the longest single call
     std::int64_t writes = 0;
@@ -231,6 +233,7 @@ struct PlayHost::Impl {
     SceneNode* noticePanel = nullptr;  // pictures that could not be loaded
     UiText* noticeText = nullptr;
     std::size_t problemsShown = 0;
+    std::string storeNoticeShown;
     Clock::time_point noticeUntil;
     Clock::time_point opened = Clock::now();  // start of open(): the launch as the player sees it
 
@@ -322,8 +325,20 @@ struct PlayHost::Impl {
                 if (!options.echoLog) std::cerr << "roadvane play: " << problems[i].file << " cannot be used: " << problems[i].reason << "\n";
             problemsShown = problems.size();
             constexpr std::size_t kListed = 3;
-            std::string text = problems.size() == 1 ? "A PICTURE OF THE GAME COULD NOT BE LOADED" : "SOME PICTURES OF THE GAME COULD NOT BE LOADED";
-            text += " (dark panels show where)";
+            auto isPicture = [](const AssetProblem& p) {
+                const std::string ext = std::filesystem::path(p.file).extension().string();
+                return ext == ".png" || ext == ".jpg" || ext == ".jpeg";
+            };
+            std::string text;
+            if (std::all_of(problems.begin(), problems.end(), isPicture)) {
+                text = problems.size() == 1 ? "A PICTURE OF THE GAME COULD NOT BE LOADED"
+                                            : "SOME PICTURES OF THE GAME COULD NOT BE LOADED";
+                text += " (dark panels show where)";
+            } else {
+                // A shader or the settings: the game runs on with what it has built in.
+                text = problems.size() == 1 ? "A FILE OF THE GAME COULD NOT BE USED"
+                                            : "SOME FILES OF THE GAME COULD NOT BE USED";
+            }
             for (std::size_t i = 0; i < problems.size() && i < kListed; ++i)
                 text += "\n" + problems[i].file + ": " + problems[i].reason;
             if (problems.size() > kListed) text += "\n... and " + std::to_string(problems.size() - kListed) + " more";
@@ -347,11 +362,25 @@ struct PlayHost::Impl {
         errorPanel->setActive(true);
     }
 
+    // What the store says about saving (the disk full, the file in use, damage found): on
+    // standard error and in the notice strip for a while, each time it changes.
+    void reportStoreNotice() {
+        std::string text = engine().prefs().notice();
+        if (text == storeNoticeShown) return;
+        storeNoticeShown = text;
+        if (text.empty()) return;
+        if (!options.echoLog) std::cerr << "roadvane play: " << text << "\n";
+        log("notice: " + text);
+        noticeText->text = text + "\nDetails: " + (host->dataDir() / "roadvane.log").string();
+        noticePanel->setActive(true);
+        noticeUntil = Clock::now() + std::chrono::seconds(15);
+    }
+
     // Problems the player should hear of, from the log lines of the last frame: each one on
     // standard error; a scene that failed to load also in the window.
     void reportProblems() {
         for (const std::string& line : Log::since(logCursor)) {
-            const bool sceneFailed = line.find("failed to load") != std::string::npos;
+            const bool sceneFailed = line.find(kSceneLoadFailed) != std::string::npos;
             const bool tableBroken = line.find("Scene table") != std::string::npos;
             if (!sceneFailed && !tableBroken) continue;
             if (!options.echoLog) std::cerr << "roadvane play: " << line << "\n";
@@ -679,6 +708,7 @@ bool PlayHost::Impl::windowFrame(float dt, bool finalFrame) {
     eng.frame(dt);
     reportProblems();
     reportAssetProblems();
+    reportStoreNotice();
     if (!context || !context->shown) {
         // Nothing drew this frame (no renderer): clear, the UI, show it.
         if (bareWindow) bareWindow->makeCurrent();

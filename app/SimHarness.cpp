@@ -3,6 +3,7 @@
 #include "engine/core/AssetProblems.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/SceneManager.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
@@ -31,6 +32,9 @@ namespace {
 
 // The most frames one command runs (about four days of play at 60 per second).
 constexpr std::int64_t kMaxFrames = 20'000'000;
+// A longer command line is refused unread (nothing the harness takes comes near it): holding
+// it whole could take all the memory there is.
+constexpr std::size_t kMaxLineBytes = 64u << 20;
 // Deeper JSON than this is refused before it is parsed: nothing the harness takes nests deeply.
 constexpr int kMaxDepth = 64;
 
@@ -52,6 +56,32 @@ int nestingDepth(const std::string& line) {
         }
     }
     return deepest;
+}
+
+enum class LineRead { Line, TooLong, End };
+
+/// The next line of `in` without its newline; a line over kMaxLineBytes is read to its end and
+/// dropped.
+LineRead readLine(std::istream& in, std::string& line) {
+    line.clear();
+    std::streambuf* buf = in.rdbuf();
+    bool any = false, tooLong = false;
+    for (;;) {
+        const int c = buf == nullptr ? std::char_traits<char>::eof() : buf->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            return !any ? LineRead::End : tooLong ? LineRead::TooLong : LineRead::Line;
+        }
+        any = true;
+        if (c == '\n') return tooLong ? LineRead::TooLong : LineRead::Line;
+        if (tooLong) continue;
+        if (line.size() < kMaxLineBytes) {
+            line.push_back(static_cast<char>(c));
+        } else {
+            tooLong = true;
+            std::string().swap(line);
+        }
+    }
 }
 
 /// An answer as one line; bytes that are not UTF-8 (a key, a stored text, a label) become U+FFFD.
@@ -247,7 +277,7 @@ struct SimHarness::Impl {
         startPending = false;
         frames(1);  // the load applies at the end of this frame
         for (auto& line : Log::since(scan))
-            if (line.find("failed to load") != std::string::npos) throw HarnessError(line);
+            if (line.find(kSceneLoadFailed) != std::string::npos) throw HarnessError(line);
         frames(1);  // the scene's first frame
         Scene* active = eng().scenes().activeScene();
         return {{"scene", active ? active->buildIndex() : -1}, {"name", active ? active->name() : ""},
@@ -429,8 +459,9 @@ json harnessState(Engine& engine) {
               {"vSyncCount", engine.time.vSyncCount}};
     json problems = json::array();
     for (const AssetProblem& p : AssetProblems::all()) problems.push_back({{"file", p.file}, {"reason", p.reason}});
-    j["assetProblems"] = std::move(problems);  // pictures that could not be loaded
-    game::contributeHarnessState(j);           // master volume, fog, ... from their subsystems
+    j["assetProblems"] = std::move(problems);    // files that could not be used
+    j["prefsNotice"] = engine.prefs().notice();  // what the player is told about saving
+    game::contributeHarnessState(j);             // master volume, fog, ... from their subsystems
     return j;
 }
 
@@ -552,7 +583,21 @@ std::string SimHarness::levelSummary() {
 
 int SimHarness::run(std::istream& in, std::ostream& out) {
     std::string line;
-    while (std::getline(in, line)) {
+    for (;;) {
+        const LineRead read = readLine(in, line);
+        if (read == LineRead::End) break;
+        if (read == LineRead::TooLong) {
+            if (options_.check) {
+                ++impl_->failures;
+                std::cerr << "a command line over " << (kMaxLineBytes >> 20) << " MB was refused\n";
+            }
+            out << dumpLine({{"ok", false},
+                             {"error",
+                              "line too long: over " + std::to_string(kMaxLineBytes >> 20) + " MB; refused unread"}})
+                << '\n';
+            out.flush();
+            continue;
+        }
         auto first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') {
             // Blank lines and comments get no answer in check mode scripts; answer them otherwise.

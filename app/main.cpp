@@ -8,6 +8,7 @@
 #include "engine/core/AssetPath.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/DataDir.h"
+#include "engine/prefs/DataDirLock.h"
 #include "engine/prefs/SqlitePrefStore.h"
 
 #include <CLI/CLI.hpp>
@@ -46,10 +47,11 @@ int runSim(rv::app::SimOptions options, const std::string& script, bool demo, bo
     if (demo) options.check = true;
     rv::Log::setEcho(echoLog);
     int failures = 0, unreadable = 0;
-    bool inUse = false, stateLost = false;
+    std::string inUse;
+    bool stateLost = false;
     {
         rv::app::SimHarness harness(options);
-        inUse = !harness.host().folderInUse().empty();
+        inUse = harness.host().folderInUse();
         std::string path = script;
         if (demo) path = (rv::assetDirectory() / "demo" / "demo.jsonl").string();
         if (path.empty() || path == "-") {
@@ -68,7 +70,7 @@ int runSim(rv::app::SimOptions options, const std::string& script, bool demo, bo
             }
         }
         std::string error;
-        if (!stateOut.empty() && !inUse && !rv::app::writeStateFile(harness.host().engine(), stateOut, &error)) {
+        if (!stateOut.empty() && inUse.empty() && !rv::app::writeStateFile(harness.host().engine(), stateOut, &error)) {
             std::cerr << "roadvane sim: " << error << "\n";
             stateLost = true;
         }
@@ -80,8 +82,8 @@ int runSim(rv::app::SimOptions options, const std::string& script, bool demo, bo
         std::filesystem::remove_all(freshDir, ec);
     }
     if (unreadable) return unreadable;
-    if (inUse) {
-        std::cerr << "roadvane sim: another running copy of the game uses the data folder " << options.host.dataDir << "\n";
+    if (!inUse.empty()) {
+        std::cerr << "roadvane sim: " << inUse << "\n";
         return 1;
     }
     if (options.check && failures > 0) {
@@ -122,8 +124,10 @@ int main(int argc, char** argv) {
     simCmd->add_flag("--check", sim.check, "compare answers with each line's \"expect\"; exit 1 on a mismatch");
     simCmd->add_flag("--demo", demo, "play the short scripted demo session and print its answers");
     simCmd->add_flag("--echo-log", echoLog, "copy the engine log to standard error");
-    std::string simScenes, simStateOut;
+    std::string simScenes, simShots, simStateOut;
     simCmd->add_option("--scenes-dir", simScenes, "read the scene files from this folder (checks)");
+    simCmd->add_option("--shots-dir", simShots,
+                       "the folder screenshots are written into (default the data folder's screenshots/)");
     simCmd->add_option(
         "--state-out", simStateOut,
         "when the script ends, write the state and where every vehicle and the character stand (one JSON object)");
@@ -177,6 +181,7 @@ int main(int argc, char** argv) {
     if (*simCmd) {
         sim.host.dataDir = dataDir;
         sim.host.scenesDir = simScenes;
+        if (!simShots.empty()) sim.host.shotsDir = std::filesystem::absolute(simShots);
         if (!now.empty()) {
             rv::LocalDateTime t;
             if (!rv::LocalDateTime::parse(now, t)) {
@@ -245,6 +250,13 @@ int main(int argc, char** argv) {
     }
     if (*prefsCmd) {
         std::filesystem::path dir = prefsData.empty() ? rv::defaultDataDir() : std::filesystem::path(prefsData);
+        // A running game holds its values in memory and writes them back: a value written
+        // beside it would be overwritten, and it would never see it.
+        rv::DataDirLock lock(dir);
+        if (!lock.acquired()) {
+            std::cerr << "roadvane prefs: " << lock.problem() << "; quit the game first\n";
+            return 1;
+        }
         auto store = rv::SqlitePrefStore::open(dir / rv::kPrefsFileName);
         if (prefsInt) store->setInt(prefsKey, *prefsInt);
         if (prefsCmd->count("--string")) store->setString(prefsKey, prefsString);

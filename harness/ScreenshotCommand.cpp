@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 
 namespace rv::game {
@@ -23,11 +24,31 @@ int sizeMember(const nlohmann::json& cmd, const char* key, int fallback) {
     return it->get<int>();
 }
 
+/// Where a picture named `name` goes: inside the run's screenshot folder, never outside it.
+std::filesystem::path shotPath(const std::string& name) {
+    namespace fs = std::filesystem;
+    if (name.find('\0') != std::string::npos) throw HarnessError("\"file\" must not hold a NUL character");
+    const fs::path relative(name);
+    if (relative.is_absolute())
+        throw HarnessError("\"file\" must be a name inside the screenshot folder, not an absolute path");
+    for (const fs::path& part : relative)
+        if (part == "..") throw HarnessError("\"file\" must stay inside the screenshot folder (no \"..\")");
+    if (!relative.has_filename()) throw HarnessError("\"file\" must name a file");
+    fs::path folder;
+    if (auto* sim = dynamic_cast<SimDevice*>(&engine().device())) folder = sim->screenshotDir;
+    fs::path file = folder.empty() ? relative : folder / relative;
+    std::error_code ec;
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+    return file;
+}
+
 nlohmann::json screenshot(const nlohmann::json& cmd) {
     auto f = cmd.find("file");
     if (f == cmd.end() || !f->is_string() || f->get<std::string>().empty())
         throw HarnessError("missing string member \"file\" (where the PNG goes)");
-    std::string file = f->get<std::string>();
+    const std::string name = f->get<std::string>();
+    const std::filesystem::path path = shotPath(name);
+    const std::string file = path.string();
     glm::ivec2 screen = engine().device().screenSize();
     int w = sizeMember(cmd, "width", screen.x > 0 ? screen.x : 1280);
     int h = sizeMember(cmd, "height", screen.y > 0 ? screen.y : 720);
@@ -60,7 +81,8 @@ nlohmann::json screenshot(const nlohmann::json& cmd) {
     const std::uint8_t* first = image->rgba.data();
     for (std::size_t i = 0; i < image->rgba.size(); i += 4)
         if (image->rgba[i] != first[0] || image->rgba[i + 1] != first[1] || image->rgba[i + 2] != first[2]) ++differing;
-    return {{"file", file},
+    return {{"file", name},
+            {"path", file},
             {"width", w},
             {"height", h},
             {"uiDrawCalls", UiScreenshot::lastUiDrawCalls()},

@@ -11,9 +11,9 @@ mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 
 sim() {  # sim SCREEN: plays the commands on standard input on a screen of that size
-  ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy "$bin" sim --check --fresh-data-dir --screen "$1" >/dev/null
+  ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy "$bin" sim --check --fresh-data-dir --shots-dir "$out" --screen "$1" >/dev/null
 }
-shot() { echo "{\"do\":\"screenshot\",\"file\":\"$out/$1.png\",\"width\":${2:-800},\"height\":${3:-450},\"expect\":{\"blank\":false}}"; }
+shot() { echo "{\"do\":\"screenshot\",\"file\":\"$1.png\",\"width\":${2:-800},\"height\":${3:-450},\"expect\":{\"blank\":false}}"; }
 prefs() { for kv in "$@"; do echo "{\"do\":\"pref\",\"key\":\"${kv%%:*}\",\"int\":${kv##*:}}"; done; }
 drive() {  # drive SECONDS: into the truck and along the guidance at 45 km/h
   echo '{"do":"click","path":"/DrivingCanvas/CharacterUI/EnterVehicleButton"}'

@@ -19,9 +19,9 @@ trap 'rm -rf "$frames"' EXIT
   # 12 s of play at 60 frames a second, a picture every 6 frames (10 a second).
   for i in $(seq -w 1 120); do
     echo '{"do":"frames","n":6}'
-    echo "{\"do\":\"screenshot\",\"file\":\"$frames/f$i.png\",\"width\":640,\"height\":360}"
+    echo "{\"do\":\"screenshot\",\"file\":\"f$i.png\",\"width\":640,\"height\":360}"
   done
-} | ALSOFT_DRIVERS=null "$bin" sim --fresh-data-dir >/dev/null
+} | ALSOFT_DRIVERS=null "$bin" sim --fresh-data-dir --shots-dir "$frames" >/dev/null
 ffmpeg -loglevel error -y -framerate 10 -i "$frames/f%03d.png" \
   -vf "split[a][b];[a]palettegen=max_colors=128[p];[b][p]paletteuse=dither=bayer:bayer_scale=4" "$out"
 echo "$out"

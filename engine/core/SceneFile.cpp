@@ -1,5 +1,6 @@
 #include "engine/core/SceneFile.h"
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
@@ -60,11 +61,10 @@ bool readFile(const std::filesystem::path& path, std::string& out) {
 }
 
 json parseJson(const std::string& text, const std::string& name) {
-    try {
-        return json::parse(text, nullptr, true, true);
-    } catch (const json::parse_error& e) {
-        throw LoadError{name + ": /: not valid JSON (" + std::string(e.what()) + ")"};
-    }
+    json doc;
+    std::string error;
+    if (!parseJsonText(text, name, doc, &error)) throw LoadError{error};
+    return doc;
 }
 
 // Collects the names of files that a document includes (top level and in children lists).
@@ -408,6 +408,12 @@ bool SceneFile::build(const std::shared_ptr<const Parsed>& parsed, Scene& scene,
         scene.building_ = false;
         if (error) *error = e.message;
         return false;
+    } catch (const json::exception& e) {
+        // A value of a type the builder did not test for: still the file's fault, not the game's.
+        while (scene.roots_.size() > rootsBefore) Lifecycle::destroyNode(*scene.roots_.back());
+        scene.building_ = false;
+        if (error) *error = parsed->mainFile + ": /: " + e.what();
+        return false;
     }
     scene.building_ = false;
     scene.templates_ = templates;
@@ -435,6 +441,11 @@ SceneNode* SceneFile::instantiate(Scene& scene, std::string_view templateName, S
         if (root) Lifecycle::destroyNode(*root);
         scene.building_ = false;
         if (error) *error = e.message;
+        return nullptr;
+    } catch (const json::exception& e) {
+        if (root) Lifecycle::destroyNode(*root);
+        scene.building_ = false;
+        if (error) *error = it->second.file + ": " + it->second.pointer + ": " + e.what();
         return nullptr;
     }
     scene.building_ = false;

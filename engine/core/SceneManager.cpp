@@ -1,5 +1,7 @@
 #include "engine/core/SceneManager.h"
 
+#include "engine/core/JsonText.h"
+
 #include "engine/core/AssetPath.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
@@ -35,13 +37,13 @@ void SceneManager::setScenesFolder(std::filesystem::path folder) { folder_ = std
 void SceneManager::setBuildTable(std::vector<BuildEntry> table) { table_ = std::move(table); }
 
 bool SceneManager::loadBuildTable() {
-    std::ifstream in(folder_ / "build.json");
-    if (!in) {
-        log("Scene table " + (folder_ / "build.json").string() + " cannot be read");
+    nlohmann::json j;
+    std::string error;
+    if (!readJsonFile(folder_ / "build.json", (folder_ / "build.json").string(), j, &error)) {
+        log("Scene table " + error);
         return false;
     }
     try {
-        auto j = nlohmann::json::parse(in, nullptr, true, true);
         std::vector<BuildEntry> table;
         for (auto& e : j.at("scenes"))
             table.push_back({e.at("index").get<int>(), e.at("name").get<std::string>(), e.at("file").get<std::string>()});
@@ -251,13 +253,17 @@ bool SceneManager::applyPending() {
                 continue;
             }
         }
-        log("Scene '" + p->entry.name + "' failed to load: " + error);
+        log("Scene '" + p->entry.name + "' " + kSceneLoadFailed + ": " + error);
         if (p->async) {
             p->async->error_ = error;
             p->async->done_ = true;
         }
     }
     return replaced;
+}
+
+void SceneManager::reportLoadFailure(const Scene& scene, const std::string& error) {
+    log("Scene '" + scene.name() + "' " + kSceneLoadFailed + ": " + error);
 }
 
 bool SceneManager::isLoaded(const Scene* scene) const {

@@ -23,6 +23,9 @@ struct BuildEntry {
 
 enum class LoadMode { Single, Additive };
 
+/// In the log line of a scene that could not be loaded; hosts look for it to show the failure.
+inline constexpr const char* kSceneLoadFailed = "failed to load";
+
 /// A background scene load: progress 0..0.9 while the file is read, held at 0.9 while
 /// allowSceneActivation is false, 1 and done once the scene is built.
 class AsyncLoad {
@@ -59,6 +62,10 @@ public:
     const std::vector<BuildEntry>& buildTable() const { return table_; }
     const BuildEntry* entry(int index) const;
     const BuildEntry* entry(std::string_view name) const;
+
+    /// A file the scene needs (its road graph, say) turned out damaged while it was set up: the
+    /// same failure as a damaged scene file, logged the same way.
+    void reportLoadFailure(const Scene& scene, const std::string& error);
 
     /// Loads at the end of this frame. False (and a log line) for an unknown index or name.
     bool loadScene(int index, LoadMode mode = LoadMode::Single);

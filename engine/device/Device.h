@@ -96,6 +96,8 @@ public:
     /// Links opened since the last call.
     std::vector<std::string> takeOpened();
     std::vector<std::string> opened;  // every link opened
+    /// The one folder the harness writes screenshots into; empty: the working folder.
+    std::filesystem::path screenshotDir;
 
 private:
     LocalDateTime start_;

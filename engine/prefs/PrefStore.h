@@ -20,6 +20,9 @@ public:
     /// Waits until every write made before the call is on disk; "" when they all are, else why
     /// not (the values stay readable and are saved later).
     virtual std::string flush() { return ""; }
+    /// What the player should be told about the saved progress now (the disk full, the file in
+    /// use by another program, damage found at start); empty when nothing.
+    virtual std::string notice() { return ""; }
 };
 
 } // namespace rv

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -35,9 +37,12 @@ constexpr int kApplicationId = 0x52565046;
 constexpr int kSchemaVersion = 1;
 // Another program may hold the write lock for a moment; the writer thread waits that long.
 constexpr int kBusyTimeoutMs = 2000;
-// Opening happens before the first frame: a lock there is not waited out, the values are read
-// as the file stands and the writer thread opens it for writing later.
-constexpr int kOpenBusyTimeoutMs = 100;
+// Opening happens before the first frame: a lock there is waited out this long, then the
+// values are read as the file and its log stand and the writer thread opens it for writing later.
+constexpr int kOpenBusyTimeoutMs = 1000;
+// Below this much free space the log's index is kept in memory (the file locked for the run):
+// a shared index is a mapped file, and a mapping the disk cannot back ends the game (SIGBUS).
+constexpr std::uint64_t kLowSpaceBytes = 8u << 20;
 #ifdef __EMSCRIPTEN__
 // The page copies every changed file of its folder whole into IndexedDB: a rollback journal
 // leaves only the small store file changed, where a write-ahead log and its index (64 KB, the
@@ -63,11 +68,45 @@ constexpr bool kInMemoryFiles = true;
 constexpr bool kInMemoryFiles = false;
 #endif
 
-constexpr const char* kCreateTables =
-    "CREATE TABLE IF NOT EXISTS int_prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;"
-    "CREATE TABLE IF NOT EXISTS string_prefs(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID;";
+// Each row carries a checksum of its key and value, written in the same statement: damage inside
+// a page that SQLite's own checks pass (a flipped byte in a value) is caught when it is read.
+// Rows written by a game from before the checksums have none and are taken as they are.
+constexpr const char* kCreateTables = "CREATE TABLE IF NOT EXISTS int_prefs(key TEXT PRIMARY KEY NOT NULL, value "
+                                      "INTEGER NOT NULL, sum INTEGER) WITHOUT ROWID;"
+                                      "CREATE TABLE IF NOT EXISTS string_prefs(key TEXT PRIMARY KEY NOT NULL, value "
+                                      "TEXT NOT NULL, sum INTEGER) WITHOUT ROWID;";
+constexpr const char* kAddSums =
+    "ALTER TABLE int_prefs ADD COLUMN sum INTEGER; ALTER TABLE string_prefs ADD COLUMN sum INTEGER;";
+
+// What the player is told (the window's notice strip).
+constexpr const char* kDiskFullNotice = "THE DISK IS FULL: PROGRESS CANNOT BE SAVED UNTIL THERE IS SPACE AGAIN";
+constexpr const char* kCannotSaveNotice = "PROGRESS CANNOT BE SAVED NOW";
+constexpr const char* kDamagedNotice = "SAVED PROGRESS WAS DAMAGED";
 
 std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
+
+/// FNV-1a over the row: its kind, key and value (so a value moved to another key fails too).
+sqlite3_int64 rowSum(char kind, const std::string& key, const std::string& value) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    auto add = [&h](unsigned char c) { h = (h ^ c) * 0x100000001b3ull; };
+    add(static_cast<unsigned char>(kind));
+    for (unsigned char c : key) add(c);
+    add(0xff);
+    for (unsigned char c : value) add(c);
+    return static_cast<sqlite3_int64>(h & 0x7fffffffffffffffull);
+}
+sqlite3_int64 rowSum(const std::string& key, sqlite3_int64 value) { return rowSum('i', key, std::to_string(value)); }
+sqlite3_int64 rowSum(const std::string& key, const std::string& value) { return rowSum('s', key, value); }
+
+bool isFull(int rc) { return (rc & 0xff) == SQLITE_FULL; }
+
+/// Whether the disk of dir has so little room left that a shared log index could not be backed.
+bool lowOnSpace(const fs::path& dir) {
+    if (kInMemoryFiles) return false;  // the page's files live in memory: no mapping to fault
+    struct statvfs st {};
+    if (::statvfs(dir.empty() ? "." : dir.c_str(), &st) != 0) return false;
+    return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize < kLowSpaceBytes;
+}
 
 bool isDamage(int rc) {
     const int primary = rc & 0xff;
@@ -221,14 +260,43 @@ void walChecksum(const unsigned char* p, std::size_t n, bool bigEndianWords, std
     }
 }
 
+/// What the shared index of a write-ahead log says, as a process that was killed left it: the
+/// count of frames up to its last commit, and the log's salts it belongs to.
+struct WalIndex {
+    std::uint32_t lastFrame = 0;
+    unsigned char salts[8] = {};
+};
+
+/// The index's header as SQLite writes it (two equal copies, in the machine's byte order), or
+/// none when there is no index or it is not a settled one.
+std::optional<WalIndex> readWalIndex(const fs::path& shm) {
+    std::ifstream in(shm, std::ios::binary);
+    unsigned char h[96];
+    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return std::nullopt;
+    std::uint32_t version = 0;
+    std::memcpy(&version, h, 4);
+    if (version != 3007000 || h[12] != 1 || std::memcmp(h, h + 48, 48) != 0) return std::nullopt;
+    WalIndex index;
+    std::memcpy(&index.lastFrame, h + 16, 4);
+    std::memcpy(index.salts, h + 32, 8);
+    return index;
+}
+
 /// SQLite quietly drops a write-ahead log from its first bad frame on. A crash can only cut its
 /// end, so committed frames of the same generation after a bad one (or a log whose header is
 /// unreadable) mean damage: their writes are about to be lost. Returns what is wrong, or none.
 std::optional<std::string> walDamage(const fs::path& wal) {
     std::error_code ec;
-    if (!fs::is_regular_file(wal, ec)) return std::nullopt;
-    const std::string bytes = readBytes(wal);
+    // The index first: what it says was committed is then in the log when the log is read.
+    const std::optional<WalIndex> shm =
+        readWalIndex(fs::path(wal.string().substr(0, wal.string().size() - 4) + "-shm"));
+    const bool haveLog = fs::is_regular_file(wal, ec);
+    const std::string bytes = haveLog ? readBytes(wal) : std::string();
     constexpr std::size_t kHeader = 32, kFrameHeader = 24;
+    // A log cut short (or emptied, or gone) loses no sign of itself but the index's count.
+    if (shm && shm->lastFrame > 0 && bytes.size() < kHeader)
+        return std::string(haveLog ? "it is cut to " + std::to_string(bytes.size()) + " bytes" : "it is gone") +
+               ", though " + std::to_string(shm->lastFrame) + " frames were committed";
     if (bytes.size() < kHeader + kFrameHeader) return std::nullopt;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::uint32_t magic = bigEndian32(p);
@@ -259,6 +327,9 @@ std::optional<std::string> walDamage(const fs::path& wal) {
         if (bigEndian32(f + 8) == salt1 && bigEndian32(f + 12) == salt2 && bigEndian32(f + 4) != 0)
             return "frame " + std::to_string(valid + 1) + " of " + std::to_string(frames) + " is damaged";
     }
+    if (shm && std::memcmp(shm->salts, p + 16, 8) == 0 && valid < shm->lastFrame)
+        return "it holds " + std::to_string(valid) + " good frames of the " + std::to_string(shm->lastFrame) +
+               " committed";
     return std::nullopt;
 }
 
@@ -276,6 +347,10 @@ struct Pending {
 struct Loaded {
     std::unordered_map<std::string, int> ints;
     std::unordered_map<std::string, std::string> strings;
+    // Rows whose checksum does not match (their values above as read): damage, or a write by
+    // another program that did not know of the checksums.
+    std::vector<std::string> damagedInts, damagedStrings;
+    bool damaged() const { return !damagedInts.empty() || !damagedStrings.empty(); }
 };
 
 } // namespace
@@ -312,6 +387,13 @@ struct SqlitePrefStore::Impl {
     bool newWrites = false, retryWanted = false, stopping = false, failing = false;
     bool committing = false;  // a thread (the writer or a flush()) is saving: only it uses db
     bool failureLogged = false;  // a "could not save" line since the last success
+    bool lastFull = false;       // the last failure was a full disk
+    bool startUnwritable = false;  // the file could not be opened for writing at start
+    // False while this run holds the file's values without its log (it could not read them
+    // all): then no value of the file may be overwritten by one of this run.
+    bool readComplete = true;
+    int commitRc = SQLITE_OK;  // of the last save (written by the saving thread, read under mutex)
+    std::string damageNotice;  // damage found at start, for the player
     std::atomic<bool> writable{false};
     std::thread writer;
 
@@ -359,18 +441,32 @@ struct SqlitePrefStore::Impl {
 
     /// Opens the file and reads its values into `loaded`. readOnly: reads the file as it stands
     /// (no locks, no side files) and closes it again; else it stays open for writing.
-    Attempt attach(Loaded& loaded, bool readOnly, int busyTimeoutMs) {
+    /// source: another file to read (a private copy of this one), read-only; empty: this file.
+    Attempt attach(Loaded& loaded, bool readOnly, int busyTimeoutMs, const fs::path& source = {}) {
         loaded = Loaded();
         // Read-only, SQLite cannot open a write-ahead-log file whose side files it may not
-        // create, nor one another process holds exclusively; "immutable" reads it as it stands.
-        const std::string name = readOnly ? "file:" + uriPath(file) + "?immutable=1" : file.string();
-        const int flags = readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        // create, nor one another process holds exclusively; "immutable" reads it as it stands
+        // (without its log). A private copy is opened as it is, so its log is read too.
+        const bool copy = !source.empty();
+        const std::string name = copy       ? source.string()
+                                 : readOnly ? "file:" + uriPath(file) + "?immutable=1"
+                                            : file.string();
+        const int flags = copy       ? SQLITE_OPEN_READWRITE
+                          : readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
+                                     : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
         int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
         if (rc != SQLITE_OK) return fail(rc, "open");
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, busyTimeoutMs);
         // Until the file is known to be ours, closing must not write into it.
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        // Before the log is first touched: its index then lives in this process's memory, not in
+        // a mapped file that a full disk cannot back. The file stays locked while it is open.
+        if (copy || (!readOnly && lowOnSpace(file.parent_path()))) {
+            if ((rc = exec("PRAGMA locking_mode=EXCLUSIVE")) != SQLITE_OK) return fail(rc, "locking mode");
+            if (!copy)
+                log("prefs: little free space on the disk of " + quoted(file) + "; its log index is kept in memory");
+        }
 
         sqlite3_int64 appId = 0, version = 0, objects = 0;
         if ((rc = queryRow("PRAGMA application_id", &appId, nullptr)) != SQLITE_OK) return fail(rc, "read header");
@@ -423,23 +519,52 @@ struct SqlitePrefStore::Impl {
             rc = stmt.prepare(db, sql);
             return rc == SQLITE_OK;
         };
+        // A store from before the checksums gets their column (its rows keep none until rewritten).
+        Statement probe;
+        bool sums = probe.prepare(db, "SELECT int_prefs.sum, string_prefs.sum FROM int_prefs, string_prefs LIMIT 0") ==
+                    SQLITE_OK;
+        probe = Statement();
+        if (!sums && !readOnly) {
+            rc = exec("BEGIN IMMEDIATE");
+            if (rc == SQLITE_OK) rc = exec(kAddSums);
+            if (rc == SQLITE_OK) rc = exec("COMMIT");
+            if (rc != SQLITE_OK) {
+                Attempt attempt = fail(rc, "add checksums");
+                if (sqlite3_get_autocommit(db) == 0) exec("ROLLBACK");
+                if ((rc & 0xff) == SQLITE_ERROR) attempt.verdict = Verdict::Damaged;  // no such table: not our schema
+                return attempt;
+            }
+            sums = true;
+        }
         Statement selectInts, selectStrings;
-        if ((!readOnly && (!prepare(upsertInt, "INSERT OR REPLACE INTO int_prefs(key, value) VALUES (?1, ?2)") ||
-                           !prepare(upsertString, "INSERT OR REPLACE INTO string_prefs(key, value) VALUES (?1, ?2)"))) ||
-            !prepare(selectInts, "SELECT key, value FROM int_prefs") ||
-            !prepare(selectStrings, "SELECT key, value FROM string_prefs")) {
+        if ((!readOnly &&
+             (!prepare(upsertInt, "INSERT OR REPLACE INTO int_prefs(key, value, sum) VALUES (?1, ?2, ?3)") ||
+              !prepare(upsertString, "INSERT OR REPLACE INTO string_prefs(key, value, sum) VALUES (?1, ?2, ?3)"))) ||
+            !prepare(selectInts,
+                     sums ? "SELECT key, value, sum FROM int_prefs" : "SELECT key, value, NULL FROM int_prefs") ||
+            !prepare(selectStrings,
+                     sums ? "SELECT key, value, sum FROM string_prefs" : "SELECT key, value, NULL FROM string_prefs")) {
             Attempt attempt = fail(rc, "schema");
             if ((rc & 0xff) == SQLITE_ERROR) attempt.verdict = Verdict::Damaged;
             return attempt;
         }
         while ((rc = sqlite3_step(selectInts.get())) == SQLITE_ROW) {
             const sqlite3_int64 v = sqlite3_column_int64(selectInts.get(), 1);
+            std::string key = columnText(selectInts.get(), 0);
+            if (sqlite3_column_type(selectInts.get(), 2) != SQLITE_NULL &&
+                sqlite3_column_int64(selectInts.get(), 2) != rowSum(key, v))
+                loaded.damagedInts.push_back(key);
             const int value = v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
-            loaded.ints[columnText(selectInts.get(), 0)] = value;
+            loaded.ints[std::move(key)] = value;
         }
         if (rc != SQLITE_DONE) return fail(rc, "load");
-        while ((rc = sqlite3_step(selectStrings.get())) == SQLITE_ROW)
-            loaded.strings[columnText(selectStrings.get(), 0)] = columnText(selectStrings.get(), 1);
+        while ((rc = sqlite3_step(selectStrings.get())) == SQLITE_ROW) {
+            std::string key = columnText(selectStrings.get(), 0), value = columnText(selectStrings.get(), 1);
+            if (sqlite3_column_type(selectStrings.get(), 2) != SQLITE_NULL &&
+                sqlite3_column_int64(selectStrings.get(), 2) != rowSum(key, value))
+                loaded.damagedStrings.push_back(key);
+            loaded.strings[std::move(key)] = std::move(value);
+        }
         if (rc != SQLITE_DONE) return fail(rc, "load");
 
         if (readOnly) {
@@ -474,8 +599,48 @@ struct SqlitePrefStore::Impl {
         return attempt;
     }
 
+    /// Reads the file and its log as they stand on disk through a private copy: another program
+    /// may hold the file itself, and a log of a killed game still holds its last writes.
+    bool readThroughCopy(Loaded& loaded) {
+        std::error_code ec;
+        std::string folder = (fs::temp_directory_path(ec) / "roadvane-prefs-XXXXXX").string();
+        if (ec || mkdtemp(folder.data()) == nullptr) return false;
+        const fs::path copy = fs::path(folder) / "prefs.sqlite";
+        const fs::path wal = fs::path(file.string() + "-wal");
+        bool ok = fs::copy_file(file, copy, ec) && !ec;
+        if (ok && fs::exists(wal, ec)) ok = fs::copy_file(wal, fs::path(copy.string() + "-wal"), ec) && !ec;
+        ok = ok && attach(loaded, true, 0, copy).verdict == Verdict::Ok;
+        close();
+        fs::remove_all(folder, ec);
+        return ok;
+    }
+
+    /// Rows that failed their checksums: a copy kept and the player told. Their values stay as
+    /// read (SQLite's own checks passed them; the copy holds the evidence), and get checksums
+    /// again so the next start does not report them once more.
+    void reportDamagedRows(const Loaded& loaded) {
+        std::string error;
+        const fs::path copy = keepCopy(file, error);
+        std::string keys;
+        for (const auto* list : {&loaded.damagedInts, &loaded.damagedStrings})
+            for (const std::string& k : *list) keys += (keys.empty() ? "\"" : ", \"") + k + "\"";
+        log("prefs: values of " + quoted(file) + " fail their checksums (" + keys +
+            "): damaged, or changed by another program" +
+            (copy.empty() ? "; no copy could be kept (" + error + ")" : "; kept a copy as " + quoted(copy)));
+        damageNotice =
+            std::string(kDamagedNotice) + (copy.empty() ? "" : ": A COPY IS KEPT AS " + copy.filename().string());
+        if (db == nullptr || !upsertInt.get()) return;
+        int rc = exec("BEGIN IMMEDIATE");
+        for (const std::string& k : loaded.damagedInts)
+            if (rc == SQLITE_OK) rc = writeRow(k, loaded.ints.at(k));
+        for (const std::string& k : loaded.damagedStrings)
+            if (rc == SQLITE_OK) rc = writeRow(k, loaded.strings.at(k));
+        if (rc == SQLITE_OK) rc = exec("COMMIT");
+        if (rc != SQLITE_OK && sqlite3_get_autocommit(db) == 0) exec("ROLLBACK");
+    }
+
     /// The first open, before any frame: damage of the log is reported and kept, and a file
-    /// that cannot be written now still gives its values.
+    /// that cannot be written now still gives its values, its log's included.
     void openAtStart() {
         std::error_code ec;
         const fs::path wal = fs::path(file.string() + "-wal");
@@ -485,6 +650,8 @@ struct SqlitePrefStore::Impl {
             log("prefs: the write-ahead log of " + quoted(file) + " is damaged (" + *damage +
                 "); the writes in it from there on are lost" +
                 (copy.empty() ? "; no copy could be kept (" + error + ")" : "; kept a copy as " + quoted(copy)));
+            damageNotice =
+                std::string(kDamagedNotice) + (copy.empty() ? "" : ": A COPY IS KEPT AS " + copy.filename().string());
         } else if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0 && !ec &&
                    (!fs::exists(wal, ec) || fs::file_size(wal, ec) == 0)) {
             log("prefs: " + quoted(file) + " is empty (0 bytes, as a first start cut short leaves it); starting a fresh store");
@@ -494,18 +661,44 @@ struct SqlitePrefStore::Impl {
         const Attempt attempt = openForWriting(loaded, kOpenBusyTimeoutMs, fresh);
         if (attempt.verdict == Verdict::Ok) {
             writable = true;
+            if (loaded.damaged()) reportDamagedRows(loaded);
         } else {
             failing = true;
+            startUnwritable = true;
             lastError = attempt.reason;
+            lastFull = isFull(attempt.rc);
+            const bool exists = fs::exists(file, ec);
+            const bool hasLog = fs::exists(wal, ec) && fs::file_size(wal, ec) > 0 && !ec;
             Loaded readable;
-            if (fs::exists(file, ec) && attach(readable, true, 0).verdict == Verdict::Ok) {
+            bool read = false;
+            if (exists && hasLog && readThroughCopy(readable)) {
+                read = true;
+            } else if (exists && attach(readable, true, 0).verdict == Verdict::Ok) {
+                read = true;
+                // Read without its log: what the log holds is not known, so none of it may be
+                // overwritten by a value of this run.
+                readComplete = !hasLog;
+            } else {
+                readComplete = !exists;
+            }
+            std::string copyNote;
+            if (exists) {
+                std::string error;
+                const fs::path copy = keepCopy(file, error);
+                copyNote =
+                    copy.empty() ? "; no copy could be kept (" + error + ")" : "; kept a copy as " + quoted(copy);
+            }
+            if (read) {
                 loaded = std::move(readable);
-                log("prefs: cannot write to " + quoted(file) + " (" + attempt.reason +
-                    "); its values are read and changes are kept until it can be written");
+                if (loaded.damaged()) reportDamagedRows(loaded);
+                log("prefs: cannot write to " + quoted(file) + " (" + attempt.reason + "); its values are read" +
+                    (readComplete ? "" : " without its log, and none of them is overwritten") +
+                    " and changes are kept until it can be written" + copyNote);
             } else {
                 close();
                 log("prefs: cannot use " + quoted(file) + " (" + attempt.reason +
-                    "); values are kept in memory until it can be written");
+                    "); values are kept in memory until it can be written" +
+                    (exists ? ", and none of the file's is overwritten" : "") + copyNote);
             }
         }
         ints = std::move(loaded.ints);
@@ -513,15 +706,29 @@ struct SqlitePrefStore::Impl {
         if (saving == Saving::Background) writer = std::thread([this] { writerLoop(); });
     }
 
+    /// What the player should be told about saving now; empty when nothing.
+    std::string notice() {
+        std::lock_guard lock(mutex);
+        if (failing && lastFull) return kDiskFullNotice;
+        if (!writable && startUnwritable) {
+            const bool locked =
+                lastError.find("locked") != std::string::npos || lastError.find("busy") != std::string::npos;
+            return std::string(kCannotSaveNotice) + (locked ? ": THE SAVED GAME IS IN USE BY ANOTHER PROGRAM" : "");
+        }
+        return damageNotice;
+    }
+
     int writeRow(const std::string& key, int value) {
         int rc = bindText(upsertInt.get(), 1, key);
         if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsertInt.get(), 2, value);
+        if (rc == SQLITE_OK) rc = sqlite3_bind_int64(upsertInt.get(), 3, rowSum(key, value));
         return step(upsertInt, rc);
     }
 
     int writeRow(const std::string& key, const std::string& value) {
         int rc = bindText(upsertString.get(), 1, key);
         if (rc == SQLITE_OK) rc = bindText(upsertString.get(), 2, value);
+        if (rc == SQLITE_OK) rc = sqlite3_bind_int64(upsertString.get(), 3, rowSum(key, value));
         return step(upsertString, rc);
     }
 
@@ -540,8 +747,26 @@ struct SqlitePrefStore::Impl {
         Loaded loaded;
         bool fresh = false;
         const Attempt attempt = openForWriting(loaded, kBusyTimeoutMs, fresh);
+        commitRc = attempt.rc;
         if (attempt.verdict != Verdict::Ok) return attempt.reason;
         std::lock_guard lock(mutex);
+        if (!readComplete && !fresh) {
+            // This run started without all of the file's values: the file's win over whatever
+            // it wrote meanwhile on what it thought was there.
+            std::size_t kept = 0;
+            for (auto& [k, v] : loaded.ints) {
+                kept += batch.ints.erase(k) + pending.ints.erase(k);
+                ints[k] = v;
+            }
+            for (auto& [k, v] : loaded.strings) {
+                kept += batch.strings.erase(k) + pending.strings.erase(k);
+                strings[k] = std::move(v);
+            }
+            readComplete = true;
+            log("prefs: " + quoted(file) + " can be read whole again; its values are back" +
+                (kept > 0 ? " (" + std::to_string(kept) + " written meanwhile gave way to them)" : ""));
+            return "";
+        }
         if (fresh) {
             // The old file went aside: what this run holds is the progress, so it is written again.
             for (const auto& [k, v] : ints) batch.ints.try_emplace(k, v);
@@ -599,12 +824,17 @@ struct SqlitePrefStore::Impl {
             if (std::string error = reopen(batch); !error.empty()) return error;
             writable = true;
         }
+        if (batch.empty()) {
+            commitRc = SQLITE_OK;
+            return "";
+        }
         int rc = exec("BEGIN IMMEDIATE");
         if (rc == SQLITE_OK && !walRoomMade) makeWalRoom();
         for (auto it = batch.ints.begin(); rc == SQLITE_OK && it != batch.ints.end(); ++it) rc = writeRow(it->first, it->second);
         for (auto it = batch.strings.begin(); rc == SQLITE_OK && it != batch.strings.end(); ++it)
             rc = writeRow(it->first, it->second);
         if (rc == SQLITE_OK) rc = exec("COMMIT");
+        commitRc = rc;
         if (rc == SQLITE_OK) return "";
         const std::string message = sqlite3_errmsg(db);
         if (sqlite3_get_autocommit(db) == 0) exec("ROLLBACK");
@@ -621,7 +851,9 @@ struct SqlitePrefStore::Impl {
                 // Saving failed: try again on the next write, on flush(), or after a while.
                 if (!wake.wait_for(lock, kRetryInterval, ready) && pending.empty() && writable) continue;
             } else {
-                wake.wait(lock, ready);
+                wake.wait(lock, [&] { return ready() || failing; });
+                // A flush() failed meanwhile: from now on this thread waits with the retry timer.
+                if (!ready()) continue;
             }
             if (committing) {
                 // A flush() is saving on its own thread; what it leaves is seen when it is done.
@@ -651,7 +883,7 @@ struct SqlitePrefStore::Impl {
         if (error.empty()) {
             durableSeq = std::max(durableSeq, batchSeq);
             if (failing) log("prefs: saving to " + quoted(file) + " works again; the values kept since it failed are saved");
-            failing = failureLogged = false;
+            failing = failureLogged = lastFull = false;
         } else {
             // Newer values written meanwhile win over the ones that failed.
             for (auto& [k, v] : batch.ints) pending.ints.try_emplace(k, v);
@@ -665,9 +897,11 @@ struct SqlitePrefStore::Impl {
                     (last ? "; these values are lost" : "; kept, and saved with a later write"));
             }
             failing = true;
+            lastFull = isFull(commitRc);
             failedSeq = batchSeq;
             lastError = error;
             ++failures;
+            wake.notify_all();  // the writer retries on its timer, written to again or not
         }
         done.notify_all();
     }
@@ -767,6 +1001,8 @@ std::optional<std::string> SqlitePrefStore::findString(const std::string& key) {
 }
 
 std::string SqlitePrefStore::flush() { return impl_->flush(); }
+
+std::string SqlitePrefStore::notice() { return impl_->notice(); }
 
 bool SqlitePrefStore::persistent() const { return impl_->writable; }
 

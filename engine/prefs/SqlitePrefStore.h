@@ -38,6 +38,7 @@ public:
     std::optional<int> findInt(const std::string& key) override;
     std::optional<std::string> findString(const std::string& key) override;
     std::string flush() override;
+    std::string notice() override;
 
     /// Whether the file is open for writing now; values written are kept in memory either way.
     bool persistent() const;

@@ -1,8 +1,9 @@
 #define GL_GLEXT_PROTOTYPES
 #include "engine/render/GlShaderCache.h"
 
-#include "engine/core/Log.h"
 #include "engine/core/AssetPath.h"
+#include "engine/core/AssetProblems.h"
+#include "engine/core/Log.h"
 #include "engine/render/GlslVersion.h"
 
 #include <GL/glcorearb.h>
@@ -21,6 +22,8 @@ bool isIdentifier(std::string_view s) {
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
     return true;
 }
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 std::string readFile(const std::string& relative, std::string* error) {
     auto path = resolveAssetPath("shaders/" + relative, error);
@@ -114,8 +117,11 @@ GlProgram* GlShaderCache::get(const std::string& shader, const std::string& vari
     std::string error;
     std::string vs = loadSource(shader + ".vert", &error);
     std::string fs = vs.empty() ? std::string() : loadSource(shader + ".frag", &error);
+    // A shader that cannot be used draws its objects with the fallback (or not at all): the
+    // player hears of it, as of a missing picture.
     if (vs.empty() || fs.empty()) {
         log("Shader '" + shader + "': " + error);
+        AssetProblems::report("shaders/" + shader, error);
         return nullptr;
     }
     unsigned v = compile(GL_VERTEX_SHADER, header + "#line 1\n" + vs, &error);
@@ -123,6 +129,7 @@ GlProgram* GlShaderCache::get(const std::string& shader, const std::string& vari
     if (!v || !f) {
         if (v) glDeleteShader(v);
         log("Shader '" + shader + "' [" + variantKey + "] does not compile: " + error);
+        AssetProblems::report("shaders/" + shader, "does not compile: " + firstLine(error));
         return nullptr;
     }
     unsigned p = glCreateProgram();
@@ -137,6 +144,7 @@ GlProgram* GlShaderCache::get(const std::string& shader, const std::string& vari
         char info[2048];
         glGetProgramInfoLog(p, sizeof info, nullptr, info);
         log("Shader '" + shader + "' [" + variantKey + "] does not link: " + info);
+        AssetProblems::report("shaders/" + shader, "does not link: " + firstLine(info));
         glDeleteProgram(p);
         return nullptr;
     }

@@ -1,6 +1,8 @@
 #include "game/platform/AppSettings.h"
 
 #include "engine/core/AssetPath.h"
+#include "engine/core/AssetProblems.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -11,6 +13,8 @@
 
 namespace rv::game {
 namespace {
+
+constexpr const char* kSettingsFile = "settings.json";
 
 struct Cache {
     std::mutex mutex;
@@ -26,12 +30,16 @@ Cache& cache() {
 void load(Cache& c) {
     c.loaded = true;
     c.doc = nlohmann::json::object();
-    const std::filesystem::path file = rv::assetDirectory() / "settings.json";
-    std::ifstream in(file);
-    if (!in) return;
-    auto doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        log("Settings: " + file.string() + " is not a JSON object; using defaults");
+    const std::filesystem::path file = rv::assetDirectory() / kSettingsFile;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    nlohmann::json doc;
+    std::string error;
+    if (!readJsonFile(file, kSettingsFile, doc, &error, false) || !doc.is_object()) {
+        // The game runs on with its built-in values; the player is told why links may differ.
+        AssetProblems::report(kSettingsFile,
+                              (error.empty() ? "not a JSON object" : error) + "; using the built-in settings",
+                              file.string());
         return;
     }
     c.doc = std::move(doc);

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/SceneManager.h"
 #include "engine/device/Device.h"
 #include "engine/net/WebRequest.h"
 #include "engine/render/ImageCodec.h"
@@ -14,6 +15,7 @@
 #include "game/platform/AppSettings.h"
 #include "game/platform/WebService.h"
 #include "game/services/CacheFiles.h"
+#include "game/services/LinkHosts.h"
 #include "game/services/PromoPage.h"
 
 #include <algorithm>
@@ -146,6 +148,10 @@ void PromoLoader::update() {
     }
 }
 
+void PromoLoader::lateUpdate() {
+    if (pageScan_.valid() && engine().scenes().loadsInStep()) pageScan_.wait();
+}
+
 void PromoLoader::applyScan(const PromoPageScan& scan) {
     if (!scan.logLine.empty()) log(scan.logLine);
     if (scan.pictureUrl) wwwImage = webClient().get(*scan.pictureUrl);
@@ -170,9 +176,10 @@ bool PromoLoader::writeCache() {
 
 void PromoLoader::OpenLink() {
     const std::string scheme = urlScheme(urlToOpen);
-    // The link comes from a downloaded page: only web addresses are opened.
+    // The link comes from a downloaded page: only web addresses are opened, on the maker's
+    // hosts or the page's own.
     if (scheme == "http" || scheme == "https") {
-        engine().device().openUrl(urlToOpen);
+        openGameLink(urlToOpen, {}, containingPageGeneral);
     } else {
         log("Promotion: link not opened (not an http or https address): " + urlToOpen);
     }

@@ -54,6 +54,9 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+    /// With scene reads in step (the harness), a page scanned beside the frames is waited for
+    /// at the end of the frame that started it, so its result lands on a fixed frame.
+    void lateUpdate() override;
 
 private:
     std::string cachePath(const char* kind);

@@ -9,6 +9,7 @@
 #include "game/platform/AppSettings.h"
 #include "game/platform/PrefKeys.h"
 #include "game/platform/SocialSdk.h"
+#include "game/services/LinkHosts.h"
 
 namespace rv::game {
 namespace {
@@ -39,24 +40,25 @@ void SocialSubscription::awake() {
     }
 }
 
-// The maker's links are settings; besides http and https only the app links named here open.
+// The maker's links are settings; web links only to the maker's hosts, besides them only the
+// app links named here open.
 void SocialSubscription::goToFacebookPage() {
-    engine().device().openUrl(facebookPageIDLink, {"fb"});
+    openGameLink(facebookPageIDLink, {"fb"});
     analytics().logEvent("FacebookButton");
 }
 
 void SocialSubscription::goToYouTube() {
-    engine().device().openUrl(youTubeLink);
+    openGameLink(youTubeLink);
     analytics().logEvent("YouTubeButton");
 }
 
 void SocialSubscription::goToInstagram() {
-    engine().device().openUrl(instagramLink);
+    openGameLink(instagramLink);
     analytics().logEvent("InstagramButton");
 }
 
 void SocialSubscription::goMoreGames() {
-    engine().device().openUrl(moreGamesLink, {"market"});
+    openGameLink(moreGamesLink, {"market"});
     analytics().logEvent("MoreGamesButton");
 }
 

@@ -1,6 +1,7 @@
 #include "game/world/RoadGraph.h"
 
 #include "engine/core/AssetPath.h"
+#include "engine/core/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +18,18 @@ namespace {
 using json = nlohmann::json;
 
 constexpr float kSampleStep = 2.0f;  // metres between centre-line samples
+constexpr double kMaxCoordinate = 1e6;  // metres
+constexpr double kMaxMeasure = 1e4;     // a road's width in metres, its speed in km/h
+
+/// A positive number below kMaxMeasure under key, else fallback when absent; NaN when it is
+/// there but not such a number.
+float measure(const json& e, const char* key, float fallback) {
+    auto it = e.find(key);
+    if (it == e.end()) return fallback;
+    if (!it->is_number()) return std::numeric_limits<float>::quiet_NaN();
+    const double v = it->get<double>();
+    return v > 0 && v < kMaxMeasure ? static_cast<float>(v) : std::numeric_limits<float>::quiet_NaN();
+}
 
 float flatDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -47,8 +60,10 @@ std::vector<Vec3> sampleCurve(const std::vector<Vec3>& c) {
 
 bool readVec3(const json& j, Vec3& out) {
     if (!j.is_array() || j.size() != 3) return false;
+    // A map spans a few kilometres: a coordinate past this is damage, and past a float's range
+    // it could not even be held.
     for (int i = 0; i < 3; ++i)
-        if (!j[i].is_number() || !std::isfinite(j[i].get<double>())) return false;
+        if (!j[i].is_number() || !(std::fabs(j[i].get<double>()) < kMaxCoordinate)) return false;
     out = Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
     return true;
 }
@@ -117,7 +132,23 @@ std::optional<RoadGraph> RoadGraph::load(const std::string& assetPath, std::stri
 }
 
 std::optional<RoadGraph> RoadGraph::parse(std::string_view text, std::string* error) {
-    json doc = json::parse(text.begin(), text.end(), nullptr, false);
+    json doc;
+    std::string why;
+    if (!parseJsonText(text, "", doc, &why, false)) {
+        const auto at = why.find("not valid JSON");
+        fail(error, at == std::string::npos ? why : why.substr(at));
+        return std::nullopt;
+    }
+    try {
+        return parseDocument(doc, error);
+    } catch (const json::exception& e) {
+        // A member of another type than the one read (a text where a number goes, say).
+        fail(error, std::string("a value of the wrong type (") + e.what() + ")");
+        return std::nullopt;
+    }
+}
+
+std::optional<RoadGraph> RoadGraph::parseDocument(nlohmann::json& doc, std::string* error) {
     RoadGraph g;
     std::vector<std::pair<std::string, int>> onEdge;  // nodes placed on a road: edge id, node
     auto bad = [&](std::string why) {
@@ -126,8 +157,8 @@ std::optional<RoadGraph> RoadGraph::parse(std::string_view text, std::string* er
     };
     if (doc.is_discarded() || !doc.is_object()) return bad("not a JSON object");
     if (doc.contains("laneWidth")) {
-        if (!doc["laneWidth"].is_number() || doc["laneWidth"].get<float>() <= 0) return bad("\"laneWidth\" must be a positive number");
-        g.laneWidth_ = doc["laneWidth"].get<float>();
+        g.laneWidth_ = measure(doc, "laneWidth", 0);
+        if (!(g.laneWidth_ > 0)) return bad("\"laneWidth\" must be a positive number");
     }
     if (!doc.contains("nodes") || !doc["nodes"].is_array()) return bad("missing list \"nodes\"");
     if (!doc.contains("edges") || !doc["edges"].is_array()) return bad("missing list \"edges\"");
@@ -195,8 +226,8 @@ std::optional<RoadGraph> RoadGraph::parse(std::string_view text, std::string* er
         edge.lanes = e.value("lanes", edge.oneWay ? 1 : 2);
         if (edge.lanes < 1 || edge.lanes > 8 || (!edge.oneWay && edge.lanes % 2 != 0))
             return bad(at + ": \"lanes\" must be 1 to 8, and even on a two-way road");
-        edge.width = e.value("width", g.laneWidth_ * static_cast<float>(edge.lanes));
-        edge.speedKmh = e.value("speedKmh", 50.0f);
+        edge.width = measure(e, "width", g.laneWidth_ * static_cast<float>(edge.lanes));
+        edge.speedKmh = measure(e, "speedKmh", 50.0f);
         if (!(edge.width > 0) || !(edge.speedKmh > 0)) return bad(at + ": \"width\" and \"speedKmh\" must be positive");
         edge.style = e.value("style", std::string());
         edge.traffic = e.value("traffic", true);

@@ -36,6 +36,8 @@
 //   shortestPath(from, to, heading)              the drive along the lanes from one place to another
 #include "engine/core/Math.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -162,6 +164,7 @@ public:
                           float turnPenalty = 400) const;
 
 private:
+    static std::optional<RoadGraph> parseDocument(nlohmann::json& doc, std::string* error);
     void appendLane(RoadPath& path, int edge, bool forward, float s0, float s1) const;
 
     std::vector<RoadNode> nodes_;

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/MeshFilter.h"
@@ -279,7 +280,9 @@ RoadNetwork* RoadNetwork::find() {
 void RoadNetwork::awake() {
     graph_ = RoadGraph::load(graph, &error_);
     if (!graph_) {
-        log("RoadNetwork: " + error_);
+        // A level without its roads has no traffic and no way to its goals: it cannot be played.
+        if (Scene* s = scene()) engine().scenes().reportLoadFailure(*s, error_);
+        else log("RoadNetwork: " + error_);
         return;
     }
     buildRoads();

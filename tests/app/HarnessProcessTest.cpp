@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -200,6 +202,125 @@ TEST(HarnessProcess, ASecondCopyOnTheSameDataFolderIsRefused) {
     std::filesystem::remove_all(dir);
 }
 
+/// Runs `roadvane prefs --data-dir dir args...`; its exit status, and its standard error in err.
+int runPrefsTool(const std::filesystem::path& dir, const std::vector<std::string>& args, std::string& err) {
+    const std::filesystem::path errFile = dir.string() + ".tool-err";
+    const pid_t tool = fork();
+    if (tool == 0) {
+        if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen(errFile.c_str(), "w", stderr) == nullptr)
+            _exit(126);
+        std::vector<const char*> argv{ROADVANE_BINARY, "prefs", "--data-dir", dir.c_str()};
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        argv.push_back(nullptr);
+        execv(ROADVANE_BINARY, const_cast<char* const*>(argv.data()));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(tool, &status, 0);
+    std::ifstream in(errFile);
+    err.assign(std::istreambuf_iterator<char>(in), {});
+    std::filesystem::remove(errFile);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(HarnessProcess, TheFolderLockHoldsWithoutItsFileAndAgainstTheStoreToolAndAPlantedLink) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("rv-harness-lockfile-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    {
+        Child first(dir.string());
+        ASSERT_TRUE(ok(first.ask(R"({"do":"pref","key":"Money","int":8})")));
+        fs::remove(dir / rv::kLockFileName);
+        Child second(dir.string());
+        EXPECT_TRUE(refused(second.ask(R"({"do":"state"})"), "in use by another running copy"));
+        EXPECT_NE(second.finish(), 0);
+        std::string err;
+        EXPECT_EQ(runPrefsTool(dir, {"Money", "--int", "100"}, err), 1);
+        EXPECT_NE(err.find("in use by another running copy"), std::string::npos) << err;
+        EXPECT_NE(first.ask(R"({"do":"pref","key":"Money"})").find("\"int\":8"), std::string::npos);
+        EXPECT_EQ(first.finish(), 0);
+        // With the game gone the tool writes, and the next game reads what it wrote.
+        EXPECT_EQ(runPrefsTool(dir, {"Money", "--int", "100"}, err), 0) << err;
+        Child next(dir.string());
+        EXPECT_NE(next.ask(R"({"do":"pref","key":"Money"})").find("\"int\":100"), std::string::npos);
+        EXPECT_EQ(next.finish(), 0);
+    }
+    fs::remove(dir / rv::kLockFileName);
+    fs::create_symlink(dir / "elsewhere", dir / rv::kLockFileName);
+    Child planted(dir.string());
+    EXPECT_TRUE(refused(planted.ask(R"({"do":"state"})"), "not a plain file"));
+    EXPECT_NE(planted.finish(), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "elsewhere"))) << "the link's target was created";
+    fs::remove_all(dir);
+}
+
+TEST(HarnessProcess, AnOverlongLineIsRefusedTheNextAnsweredAndACheckFails) {
+    namespace fs = std::filesystem;
+    const fs::path work = fs::temp_directory_path() / ("rv-harness-longline-" + std::to_string(getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work);
+    {
+        std::ofstream script(work / "script.jsonl", std::ios::binary);
+        script << R"({"do":"frames","n":1})"
+               << "\n";
+        script << R"({"do":"log","junk":")" << std::string((64u << 20) + 16, 'x') << "\"}\n";
+        script << R"({"do":"frames","n":1,"expect":{"frame":2}})"
+               << "\n";
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (std::freopen((work / "answers").c_str(), "w", stdout) == nullptr ||
+            std::freopen("/dev/null", "w", stderr) == nullptr)
+            _exit(126);
+        execl(ROADVANE_BINARY, ROADVANE_BINARY, "sim", "--check", "--data-dir", (work / "data").c_str(), "--script",
+              (work / "script.jsonl").c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    std::ifstream in(work / "answers");
+    std::vector<std::string> answers;
+    for (std::string line; std::getline(in, line);) answers.push_back(line);
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_TRUE(refused(answers[1], "line too long")) << answers[1];
+    EXPECT_NE(answers[2].find("\"frame\":2"), std::string::npos) << answers[2];
+    fs::remove_all(work);
+}
+
+TEST(HarnessProcess, ADamagedRoadGraphIsALoadFailureNamingTheFile) {
+    namespace fs = std::filesystem;
+    const fs::path work = fs::temp_directory_path() / ("rv-harness-roads-" + std::to_string(getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work);
+    fs::copy(fs::path(ROADVANE_BUILD_ASSET_DIR), work / "assets", fs::copy_options::recursive);
+    const fs::path graph = work / "assets/roads/area1.json";
+    std::ifstream whole(graph, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(whole), {}};
+    const struct {
+        const char* name;
+        std::string content;
+    } rows[] = {
+        {"emptied", ""},
+        {"halved", text.substr(0, text.size() / 2)},
+        {"garbage", "\x01\x02 not a road graph"},
+        {"number past a double", "{\"laneWidth\": 1e400, \"nodes\": [], \"edges\": []}"},
+        {"negative number past a double", "{\"laneWidth\": -1e400, \"nodes\": [], \"edges\": []}"},
+        {"a text where a number goes", R"({"nodes": [{"id": "a", "at": [0, 0, 0]}, {"id": "b", "at": [0, 0, 50]}],
+                                          "edges": [{"id": "e", "from": "a", "to": "b", "lanes": "two"}]})"},
+    };
+    for (const auto& row : rows) {
+        std::ofstream(graph, std::ios::binary | std::ios::trunc) << row.content;
+        Child c((work / "data").string(), (work / "assets").string());
+        const std::string answer = c.ask(R"({"do":"load","scene":2})");
+        EXPECT_TRUE(refused(answer, "failed to load") && refused(answer, "roads/area1.json"))
+            << row.name << ": " << answer;
+        EXPECT_EQ(c.finish(), 0) << row.name;
+        fs::remove_all(work / "data");
+    }
+    fs::remove_all(work);
+}
+
 TEST(HarnessProcess, ADamagedPictureIsNamedInTheStateOnceDrawn) {
     namespace fs = std::filesystem;
     const fs::path work = fs::temp_directory_path() / ("rv-harness-picture-" + std::to_string(getpid()));
@@ -209,12 +330,14 @@ TEST(HarnessProcess, ADamagedPictureIsNamedInTheStateOnceDrawn) {
     std::ofstream(work / "assets/sprites/ui/button_orange.png", std::ios::binary | std::ios::trunc) << "not a picture";
     Child c((work / "data").string(), (work / "assets").string());
     ASSERT_TRUE(ok(c.ask(R"({"do":"frames","n":3})")));
-    const std::string shot = c.ask(R"({"do":"screenshot","file":")" + (work / "shot.png").string() + R"("})");
+    const std::string shot = c.ask(R"({"do":"screenshot","file":"shot.png"})");
     if (!ok(shot)) {
         c.kill9();
         fs::remove_all(work);
         GTEST_SKIP() << "no offscreen drawing here: " << shot;
     }
+    EXPECT_TRUE(fs::exists(work / "data" / "screenshots" / "shot.png"))
+        << "a picture's name is inside the data folder's screenshots";
     const std::string state = c.ask(R"({"do":"state"})");
     EXPECT_NE(state.find(R"("assetProblems":[{"file":"sprites/ui/button_orange.png","reason":")"), std::string::npos)
         << state;

@@ -11,6 +11,7 @@
 #include "support/TestTempDir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -80,6 +81,18 @@ PlayRun play(const fs::path& work, std::vector<std::string> args, const EnvChang
     return run;
 }
 
+/// The share of dark red pixels in the top 120 rows, where the notice's strip lies (its lines of
+/// text, as many as the names and paths in it need, cover the rest).
+double topStripRedShare(const rv::Image& image) {
+    std::size_t red = 0, all = 0;
+    for (int y = 0; y < 120 && y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x, ++all) {
+            const std::uint8_t* p = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
+            if (p[0] > 60 && p[0] > 3 * p[1] && p[0] > 3 * p[2]) ++red;
+        }
+    return all == 0 ? 0 : static_cast<double>(red) / static_cast<double>(all);
+}
+
 class PlayProcess : public testing::Test {
 protected:
     // A short name: the data folder's path is shown on screen, and a long one wraps over the
@@ -124,12 +137,74 @@ TEST_F(PlayProcess, ADamagedPictureIsNamedOnScreenOnStandardErrorAndInTheLog) {
     const std::string png = readFile(shot);
     auto image = rv::decodeImage({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()}, &error);
     ASSERT_TRUE(image) << error;
-    int red = 0;
-    for (int x = 0; x < image->width; ++x) {
-        const std::uint8_t* p = &image->rgba[(static_cast<std::size_t>(2) * image->width + x) * 4];
-        if (p[0] > 60 && p[0] > 3 * p[1] && p[0] > 3 * p[2]) ++red;
+    EXPECT_GT(topStripRedShare(*image), 0.6) << "the top rows of the window are the notice's strip";
+}
+
+TEST_F(PlayProcess, ANumberPastADoubleInASceneIsShownReportedAndEndsWithAFailure) {
+    for (const char* number : {"1e400", "-1e400"}) {
+        const fs::path scenes = work / "scenes";
+        fs::remove_all(scenes);
+        fs::copy(fs::path(ROADVANE_BUILD_ASSET_DIR) / "scenes", scenes, fs::copy_options::recursive);
+        std::string start = readFile(scenes / "start.json");
+        start.replace(start.find('{'), 1, std::string("{\"comment\": ") + number + ",");
+        std::ofstream(scenes / "start.json", std::ios::trunc) << start;
+        const fs::path data = work / "data";
+        const PlayRun r = play(work, {"--data-dir", data.string(), "--scenes-dir", scenes.string(), "--frames", "5"});
+        if (noWindow(r)) GTEST_SKIP() << "no offscreen window here: " << r.err;
+        EXPECT_EQ(r.status, 1) << number << ": " << r.err;
+        EXPECT_NE(r.err.find("start.json: /: not valid JSON"), std::string::npos) << number << ": " << r.err;
     }
-    EXPECT_GT(red, image->width * 9 / 10) << "the top rows of the window are the notice's strip";
+}
+
+TEST_F(PlayProcess, ABrokenShaderOrSettingsFileIsNamedOnScreenAndTheGameGoesOn) {
+    const struct {
+        const char* file;
+        const char* named;
+    } rows[] = {
+        {"settings.json", "settings.json cannot be used"},
+        {"shaders/standard.frag", "shaders/standard cannot be used"},
+    };
+    for (const auto& row : rows) {
+        const fs::path assets = work / "assets";
+        fs::remove_all(assets);
+        fs::copy(fs::path(ROADVANE_BUILD_ASSET_DIR), assets, fs::copy_options::recursive);
+        std::ofstream(assets / row.file, std::ios::binary | std::ios::trunc) << "{ this is not what it should be";
+        const fs::path data = work / "data", shot = work / "shot.png";
+        const PlayRun r = play(work, {"--assets", assets.string(), "--data-dir", data.string(), "--scene", "1",
+                                      "--frames", "8", "--screenshot", shot.string()});
+        if (noWindow(r)) GTEST_SKIP() << "no offscreen window here: " << r.err;
+        EXPECT_EQ(r.status, 0) << row.file << ": " << r.err;
+        EXPECT_NE(r.err.find(row.named), std::string::npos) << row.file << ": " << r.err;
+        std::string error;
+        const std::string png = readFile(shot);
+        auto image = rv::decodeImage({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()}, &error);
+        ASSERT_TRUE(image) << error;
+        EXPECT_GT(topStripRedShare(*image), 0.6) << row.file << ": the notice's strip is across the top of the window";
+    }
+}
+
+TEST_F(PlayProcess, AStoreHeldByAnotherProgramIsToldOnScreenAndOnStandardError) {
+    const fs::path data = work / "data";
+    {
+        const PlayRun first = play(work, {"--data-dir", data.string(), "--frames", "3"});
+        if (noWindow(first)) GTEST_SKIP() << "no offscreen window here: " << first.err;
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((data / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const fs::path shot = work / "shot.png";
+    const PlayRun r = play(work, {"--data-dir", data.string(), "--frames", "8", "--screenshot", shot.string()});
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("PROGRESS CANNOT BE SAVED NOW: THE SAVED GAME IS IN USE BY ANOTHER PROGRAM"),
+              std::string::npos)
+        << r.err;
+    std::string error;
+    const std::string png = readFile(shot);
+    auto image = rv::decodeImage({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()}, &error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_GT(topStripRedShare(*image), 0.6) << "the notice's strip is across the top of the window";
 }
 
 TEST_F(PlayProcess, AnUndamagedStartEndsWellAndLeavesTheLog) {

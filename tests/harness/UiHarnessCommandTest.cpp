@@ -1,6 +1,7 @@
 // The screenshot, tap and keys harness commands on a small canvas: the picture is written and
 // shows the canvas, taps reach buttons through hit testing, bad commands get clear errors.
 #include "engine/core/Engine.h"
+#include "engine/device/Device.h"
 #include "engine/prefs/MemoryPrefStore.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/ui/Canvas.h"
@@ -17,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include <unistd.h>
 
 namespace rv::game {
 namespace {
@@ -36,10 +39,15 @@ struct UiCommands : ::testing::Test {
     UiInputField* field = nullptr;
     int clicks = 0;
     rv::test::TestTempDir dir;
-    std::filesystem::path file = dir / "ui-command-test.png";
+    std::filesystem::path shots = dir.path();
+    std::string name = "ui-command-test.png";
+    std::filesystem::path file = shots / name;
 
     void SetUp() override {
         engine.setPrefs(std::make_unique<MemoryPrefStore>());
+        auto device = std::make_unique<SimDevice>();
+        device->screenshotDir = shots;
+        engine.setDevice(std::move(device));
         engine.installSystems();
         SceneNode* canvas = scene.createNode("Canvas");
         canvas->addComponent<Canvas>();
@@ -59,7 +67,7 @@ struct UiCommands : ::testing::Test {
 TEST_F(UiCommands, ScreenshotWritesThePictureOfTheCanvas) {
     json answer;
     try {
-        answer = run({{"do", "screenshot"}, {"file", file.string()}, {"width", 640}, {"height", 360}});
+        answer = run({{"do", "screenshot"}, {"file", name}, {"width", 640}, {"height", 360}});
     } catch (const HarnessError& e) {
         GTEST_SKIP() << "no offscreen GL here: " << e.what();
     }
@@ -82,8 +90,13 @@ TEST_F(UiCommands, BadCommandsAreRefusedWithTheReason) {
         const char* error;
     } rows[] = {
         {{{"do", "screenshot"}}, "\"file\""},
-        {{{"do", "screenshot"}, {"file", file.string()}, {"width", 0}}, "\"width\""},
-        {{{"do", "screenshot"}, {"file", file.string()}, {"height", "tall"}}, "\"height\""},
+        {{{"do", "screenshot"}, {"file", name}, {"width", 0}}, "\"width\""},
+        {{{"do", "screenshot"}, {"file", name}, {"height", "tall"}}, "\"height\""},
+        // A picture goes into the run's screenshot folder and nowhere else.
+        {{{"do", "screenshot"}, {"file", "../x.png"}}, "no \"..\""},
+        {{{"do", "screenshot"}, {"file", "sub/../../x.png"}}, "no \"..\""},
+        {{{"do", "screenshot"}, {"file", file.string()}}, "not an absolute path"},
+        {{{"do", "screenshot"}, {"file", std::string("a\0b.png", 7)}}, "NUL"},
         {{{"do", "tap"}, {"x", 1}}, "\"x\" and \"y\""},
         {{{"do", "pointer"}, {"x", 1}, {"y", 1}, {"phase", "hover"}}, "\"phase\""},
         {{{"do", "keys"}, {"text", "A"}}, "no input field"},

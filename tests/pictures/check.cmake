@@ -6,7 +6,7 @@ string(RANDOM LENGTH 8 run)
 set(OUT "${OUT}/${run}")
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
-execute_process(COMMAND "${ROADVANE}" sim --check --fresh-data-dir --script "${SCRIPT}"
+execute_process(COMMAND "${ROADVANE}" sim --check --fresh-data-dir --shots-dir "${OUT}" --script "${SCRIPT}"
                 WORKING_DIRECTORY "${OUT}" RESULT_VARIABLE played OUTPUT_QUIET)
 if(NOT played EQUAL 0)
   message(FATAL_ERROR "the scenario ${SCRIPT} failed (${played})")

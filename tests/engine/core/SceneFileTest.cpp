@@ -103,14 +103,23 @@ TEST_F(SceneFileTest, ErrorsNameFileAndPointer) {
         const char* text;
         const char* expected;
     } cases[] = {
-        {R"({"nodes": [{"name": "A", "components": [{"type": "Nope"}]}]})", "s.json: /nodes/0/components/0/type: unknown component type 'Nope'"},
-        {R"({"nodes": [{"name": "A", "components": [{"type": "Counter", "count": "x"}]}]})", "s.json: /nodes/0/components/0/count: expected an int"},
-        {R"({"nodes": [{"name": "A", "components": [{"type": "Counter", "missing": 1}]}]})", "s.json: /nodes/0/components/0/missing: class Counter has no field 'missing'"},
-        {R"({"nodes": [{"name": "A", "components": [{"type": "Counter", "target": "/Nowhere"}]}]})", "s.json: /nodes/0/components/0/target: no node at path '/Nowhere'"},
-        {R"({"nodes": [{"name": "A", "components": [{"type": "UiButton", "onClick": [{"target": "/A", "component": "Counter", "op": "Add"}]}]}]})", "s.json: /nodes/0/components/0/onClick/0/component: node '/A' has no Counter"},
+        {R"({"nodes": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         "s.json: /nodes/0/components/0/type: unknown component type 'Nope'"},
+        {R"({"nodes": [{"name": "A", "components": [{"type": "Counter", "count": "x"}]}]})",
+         "s.json: /nodes/0/components/0/count: expected an int"},
+        {R"({"nodes": [{"name": "A", "components": [{"type": "Counter", "missing": 1}]}]})",
+         "s.json: /nodes/0/components/0/missing: class Counter has no field 'missing'"},
+        {R"({"nodes": [{"name": "A", "components": [{"type": "Counter", "target": "/Nowhere"}]}]})",
+         "s.json: /nodes/0/components/0/target: no node at path '/Nowhere'"},
+        {R"({"nodes": [{"name": "A", "components": [{"type": "UiButton", "onClick": [{"target": "/A", "component": "Counter", "op": "Add"}]}]}]})",
+         "s.json: /nodes/0/components/0/onClick/0/component: node '/A' has no Counter"},
         {R"({"nodes": [{"name": "A", "bogus": 1}]})", "s.json: /nodes/0/bogus: unknown node member 'bogus'"},
         {R"({"nodes": [{"name": "A", "position": [1, 2]}]})", "s.json: /nodes/0/position: expected [x, y, z]"},
         {R"({"nodes": [ {"name": )", "s.json: /: not valid JSON"},
+        // Numbers past a double's range are a broken file, as bad syntax is.
+        {R"({"nodes": [{"name": "A", "position": [1e400, 0, 0]}]})", "s.json: /: not valid JSON"},
+        {R"({"nodes": [{"name": "A", "components": [{"type": "Counter", "count": -1e400}]}]})",
+         "s.json: /: not valid JSON"},
         {R"({"nodes": [{"include": "missing.json"}]})", "s.json: included file 'missing.json' cannot be read"},
         {R"({"nodes": [{"include": "../escape.json"}]})", "must be a path inside the scenes folder"},
     };

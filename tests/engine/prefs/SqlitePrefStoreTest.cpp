@@ -10,11 +10,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <random>
 #include <thread>
@@ -456,8 +460,9 @@ TEST(SqlitePrefStore, OutOfRangeIntegersInTheFileReadClamped) {
     test::ScratchDir dir;
     const fs::path file = dir.path() / "prefs.sqlite";
     SqlitePrefStore::open(file)->setInt("Money", 1);
-    runSql(file, "INSERT OR REPLACE INTO int_prefs VALUES('Money', 1099511627776), ('Debt', -1099511627776),"
-                 "('Max', 2147483647), ('Min', -2147483648);");
+    runSql(file,
+           "INSERT OR REPLACE INTO int_prefs(key, value) VALUES('Money', 1099511627776), ('Debt', -1099511627776),"
+           "('Max', 2147483647), ('Min', -2147483648);");
     const struct {
         const char* key;
         int expected;
@@ -596,3 +601,273 @@ TEST(SqlitePrefStore, UnusableFolderKeepsValuesInMemoryForTheRun) {
 
 } // namespace
 } // namespace rv
+
+namespace rv {
+namespace {
+
+/// Writes the values (each one acknowledged) in a child process that is then killed, so the
+/// files are left as a kill -9 leaves them: the values in the log, its index beside it.
+void writeThenKill(const fs::path& file, const std::vector<std::pair<std::string, int>>& values) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(30);
+        auto store = SqlitePrefStore::open(file);
+        for (const auto& [key, value] : values) {
+            store->setInt(key, value);
+            if (!store->flush().empty()) _exit(3);
+        }
+        kill(getpid(), SIGKILL);
+        _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer failed: " << status;
+    ASSERT_TRUE(fs::exists(file.string() + "-wal"));
+}
+
+class TempDirGuard {
+public:
+    explicit TempDirGuard(const char* value) {
+        if (const char* v = std::getenv("TMPDIR")) saved_ = v;
+        setenv("TMPDIR", value, 1);
+    }
+    ~TempDirGuard() {
+        if (saved_) setenv("TMPDIR", saved_->c_str(), 1);
+        else unsetenv("TMPDIR");
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+TEST(SqlitePrefStore, ALockAtStartAfterAKillNeverCostsTheProgress) {
+    // Another program holds the file exclusively while the game starts and plays a level; the
+    // values of the killed run are still in the log.
+    for (const bool copyPossible : {true, false}) {
+        SCOPED_TRACE(copyPossible ? "the log read through a private copy" : "no copy possible: read without the log");
+        test::ScratchDir dir;
+        const fs::path file = dir.path() / "prefs.sqlite";
+        writeThenKill(file, {{"Money", 5000}, {"PlayCounter", 7}});
+        LockHolder other(file, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE");
+        ASSERT_TRUE(other.locked());
+        std::unique_ptr<SqlitePrefStore> store;
+        {
+            std::optional<TempDirGuard> noTemp;
+            if (!copyPossible) noTemp.emplace((dir.path() / "no-such-folder").c_str());
+            store = SqlitePrefStore::open(file);
+        }
+        EXPECT_FALSE(store->persistent());
+        EXPECT_NE(store->notice().find("PROGRESS CANNOT BE SAVED NOW"), std::string::npos) << store->notice();
+        EXPECT_EQ(movedAside(dir.path()).size(), 1u) << "no copy kept of a file the game could not open";
+        if (copyPossible) {
+            EXPECT_EQ(store->getInt("Money"), 5000);
+            EXPECT_EQ(store->getInt("PlayCounter"), 7);
+        }
+        // The level: the start counted, the money as the level read it written back.
+        store->setInt("PlayCounter", store->getInt("PlayCounter") + 1);
+        store->setInt("Money", store->getInt("Money"));
+        EXPECT_NE(store->flush(), "");
+        other.release();
+        EXPECT_EQ(store->flush(), "");
+        EXPECT_EQ(store->getInt("Money"), 5000);
+        EXPECT_EQ(store->notice(), "");
+        store.reset();
+        auto again = SqlitePrefStore::open(file);
+        EXPECT_EQ(again->getInt("Money"), 5000);
+        EXPECT_EQ(again->getInt("PlayCounter"), copyPossible ? 8 : 7);
+    }
+}
+
+TEST(SqlitePrefStore, AFailedWriteIsRetriedOnTheTimerWithoutALaterWrite) {
+    test::ScratchDir dir;
+    const fs::path file = dir.path() / "prefs.sqlite";
+    auto store = SqlitePrefStore::open(file, SqlitePrefStore::Saving::Background);
+    LockHolder other(file, "BEGIN IMMEDIATE");
+    ASSERT_TRUE(other.locked());
+    store->setInt("Money", 40);
+    EXPECT_NE(store->flush(), "");
+    other.release();
+    std::optional<long long> saved;
+    for (int i = 0; i < 100 && !(saved = intInFile(file, "Money")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(saved, 40) << "the kept value was not saved on the retry timer";
+}
+
+/// The count of committed frames in the index a killed writer left.
+std::uint32_t committedFrames(const fs::path& file) {
+    const std::string shm = readFile(file.string() + "-shm");
+    std::uint32_t frames = 0;
+    if (shm.size() >= 20) std::memcpy(&frames, shm.data() + 16, 4);
+    return frames;
+}
+
+TEST(SqlitePrefStore, DamageSqlitesOwnChecksPassIsKeptAndNoticed) {
+    constexpr std::size_t kFrame = 24 + 4096;
+    const struct {
+        const char* name;
+        std::function<void(const fs::path& file)> damage;  // on a store a killed writer left
+    } rows[] = {
+        {"log cut inside a frame",
+         [](const fs::path& file) { fs::resize_file(file.string() + "-wal", 32 + 2 * kFrame + 1000); }},
+        {"log cut to nothing", [](const fs::path& file) { fs::resize_file(file.string() + "-wal", 0); }},
+        {"last committed frame flipped",
+         [](const fs::path& file) {
+             const std::uint32_t last = committedFrames(file);
+             ASSERT_GT(last, 2u);
+             std::string wal = readFile(file.string() + "-wal");
+             wal[32 + (last - 1) * kFrame + 24 + 2000] ^= 0x55;
+             writeFile(file.string() + "-wal", wal);
+         }},
+        {"bytes flipped inside values of a data page",
+         [](const fs::path& file) {
+             // Through a clean close first, so the values are in the file's own pages.
+             SqlitePrefStore::open(file)->setString("Name", "progress-value-1");
+             ASSERT_FALSE(fs::exists(file.string() + "-wal"));
+             std::string bytes = readFile(file);
+             const auto at = bytes.find("progress-value-1");
+             ASSERT_NE(at, std::string::npos);
+             bytes[at + 3] ^= 0x20;
+             writeFile(file, bytes);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::ScratchDir dir;
+        const fs::path file = dir.path() / "prefs.sqlite";
+        std::vector<std::pair<std::string, int>> values;
+        for (int i = 1; i <= 35; ++i) values.emplace_back("Key" + std::to_string(i), i);
+        writeThenKill(file, values);
+        row.damage(file);
+        if (testing::Test::HasFatalFailure()) return;
+        std::size_t cursor = 0;
+        Log::since(cursor);
+        auto store = SqlitePrefStore::open(file);
+        EXPECT_NE(store->notice().find("SAVED PROGRESS WAS DAMAGED: A COPY IS KEPT AS prefs.sqlite.damaged-"),
+                  std::string::npos)
+            << store->notice() << "\n"
+            << testing::PrintToString(Log::since(cursor));
+        EXPECT_EQ(movedAside(dir.path()).size(), 1u);
+        EXPECT_TRUE(store->persistent());
+    }
+}
+
+}  // namespace
+}  // namespace rv
+
+namespace rv {
+namespace {
+
+/// A 16 MB ext4 file system on a loop device (small blocks: a mapped page the disk cannot back
+/// is a SIGBUS there), mounted for the test and taken away after it.
+class SmallDisk {
+public:
+    explicit SmallDisk(const fs::path& work) : image_(work / "disk.img"), mount_(work / "disk") {
+        fs::create_directories(mount_);
+        const std::string make = "truncate -s 16M '" + image_.string() + "' && mkfs.ext4 -q -F '" + image_.string() +
+                                 "' >/dev/null 2>&1 && mount -o loop '" + image_.string() + "' '" + mount_.string() +
+                                 "' 2>/dev/null";
+        mounted_ = geteuid() == 0 && std::system(make.c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) {
+            const std::string umount =
+                "umount '" + mount_.string() + "' 2>/dev/null || umount -l '" + mount_.string() + "'";
+            if (std::system(umount.c_str()) != 0) ADD_FAILURE() << "could not unmount " << mount_;
+        }
+    }
+    bool mounted() const { return mounted_; }
+    const fs::path& path() const { return mount_; }
+    /// Writes zeros until the disk takes no more.
+    void fill() const {
+        std::ofstream out(mount_ / "filler", std::ios::binary);
+        const std::string block(4096, '\0');
+        while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {}
+        std::ofstream small(mount_ / "filler-small", std::ios::binary);
+        while (small.put('\0') && small.flush()) {}
+    }
+    void makeRoom() const {
+        fs::remove(mount_ / "filler");
+        fs::remove(mount_ / "filler-small");
+    }
+
+private:
+    fs::path image_, mount_;
+    bool mounted_ = false;
+};
+
+TEST(SqlitePrefStore, AFullDiskAtStartIsSurvivedToldAndSavedOnceThereIsRoom) {
+    test::ScratchDir dir;
+    SmallDisk disk(dir.path());
+    if (!disk.mounted()) GTEST_SKIP() << "no loop-mounted file system here (needs root, mkfs.ext4 and a loop device)";
+    const fs::path file = disk.path() / "data" / "prefs.sqlite";
+    std::vector<std::pair<std::string, int>> values;
+    for (int i = 1; i <= 35; ++i) values.emplace_back("Key" + std::to_string(i), i);
+    writeThenKill(file, values);
+    disk.fill();
+    // In a child: a crash of the store there is a failed test here, not a lost test program.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(60);
+        auto store = SqlitePrefStore::open(file);
+        for (const auto& [key, value] : values)
+            if (store->getInt(key) != value) _exit(10);
+        // Writes land in room the log was given up front until new pages need a disk block.
+        store->setInt("Money", 9);
+        bool failed = !store->flush().empty();
+        for (int i = 0; i < 2000 && !failed; ++i) {
+            store->setString("Big" + std::to_string(i), std::string(3000, static_cast<char>('a' + i % 26)));
+            failed = !store->flush().empty();
+        }
+        if (!failed) _exit(11);
+        if (store->notice().find("THE DISK IS FULL") == std::string::npos) _exit(12);
+        store->setInt("Money", 10);
+        disk.makeRoom();
+        for (int i = 0; i < 100 && !store->notice().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!store->notice().empty()) _exit(13);  // saved on the retry timer once there was room
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the store died opening on a full disk: signal "
+                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    disk.makeRoom();
+    auto store = SqlitePrefStore::open(file);
+    EXPECT_EQ(store->getInt("Money"), 10);
+    EXPECT_EQ(store->getInt("Key35"), 35);
+}
+
+}  // namespace
+}  // namespace rv
+
+namespace rv {
+namespace {
+
+TEST(SqlitePrefStore, AStoreOfAnEarlierGameIsReadAndGetsItsChecksumsAndAnEarlierGameStillWritesIt) {
+    test::ScratchDir dir;
+    const fs::path file = dir.path() / "prefs.sqlite";
+    // The file as the game wrote it before rows carried checksums.
+    runSql(file,
+           "PRAGMA application_id=1381388358; PRAGMA user_version=1; PRAGMA journal_mode=WAL;"
+           "CREATE TABLE int_prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;"
+           "CREATE TABLE string_prefs(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID;"
+           "INSERT INTO int_prefs VALUES('Money', 5000); INSERT INTO string_prefs VALUES('generiraniKey', 'K7');");
+    {
+        auto store = SqlitePrefStore::open(file);
+        EXPECT_EQ(store->getInt("Money"), 5000);
+        EXPECT_EQ(store->getString("generiraniKey"), "K7");
+        EXPECT_EQ(store->notice(), "");
+        store->setInt("Money", 5100);
+        ASSERT_EQ(store->flush(), "");
+    }
+    // An earlier game writes its way, naming its two columns.
+    runSql(file, "INSERT OR REPLACE INTO int_prefs(key, value) VALUES('Money', 5200)");
+    auto store = SqlitePrefStore::open(file);
+    EXPECT_EQ(store->getInt("Money"), 5200);
+    EXPECT_EQ(store->notice(), "") << "an earlier game's write taken for damage";
+    EXPECT_TRUE(movedAside(dir.path()).empty());
+}
+
+}  // namespace
+}  // namespace rv

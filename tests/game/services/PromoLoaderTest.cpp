@@ -8,10 +8,11 @@
 #include "game/services/CacheFiles.h"
 #include "game/services/PromoLoader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <fstream>
+#include <thread>
 
 namespace rv::game::test {
 namespace {
@@ -111,6 +112,30 @@ TEST_F(PromoLoaderTest, ALargePageIsScannedBesideTheFrames) {
     }
     EXPECT_TRUE(bannerShown());
     EXPECT_EQ(p->urlToOpen, "https://store.example/other");
+}
+
+TEST_F(PromoLoaderTest, WithReadsInStepALargePagesPictureIsAskedForOnAFixedFrame) {
+    // The harness's promise: the same script asks for the picture on the same frame, however
+    // long the scan beside the frames takes on this machine.
+    engine.scenes().setLoadsInStep(true);
+    std::string html;
+    while (html.size() < 2 * 1024 * 1024) html += "<img src='spacer.gif'>";
+    std::vector<int> frames;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        fs::remove_all(dir);
+        fake->takeRequested();
+        servePage(html + kHtml);
+        make();
+        int frame = 0;
+        for (; frame < 200; ++frame) {
+            run(1);
+            const auto asked = fake->takeRequested();
+            if (std::find(asked.begin(), asked.end(), "https://promo.example/games/banner.jpg") != asked.end()) break;
+        }
+        frames.push_back(frame);
+    }
+    EXPECT_LT(frames[0], 200);
+    EXPECT_EQ(frames, std::vector<int>(frames.size(), frames[0]));
 }
 
 TEST_F(PromoLoaderTest, ASmallerPictureShowsWhole) {
@@ -214,8 +239,18 @@ TEST_F(PromoLoaderTest, OpensOnlyWebLinks) {
         bool opened;
     };
     const Row rows[] = {
-        {"https://store.example/app", true}, {"HTTP://store.example/", true}, {"javascript:alert(1)", false},
-        {"file:///etc/passwd", false},       {"market://details?id=x", false}, {"", false},
+        {"https://play.example/store/apps/x", true},
+        {"HTTP://PROMO.example/", true},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"market://details?id=x", false},
+        {"", false},
+        // Web addresses only on the maker's hosts (the settings') or the promotion page's own.
+        {"https://store.example/app", false},
+        {"//play.example/x", false},
+        {"https://play.example.evil.example/", false},
+        {"https://play.example@evil.example/", false},
+        {"https://www.play.example:8443/x", true},
     };
     PromoLoader* p = make();
     for (const Row& row : rows) {

@@ -215,6 +215,26 @@ TEST_F(SocialTest, MakerLinks) {
     EXPECT_EQ(takeEvents(), (Strings{"FacebookButton", "YouTubeButton", "InstagramButton", "MoreGamesButton"}));
 }
 
+TEST_F(SocialTest, MakerLinksChangedToAnotherHostOrSchemeRelativeAreNotOpened) {
+    SocialSubscription* s = make();
+    const struct {
+        const char* link;
+        bool opened;
+    } rows[] = {
+        {"https://www.youtube.example/pelmint/videos", true},
+        {"HTTPS://WWW.YouTube.example:443/pelmint", true},
+        {"//www.youtube.example/pelmint", false},
+        {"https://evil.example/pelmint", false},
+        {"https://www.youtube.example.evil.example/", false},
+        {"https://www.youtube.example@evil.example/", false},
+    };
+    for (const auto& row : rows) {
+        s->youTubeLink = row.link;
+        s->goToYouTube();
+        EXPECT_EQ(static_cast<SimDevice&>(engine.device()).takeOpened().size(), row.opened ? 1u : 0u) << row.link;
+    }
+}
+
 TEST_F(SocialTest, ActivatorInitialisesOnceAndFollowsTheHideCallback) {
     SceneNode* n = scene.createNode("FB");
     n->addComponent<FBActivator>();
