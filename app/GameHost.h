@@ -26,7 +26,7 @@ struct HostOptions {
     // No network request at all (play --offline, ROADVANE_OFFLINE=1; the stored setting
     // "Offline" = 1 asks the same): every request fails at once, as with no connection.
     bool offline = false;
-    std::filesystem::path shotsDir;   // the harness's screenshots; empty: the data folder's screenshots/
+    std::filesystem::path shotsDir;  // the harness's screenshots; empty: the data folder's screenshots/
     // When set, the store is handed through it (play --stats times the calls into it).
     std::function<std::unique_ptr<PrefStore>(std::unique_ptr<PrefStore>)> wrapPrefs;
 };
