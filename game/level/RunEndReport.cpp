@@ -7,6 +7,7 @@
 #include "game/level/LevelConstants.h"
 #include "game/level/Timer.h"
 #include "game/platform/PrefKeys.h"
+#include "game/platform/ProgressRecord.h"
 
 #include <cmath>
 #include <utility>
@@ -39,10 +40,17 @@ const char* RunEndReport::tipFor(const std::string& cause) {
     return "";
 }
 
-std::string RunEndReport::bestTimeKey(int level) { return std::string(keys::BestTimePrefix) + std::to_string(level); }
+std::string RunEndReport::bestTimeKey(int level) { return ProgressRecord::bestTimeKey(level); }
 
 void RunEndReport::noteCause(const std::string& cause) {
-    if (RunEndReport* r = instance.get()) r->pendingCause = cause;
+    if (RunEndReport* r = instance.get()) {
+        r->pendingCause = cause;
+        r->scratched = true;
+    }
+}
+
+void RunEndReport::noteParked(bool reversing) {
+    if (RunEndReport* r = instance.get()) r->reversedIn = reversing;
 }
 
 void RunEndReport::awake() {
@@ -102,6 +110,20 @@ void RunEndReport::finishShown(int money) {
     newBest = stored <= 0 || taken < stored;
     bestTime = newBest ? taken : stored;
     if (newBest) prefs.setInt(key, taken);
+    FinishFacts facts;
+    facts.level = levelID;
+    facts.seconds = taken;
+    facts.timeLimit = static_cast<int>(timeLimit);
+    facts.cargoKept = cargoKept;
+    facts.cargoPieces = cargoPieces;
+    facts.money = money;
+    facts.mapSection = prefs.getInt(keys::MapSection);
+    facts.scratched = scratched;
+    facts.reversedIn = reversedIn;
+    stars = ProgressRecord::starsFor(taken, facts.timeLimit, cargoKept, cargoPieces);
+    achievementsEarned.clear();
+    for (int a : ProgressRecord::recordFinish(prefs, facts))
+        achievementsEarned.emplace_back(ProgressRecord::achievementName(a));
     if (rv::UiText* t = breakdownText.get()) t->text = breakdown();
     show(reasonText, false);
     show(tipText, false);
@@ -114,7 +136,13 @@ std::string RunEndReport::breakdown() const {
     if (cargoPieces > 0) line1 += "     CARGO " + std::to_string(cargoKept) + "/" + std::to_string(cargoPieces);
     std::string line2 = "EARNED $" + std::to_string(moneyEarned) + "     BEST " +
                         Timer::format(static_cast<float>(bestTime)) + (newBest ? " NEW!" : "");
-    return line1 + "\n" + line2;
+    // The first new achievement by name and a count of the others, so the line fits the panel.
+    std::string line3 = ProgressRecord::starLine(stars);
+    if (!achievementsEarned.empty()) {
+        line3 += "     NEW: " + achievementsEarned.front();
+        if (achievementsEarned.size() > 1) line3 += " +" + std::to_string(achievementsEarned.size() - 1);
+    }
+    return line1 + "\n" + line2 + "\n" + line3;
 }
 
 void RunEndReport::cleared() {
@@ -139,6 +167,9 @@ RV_REFLECT(RunEndReport) {
     c.field("moneyEarned", &RunEndReport::moneyEarned);
     c.field("endReason", &RunEndReport::endReason);
     c.field("pendingCause", &RunEndReport::pendingCause);
+    c.field("scratched", &RunEndReport::scratched);
+    c.field("reversedIn", &RunEndReport::reversedIn);
+    c.field("stars", &RunEndReport::stars);
 }
 
 }  // namespace rv::game

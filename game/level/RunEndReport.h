@@ -6,6 +6,7 @@
 #include "engine/ui/UiText.h"
 
 #include <string>
+#include <vector>
 
 namespace rv::game {
 
@@ -18,18 +19,24 @@ public:
     rv::Ref<rv::UiText> tipText;        ///< under the cause: how to do better next time
 
     int levelID = 0;
-    float timeLimit = 0;       ///< "Timer" as read at creation, seconds
-    float timeTaken = 0;       ///< game seconds driven (and walked) in this run so far
-    int bestTime = 0;          ///< the level's best time in whole seconds once finished (0: none)
-    bool newBest = false;      ///< this run set it
-    int cargoKept = 0;         ///< pieces on the truck at the finish
-    int cargoPieces = 0;       ///< pieces it set out with (0: no cargo)
-    int moneyEarned = 0;       ///< the amount the finish paid
-    std::string endReason;     ///< the cause on the end screen now; empty while none shows
-    std::string pendingCause;  ///< what ends the run if the crash menu opens next
+    float timeLimit = 0;                          ///< "Timer" as read at creation, seconds
+    float timeTaken = 0;                          ///< game seconds driven (and walked) in this run so far
+    int bestTime = 0;                             ///< the level's best time in whole seconds once finished (0: none)
+    bool newBest = false;                         ///< this run set it
+    int cargoKept = 0;                            ///< pieces on the truck at the finish
+    int cargoPieces = 0;                          ///< pieces it set out with (0: no cargo)
+    int moneyEarned = 0;                          ///< the amount the finish paid
+    std::string endReason;                        ///< the cause on the end screen now; empty while none shows
+    std::string pendingCause;                     ///< what ends the run if the crash menu opens next
+    bool scratched = false;                       ///< something was hit during the run (a continue keeps it)
+    bool reversedIn = false;                      ///< the truck backed into the parking place
+    int stars = 0;                                ///< stars of this finish (0 before it)
+    std::vector<std::string> achievementsEarned;  ///< earned for the first time by this finish
 
     /// Told by the contact scripts before they call the manager that may end the run.
     static void noteCause(const std::string& cause);
+    /// Told by the truck as it enters the parking place.
+    static void noteParked(bool reversing);
 
     void awake() override;
     void onDestroy() override;

@@ -8,6 +8,7 @@
 #include "game/level/LevelConstants.h"
 #include "game/level/LifeManager.h"
 #include "game/level/RunEndReport.h"
+#include "game/vehicle/VehicleController.h"
 
 namespace rv::game {
 
@@ -41,6 +42,8 @@ void dispatch(const TriggerEntry<M> (&table)[N], const char* managerName, const 
 
 void TriggerDetector::onTriggerEnter(rv::SceneNode& other) {
     if (other.tag == tags::Crash) RunEndReport::noteCause(EndCause::of(other, causes::Crashed));
+    if (other.tag == tags::Parking)
+        if (auto* v = node().getComponent<VehicleController>()) RunEndReport::noteParked(v->forwardSpeed() < -0.3f);
     dispatch(kGameTriggers, "GameManager", other.tag);
     dispatch(kEggTriggers, "EasterEggManager", other.tag);
 }

@@ -3,6 +3,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneNode.h"
+#include "engine/prefs/PrefStore.h"
+#include "game/platform/PrefKeys.h"
 
 #include <cmath>
 #include <numbers>
@@ -30,11 +32,17 @@ float MenuCameraDrift::riseAt(double seconds) const { return riseMetres * wave(s
 void MenuCameraDrift::awake() {
     placed_ = {node().position(), node().rotation()};
     seconds_ = 0;
+    still = engine().prefs().getInt(keys::ReduceMotion) == 1;
 }
 
 void MenuCameraDrift::update() {
     // Real time: the swing goes on at the same pace whatever the game's time scale.
     seconds_ += engine().time.unscaledDeltaTime;
+    if (still) {
+        node().setPosition(placed_.position);
+        node().setRotation(placed_.rotation);
+        return;
+    }
     const Pose p = turned(placed_, pivot, yawAt(seconds_), riseAt(seconds_));
     node().setPosition(p.position);
     node().setRotation(p.rotation);
@@ -46,6 +54,7 @@ RV_REFLECT(MenuCameraDrift) {
     c.field("swingSeconds", &MenuCameraDrift::swingSeconds);
     c.field("riseMetres", &MenuCameraDrift::riseMetres);
     c.field("riseSeconds", &MenuCameraDrift::riseSeconds);
+    c.field("still", &MenuCameraDrift::still);
 }
 
 } // namespace rv::game

@@ -15,6 +15,7 @@ public:
     float swingSeconds = 26;     ///< one full swing there and back
     float riseMetres = 0.25f;    ///< largest rise or fall
     float riseSeconds = 17;
+    bool still = false;  ///< the player asked for less motion: the view stays as placed
 
     struct Pose {
         rv::Vec3 position{0.0f};

@@ -7,6 +7,16 @@ inline constexpr const char* StartingGame = "STARTING GAME...";
 inline constexpr const char* NoAdManager = "LevelLoader.LevelSceneName - Error ADMANAGER INSTANCE";
 inline constexpr const char* MainMenuScene = "MainMenu";
 inline constexpr const char* LevelsState = "Levels";
+// The record panel.
+inline constexpr const char* NoDeliveries = "NO DELIVERIES YET: FINISH A LEVEL TO SEE IT HERE";
+// The level cards.
+inline constexpr const char* AreaTown = "TOWN";
+inline constexpr const char* AreaCountry = "COUNTRY";
+inline constexpr const char* AreaPort = "PORT";
+inline constexpr const char* AreaPass = "MOUNTAIN PASS";
+inline constexpr const char* CarTransport = "CAR TRANSPORT";
+inline constexpr const char* StarsHelp =
+    "\u2605 FINISH     \u2605 KEEP ALL THE CARGO     \u2605 FINISH IN UNDER 60 % OF THE TIME LIMIT";
 
 } // namespace rv::game::texts
 

@@ -74,6 +74,16 @@ inline constexpr const char* AdCountActivator = "AdCountActivator";
 inline constexpr const char* BestTimePrefix = "BestTime";
 // The first-level hints done or skipped, one bit each (bit i: hint i in the order shown).
 inline constexpr const char* HintsDone = "HintsDone";
+// Most stars a level earned at a finish, 1 to 3: "Stars" + the level id.
+inline constexpr const char* StarsPrefix = "Stars";
+// The achievements earned, one bit each (bit i: achievement i of ProgressRecord's list).
+inline constexpr const char* Achievements = "Achievements";
+// The map areas a level was delivered in, one bit each (bit a-1: area a).
+inline constexpr const char* AreasDelivered = "AreasDelivered";
+// The last deliveries, newest first: "level,seconds,cargo kept,money" joined by ';'.
+inline constexpr const char* DeliveryLog = "DeliveryLog";
+// 1: no camera swing in the menus.
+inline constexpr const char* ReduceMotion = "ReduceMotion";
 // The player's choice of no network at all (1: every web request fails at once; the ads, the
 // switches, the consent query and the promotion fall back as on a failed request).
 inline constexpr const char* Offline = "Offline";

@@ -82,16 +82,7 @@ void VehicleController::ShiftReverse() {
     gear = reverseSelected ? -1 : 1;
 }
 
-float VehicleController::gearForce(float speedKmh) {
-    const auto& shares = tuning.gearTopShare;
-    if (shares.empty()) return tuning.maxEngineForce;
-    std::size_t g = shares.size() - 1;
-    for (std::size_t i = 0; i < shares.size(); ++i)
-        if (speedKmh < tuning.topSpeedKmh * shares[i] * 0.97f) { g = i; break; }
-    gear = static_cast<int>(g) + 1;
-    // The same engine power spread over a wider speed range: less pull in the higher gears.
-    return tuning.maxEngineForce * shares.front() / shares[g];
-}
+float VehicleController::gearForce(float speedKmh) { return tuning.driveForce(speedKmh, &gear); }
 
 void VehicleController::fixedUpdate() {
     if (builtType_ != vehicleType) applyTuning();

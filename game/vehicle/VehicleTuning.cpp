@@ -1,5 +1,8 @@
 #include "game/vehicle/VehicleTuning.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace rv::game {
 
 VehicleTuning VehicleTuning::truck() {
@@ -50,6 +53,39 @@ VehicleTuning VehicleTuning::loadedTruck() {
 }
 
 VehicleTuning VehicleTuning::lightCar() { return VehicleTuning{}; }
+
+float VehicleTuning::driveForce(float speedKmh, int* gear) const {
+    if (gearTopShare.empty()) return maxEngineForce;
+    std::size_t g = gearTopShare.size() - 1;
+    for (std::size_t i = 0; i < gearTopShare.size(); ++i)
+        if (speedKmh < topSpeedKmh * gearTopShare[i] * 0.97f) {
+            g = i;
+            break;
+        }
+    if (gear) *gear = static_cast<int>(g) + 1;
+    // The same engine power spread over a wider speed range: less pull in the higher gears.
+    return maxEngineForce * gearTopShare.front() / gearTopShare[g];
+}
+
+float VehicleTuning::secondsTo(float speedKmh) const {
+    constexpr float dt = 0.01f, airDensity = 1.2f, gravity = 9.81f, giveUp = 120.0f;
+    if (mass <= 0) return 0;
+    float v = 0, t = 0;
+    while (v * 3.6f < speedKmh) {
+        if (t > giveUp || v * 3.6f >= topSpeedKmh) return 0;
+        const float resist = 0.5f * airDensity * dragArea * v * v + rollingResistance * mass * gravity;
+        v += (driveForce(v * 3.6f) - resist) / mass * dt;
+        t += dt;
+    }
+    return t;
+}
+
+float VehicleTuning::turningCircle() const {
+    const float lock = std::max(maxSteerDegrees, manoeuvreSteerDegrees) * 3.14159265f / 180.0f;
+    if (axles.size() < 2 || lock <= 0) return 0;
+    const float wheelbase = axles.front() - axles.back();
+    return 2 * wheelbase / std::sin(lock) + 2 * trackHalfWidth;
+}
 
 VehicleTuning VehicleTuning::garageTruck(int k) {
     // The flatbed of the levels: cab, four axles, the load's bed behind the cab. Springs soft

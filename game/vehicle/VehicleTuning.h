@@ -48,6 +48,17 @@ struct VehicleTuning {
     float frictionSlip = 1.6f;
     float rollInfluence = 0.08f;
 
+    /// Drive force at the wheels at full throttle and this speed, in the gear the automatic box
+    /// picks for it (1-based, into *gear when given).
+    float driveForce(float speedKmh, int* gear = nullptr) const;
+    /// Seconds from standing to this speed at full throttle on a flat road, without boost:
+    /// the drive force against drag and rolling resistance, in steps of 10 ms (0 when the speed
+    /// is never reached).
+    float secondsTo(float speedKmh) const;
+    /// Kerb-to-kerb diameter in metres of the tightest turn at walking pace: the wheelbase
+    /// (first to last axle) over the sine of the widest lock, twice, plus the track.
+    float turningCircle() const;
+
     /// The heavy truck of the garage (without load).
     static VehicleTuning truck();
     /// The truck carrying a full load (a trailer-like weight behind the cab).

@@ -54,7 +54,8 @@ TEST(FlowRelaunch, KeysOfAWholePlaySurviveQuitAndRelaunch) {
     // Exactly these keys, no more: three levels finished (503 the last), 504 started twice and
     // lost, truck 1 bought for 8000 of the 8700 earned and selected, the first egg, arrows
     // chosen in the controls dialog, the sound switched off, consent given at the fixed clock;
-    // and the game's own additions: the best time of each finished level and the hints done.
+    // and the game's own additions: the best time and the stars of each finished level, the hints
+    // done, the achievements, the areas delivered in and the delivery log.
     const std::map<std::string, std::string> expected = {
         {"AdSelector", "int:2"},        {"AdSwitch", "int:0"},
         {"Consent", "int:1"},           {"ControlType", "int:3"},
@@ -69,6 +70,9 @@ TEST(FlowRelaunch, KeysOfAWholePlaySurviveQuitAndRelaunch) {
         {"Vehicle1Unlocked", "int:1"},  {"DateAndTime", "string:2026-01-01 12:00:00"},
         {"BestTime501", "int:9"},       {"BestTime502", "int:13"},
         {"BestTime503", "int:15"},      {"HintsDone", "int:31"},
+        {"Stars501", "int:3"},          {"Stars502", "int:3"},
+        {"Stars503", "int:3"},          {"Achievements", "int:13"},
+        {"AreasDelivered", "int:3"},    {"DeliveryLog", "string:503,15,2,1700;502,13,2,1450;501,9,2,1200"},
     };
     EXPECT_EQ(storedKeys(dir / "data" / "prefs.sqlite"), expected);
     EXPECT_EQ(runChecked(dir / "data", source / "app/flow_relaunch.jsonl", dir / "second.log"), 0)
