@@ -46,18 +46,30 @@ void CargoShiftWarning::fixedUpdate() {
         // and the push up (which friction scales with).
         const rv::Vec3 push = (v - lastVelocity_) / dt + rv::Vec3(0, 9.81f, 0);
         push_ += (push - push_) * std::min(1.0f, dt / std::max(smoothing, dt));
-        const rv::Vec3 up = truck->up();
+        // Poses as the simulation has them after its last step: the nodes may show a pose between
+        // two steps for drawing, which differs from piece to truck with the frame lengths.
+        auto stepPose = [](const rv::SceneNode& n, rv::Vec3& p, rv::Quat& q) {
+            const auto* rb = n.getComponent<rv::Rigidbody>();
+            if (!rb || !rb->stepPose(p, q)) p = n.position(), q = n.rotation();
+        };
+        rv::Vec3 truckAt;
+        rv::Quat truckTurn;
+        stepPose(*truck, truckAt, truckTurn);
+        const rv::Quat toTruckTurn = glm::inverse(truckTurn);
+        const rv::Vec3 up = truckTurn * rv::Vec3(0, 1, 0);
         const float upward = glm::dot(push_, up);
         const float along = glm::length(push_ - upward * up);
         demand = along / std::max(upward, 0.5f);
         // A piece already moving across the bed warns whatever the push: its speed in the
         // truck's own space, up and down left out (a bump lifts it without moving it off).
-        const rv::Mat4& toTruck = truck->worldToLocal();
         slip = 0;
         std::size_t i = 0;
         for (const auto& piece : set->children()) {
             if (piece->tag != tags::Cargo) continue;
-            rv::Vec3 local = rv::Vec3(toTruck * rv::Vec4(piece->position(), 1));
+            rv::Vec3 at;
+            rv::Quat turn;
+            stepPose(*piece, at, turn);
+            rv::Vec3 local = toTruckTurn * (at - truckAt);
             if (i < lastLocal_.size()) {
                 rv::Vec3 d = (local - lastLocal_[i]) / dt;
                 slip = std::max(slip, std::hypot(d.x, d.z));
