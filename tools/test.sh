@@ -21,6 +21,7 @@ for kind in release asan; do
     bash "$root/tools/check-style.sh" "$dir" || status=1
   fi
 done
+# The browser site (tools/build.sh web) and its headless-Chromium test, as tools/test-web.sh runs them alone.
 echo "== browser build and test (web) =="
 if bash "$root/tools/build.sh" web; then
   ctest --test-dir "$root/build-web" --output-on-failure --timeout 900 || status=1
