@@ -425,6 +425,22 @@ Bounds GlRenderBackend::drawBox(const DrawItem& item, std::span<const Mat4> mode
     return box;
 }
 
+namespace {
+
+/// The model matrices of an instanced draw into the mesh's instance buffer, grown when too small.
+template <class GpuMeshT> void uploadInstances(GpuMeshT& g, const Mat4* models, std::size_t count) {
+    glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
+    const auto bytes = static_cast<GLsizeiptr>(count * sizeof(Mat4));
+    if (count > g.instanceCapacity) {
+        glBufferData(GL_ARRAY_BUFFER, bytes, models, GL_STREAM_DRAW);
+        g.instanceCapacity = count;
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, models);
+    }
+}
+
+}  // namespace
+
 std::size_t GlRenderBackend::drawCamera(const CameraView& view, const Environment& env, std::span<const DrawItem> items,
                                         std::span<const Mat4> models) {
     ++cameraSerial_;
@@ -544,14 +560,7 @@ std::size_t GlRenderBackend::drawCamera(const CameraView& view, const Environmen
         glBindVertexArray(g->vao);
         const void* offset = reinterpret_cast<const void*>(first * sizeof(std::uint32_t));
         if (instanced) {
-            glBindBuffer(GL_ARRAY_BUFFER, g->instanceVbo);
-            const auto bytes = static_cast<GLsizeiptr>(item.modelCount * sizeof(Mat4));
-            if (item.modelCount > g->instanceCapacity) {
-                glBufferData(GL_ARRAY_BUFFER, bytes, &models[item.firstModel], GL_STREAM_DRAW);
-                g->instanceCapacity = item.modelCount;
-            } else {
-                glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, &models[item.firstModel]);
-            }
+            uploadInstances(*g, &models[item.firstModel], item.modelCount);
             glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, offset,
                                     static_cast<GLsizei>(item.modelCount));
         } else if (const auto& parts = g->parts[item.subMesh]; !parts.empty() && placesByPosition(mat.shader)) {
@@ -723,14 +732,7 @@ void GlRenderBackend::drawShadows(const ShadowView& view, std::span<const DrawIt
         if (count == 0) continue;
         glBindVertexArray(g->vao);
         if (instanced) {
-            glBindBuffer(GL_ARRAY_BUFFER, g->instanceVbo);
-            const auto bytes = static_cast<GLsizeiptr>(item.modelCount * sizeof(Mat4));
-            if (item.modelCount > g->instanceCapacity) {
-                glBufferData(GL_ARRAY_BUFFER, bytes, &models[item.firstModel], GL_STREAM_DRAW);
-                g->instanceCapacity = item.modelCount;
-            } else {
-                glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, &models[item.firstModel]);
-            }
+            uploadInstances(*g, &models[item.firstModel], item.modelCount);
             glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                                     reinterpret_cast<const void*>(first * sizeof(std::uint32_t)),
                                     static_cast<GLsizei>(item.modelCount));
